@@ -1,0 +1,37 @@
+// The console: all keyboard and screen traffic of the program goes through this
+// interface. Implementations: a terminal (key presses without Enter), a plain
+// stream (pipes and files: every answer is one line) and, in the compact
+// edition, a scrolling text window.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace varnock {
+
+// The key code of Enter, as a key press reports it.
+inline constexpr char ENTER_KEY = '\r';
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  virtual void clear_screen() = 0;
+  // Moves the cursor to column 1, row 1.
+  virtual void cursor_home() = 0;
+  // Writes text; a '\n' in it ends a line.
+  virtual void write(std::string_view text) = 0;
+  // Reads one line of input, without its line end. False at the end of input.
+  virtual bool read_line(std::string& line) = 0;
+  // Reads one key press (Enter is ENTER_KEY). False at the end of input.
+  virtual bool read_key(char& key) = 0;
+
+  // Shows the run-time error report; the process ends right after.
+  virtual void show_runtime_error(std::string_view report) = 0;
+  // The program has ended; the console's last act before the process ends.
+  virtual void finish() = 0;
+  // Puts the terminal back as the program found it. Safe in a signal handler.
+  virtual void restore_terminal() noexcept {}
+};
+
+}  // namespace varnock

@@ -1,0 +1,44 @@
+#include "run/stream_console.h"
+
+#include <cerrno>
+
+#include "run/runtime_error.h"
+
+namespace varnock {
+
+void StreamConsole::write(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), out_) != text.size()) {
+    run_time_error(errno, "in writing to the console");
+  }
+}
+
+bool StreamConsole::read_line(std::string& line) {
+  if (std::fflush(out_) != 0) run_time_error(errno, "in writing to the console");
+  line.clear();
+  int c;
+  bool any = false;
+  while ((c = std::getc(in_)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line += static_cast<char>(c);
+  }
+  if (!any) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+bool StreamConsole::read_key(char& key) {
+  std::string line;
+  if (!read_line(line)) return false;
+  key = line.empty() ? ENTER_KEY : line[0];
+  return true;
+}
+
+void StreamConsole::show_runtime_error(std::string_view report) {
+  std::fwrite(report.data(), 1, report.size(), out_);
+  std::fflush(out_);
+}
+
+void StreamConsole::finish() { std::fflush(out_); }
+
+}  // namespace varnock

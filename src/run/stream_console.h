@@ -1,0 +1,31 @@
+// The console over plain streams, used when standard input is not a terminal
+// (pipes, files, tests): every answer is one line of input.
+#pragma once
+
+#include <cstdio>
+
+#include "run/console.h"
+
+namespace varnock {
+
+class StreamConsole : public Console {
+ public:
+  StreamConsole(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
+
+  // Clearing the screen and homing the cursor write nothing on a stream.
+  void clear_screen() override {}
+  void cursor_home() override {}
+  void write(std::string_view text) override;
+  // One line; a carriage return before the line feed is dropped.
+  bool read_line(std::string& line) override;
+  // A key press is one line: its first character, or ENTER_KEY for an empty line.
+  bool read_key(char& key) override;
+  void show_runtime_error(std::string_view report) override;
+  void finish() override;
+
+ private:
+  std::FILE* in_;
+  std::FILE* out_;
+};
+
+}  // namespace varnock

@@ -1,0 +1,33 @@
+// Texts of bounded length: a value longer than the capacity is cut when it is
+// read or assembled, as every text variable of the program is.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace varnock {
+
+template <std::size_t CAPACITY>
+class Text {
+ public:
+  Text() = default;
+  Text(std::string_view s) { assign(s); }  // implicit: MESSAGE = "NOTE: ...";
+  Text& operator=(std::string_view s) {
+    assign(s);
+    return *this;
+  }
+  const std::string& str() const { return text_; }
+  operator std::string_view() const { return text_; }
+  bool empty() const { return text_.empty(); }
+  std::size_t size() const { return text_.size(); }
+
+ private:
+  void assign(std::string_view s) { text_.assign(s.substr(0, CAPACITY)); }
+  std::string text_;
+};
+
+// The program's message and description text: at most 80 characters.
+using MESS = Text<80>;
+
+}  // namespace varnock
