@@ -1,0 +1,104 @@
+#include "data/data_matrix_file.h"
+
+#include <cerrno>
+
+#include "run/keyboard.h"
+#include "run/number_syntax.h"
+#include "run/runtime_error.h"
+
+namespace varnock {
+namespace {
+
+constexpr int CTRL_Z = 26;
+
+}  // namespace
+
+DataMatrixFile::~DataMatrixFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void DataMatrixFile::bind(std::string_view name, Keyboard* keyboard) {
+  name_ = name;
+  keyboard_ = keyboard;
+  from_keyboard_ = name_.empty();
+}
+
+void DataMatrixFile::reset() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  pushed_ = -2;
+  at_end_ = false;
+  if (from_keyboard_) return;
+  file_ = std::fopen(name_.c_str(), "r");
+  if (file_ == nullptr) {
+    run_time_error(errno == ENOENT ? 2 : errno, "in opening the data matrix file \"" + name_ + "\"");
+  }
+  // A directory opens but cannot be read: report the system's error now.
+  int c = std::getc(file_);
+  if (c == EOF && std::ferror(file_)) {
+    run_time_error(errno, "in reading the data matrix file \"" + name_ + "\"");
+  }
+  if (c != EOF) std::ungetc(c, file_);
+}
+
+int DataMatrixFile::get() {
+  if (pushed_ != -2) {
+    int c = pushed_;
+    pushed_ = -2;
+    return c;
+  }
+  if (at_end_) return -1;
+  int c;
+  if (from_keyboard_) {
+    c = keyboard_->next_char();
+  } else {
+    c = std::getc(file_);
+    if (c == EOF) {
+      if (std::ferror(file_)) {
+        run_time_error(errno, "in reading the data matrix file \"" + name_ + "\"");
+      }
+      c = -1;
+    }
+  }
+  if (c == CTRL_Z || c == -1) {
+    at_end_ = true;
+    return -1;
+  }
+  return c;
+}
+
+void DataMatrixFile::unget(int c) { pushed_ = c; }
+
+long double DataMatrixFile::read_real() {
+  int c = get();
+  while (c >= 0 && c <= 32) c = get();
+  // A value missing at the end of the file is an invalid numeric format.
+  if (c < 0) run_time_error(106, "invalid numeric format: a value is missing at the end of the data matrix file");
+  std::string token;
+  while (c > 32) {
+    token += static_cast<char>(c);
+    c = get();
+  }
+  if (c >= 0) unget(c);
+  long double value = 0;
+  if (!parse_real(token, value)) {
+    run_time_error(106, "invalid numeric format in the data matrix file: \"" + token.substr(0, 40) + "\"");
+  }
+  return value;
+}
+
+void DataMatrixFile::skip_line() {
+  for (;;) {
+    int c = get();
+    if (c < 0 || c == '\n') return;
+    if (c == '\r') {
+      int next = get();
+      if (next != '\n' && next >= 0) unget(next);
+      return;
+    }
+  }
+}
+
+}  // namespace varnock

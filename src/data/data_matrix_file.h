@@ -1,0 +1,46 @@
+// The data matrix file: a text file of real numbers, read from its beginning in
+// every run. An empty name reads the values from the keyboard's input instead.
+//
+// Reading rules: characters 0..32 before a number are skipped across lines; the
+// number runs to the next character 0..32; a line ends at LF, CR or CR LF; the
+// character 26 (Ctrl-Z) is the end of the file. A value that is not a number, or
+// a value missing at the end of the file, is run-time error 106.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace varnock {
+
+class Keyboard;
+
+class DataMatrixFile {
+ public:
+  DataMatrixFile() = default;
+  DataMatrixFile(const DataMatrixFile&) = delete;
+  DataMatrixFile& operator=(const DataMatrixFile&) = delete;
+  ~DataMatrixFile();
+
+  // Binds the name (not opened here); an empty name binds the keyboard.
+  void bind(std::string_view name, Keyboard* keyboard);
+  // Opens for reading from the beginning (an open file is closed first).
+  void reset();
+  // Reads one real number.
+  long double read_real();
+  // Skips the rest of the current line, up to and including its line end.
+  void skip_line();
+
+ private:
+  int get();    // next character, -1 at the end of the file
+  void unget(int c);
+
+  std::string name_;
+  Keyboard* keyboard_ = nullptr;
+  std::FILE* file_ = nullptr;
+  bool from_keyboard_ = false;
+  int pushed_ = -2;  // one character of look-ahead, -2 when none
+  bool at_end_ = false;
+};
+
+}  // namespace varnock

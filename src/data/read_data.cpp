@@ -1,0 +1,7 @@
+#include "data/read_data.h"
+
+namespace varnock {
+
+void READ_DATA(Program&) {}  // placeholder until written
+
+}  // namespace varnock

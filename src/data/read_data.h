@@ -1,0 +1,16 @@
+#pragma once
+
+namespace varnock {
+
+struct Program;
+
+// Reads the data matrix file from its beginning, transforms every value,
+// reports the aspatial statistics, differences the data when asked, and leaves
+// the lattice of time t in record t - 1 of both scratch files.
+// Reads ROWS, COLUMNS, CELLS, TIME, TRANSFORM_CODE, ASYMPTOTE, TEMP_DIFF,
+// SPACE_DIFF, FIRST_TIME, WEIGHT, BAR_STRENGTH, MASK; writes LATTICE1/2,
+// TEMP_FILE1/2, MEAN, VARIANCE, GRAND_MEAN, TIME (lowered with temporal
+// differencing), MESSAGE (invalid transformation code).
+void READ_DATA(Program& p);
+
+}  // namespace varnock

@@ -1,0 +1,7 @@
+#include "neighbours/spatial.h"
+
+namespace varnock {
+
+void SPATIAL(Program&) {}  // placeholder until written
+
+}  // namespace varnock

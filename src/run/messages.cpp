@@ -1,0 +1,41 @@
+#include "run/messages.h"
+
+#include "run/console.h"
+#include "run/program.h"
+#include "run/runtime_error.h"
+
+namespace varnock {
+
+void ERROR_MESSAGE(Program& p, MESS BOOBOO, bool FATAL) {
+  p.OUT.write_line(BOOBOO);
+  if (!FATAL) return;
+  p.OUT.write_line();
+  p.OUT.write_line();
+  p.console->write("               EXECUTION TERMINATED\n");
+  end_program(0);
+}
+
+void LINEPRINT(Program& p, std::int16_t NLINES) {
+  for (int i = 0; i < NLINES; ++i) {
+    p.FILOUT.write_line();
+    p.OUT.write_line();
+  }
+}
+
+void PAGING_PAUSE(Program& p, bool clear) {
+  p.console->write(" Press <Enter> to continue.\n");
+  p.keyboard.wait_enter();
+  if (clear) p.console->clear_screen();
+}
+
+void both(Program& p, std::string_view text) {
+  p.FILOUT.write(text);
+  p.OUT.write(text);
+}
+
+void both_line(Program& p, std::string_view text) {
+  p.FILOUT.write_line(text);
+  p.OUT.write_line(text);
+}
+
+}  // namespace varnock

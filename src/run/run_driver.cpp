@@ -1,0 +1,157 @@
+#include "run/run_driver.h"
+
+#include <cctype>
+#include <string>
+
+#include "data/read_data.h"
+#include "neighbours/neighbours.h"
+#include "neighbours/spatial.h"
+#include "neighbours/weights.h"
+#include "run/console.h"
+#include "run/initialize.h"
+#include "run/messages.h"
+#include "run/parameter_dialogue.h"
+#include "run/program.h"
+#include "run/reconcile.h"
+#include "run/run_header.h"
+#include "run/run_summary.h"
+#include "run/runtime_error.h"
+#include "spacetime/coefficients.h"
+#include "spacetime/partials.h"
+
+namespace varnock {
+namespace {
+
+void start_up(Program& p) {
+  p.FIRST_TIME = true;
+  p.console->clear_screen();
+  p.console->write("Name of data matrix file? ");
+  p.FILENAME = p.keyboard.read_text_line();
+  p.IN_FILE.bind(p.FILENAME, &p.keyboard);
+  p.console->write("Name of results file? ");
+  p.NAMOUT = p.keyboard.read_text_line();
+  // An empty results file name writes the results to the console.
+  if (p.NAMOUT.empty()) {
+    p.FILOUT.bind_console(p.console);
+  } else {
+    p.FILOUT.bind_file(p.NAMOUT);
+  }
+  p.console->write("If the file already exists, and if you want to append it, press A,\n");
+  p.console->write("otherwise press O  ");
+  p.REPLFILE = p.keyboard.read_answer();
+  if (p.REPLFILE == 'A') {
+    p.FILOUT.append();
+  } else {
+    p.FILOUT.rewrite();
+  }
+  p.console->cursor_home();
+  INITIALIZE(p);
+  p.console->clear_screen();
+  p.TEMP_FILE1.bind("Temp1");
+  p.TEMP_FILE2.bind("Temp2");
+}
+
+// Returns the reason a run cannot be made with the parameters as they stand, or
+// an empty text: values outside the lattice storage, and differencing that the
+// lattice or the series cannot support.
+std::string refusal(const Program& p) {
+  if (p.ROWS < 1 || p.ROWS > RMAX) return "Number of rows must be between 1 and 20.";
+  if (p.COLUMNS < 1 || p.COLUMNS > CMAX) return "Number of columns must be between 1 and 20.";
+  if (p.MAX_TIME < 1 || p.MAX_TIME > TMAX) return "Number of times must be between 1 and 20.";
+  if (p.MAX_SPACE_LAG < 0) return "Spatial lag order must be 0 or more.";
+  if (p.T_FLAG != 0 && p.MAX_TIME < 2) {
+    return "Temporal differencing needs at least 2 sample times.";
+  }
+  if (p.S_FLAG != 0 && p.CHPROX >= 1 && p.CHPROX <= 7) {
+    static constexpr MASK_TYPE BY_CODE[] = {ROOK, BISHOP, QUEEN, SQUARE, X, Y, BESAG};
+    if (!every_cell_has_neighbour(BY_CODE[p.CHPROX - 1], p.ROWS, p.COLUMNS, 1)) {
+      return "Spatial differencing needs a lag-1 neighbour for every cell of the lattice.";
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+bool one_run(Program& p) {
+  // 1, 2: the listing and the changes.
+  p.console->clear_screen();
+  DISPLAYPARAM(p);
+  p.console->write("Do you want to change some parameters? (Y/N)");
+  if (YES_NO(p)) CHANGEPARAM(p);
+
+  std::string refused = refusal(p);
+  if (!refused.empty()) {
+    p.console->write(refused + "\n");
+    PAGING_PAUSE(p);
+    return false;
+  }
+
+  // 3, 4: the report channel.
+  p.console->clear_screen();
+  if (p.OUTWHERE == 0) {
+    p.OUT.bind_file("LPT1");
+  } else {
+    p.OUT.bind_console(p.console);
+  }
+  p.OUT.rewrite();
+
+  // 5 to 9: derived values and reconciliation.
+  p.CELLS = static_cast<std::int16_t>(p.ROWS * p.COLUMNS);
+  p.TIME = p.MAX_TIME;
+  p.BARRIER = p.B_FLAG != 0;
+  p.TEMP_DIFF = p.T_FLAG != 0;
+  p.SPACE_DIFF = p.S_FLAG != 0;
+  reconcile_temporal_lag(p);
+  map_proximity_pattern(p);
+  p.SIZE = p.ROWS > p.COLUMNS ? p.ROWS : p.COLUMNS;
+  reconcile_spatial_lag(p);
+
+  // 10: weights and barrier strengths.
+  SELECT_WEIGHT(p);
+
+  // 11 to 15: the banner, the run summary and the pause.
+  if (p.OUTWHERE != 0) {
+    p.console->write("<Enter> to view results.  ( <Pause> key suspends listing; any other resumes. )\n");
+    p.keyboard.wait_enter();
+  }
+  if (p.FIRST_TIME) HEADER(p);
+  write_run_summary(p, p.FILOUT);
+  LINEPRINT(p, 5);
+  write_run_summary(p, p.OUT);
+  PAGING_PAUSE(p);
+  LINEPRINT(p, 5);
+
+  // 16 to 18: the data and the analyses.
+  READ_DATA(p);
+  p.FIRST_TIME = false;
+  if (p.MAX_TEMP_LAG > 0) {
+    COEFFICIENTS(p);
+    PARTIALS(p);
+  } else {
+    SPATIAL(p);
+  }
+
+  // 19 to 21: the end of the run.
+  p.console->write("\n");
+  p.console->write("End of Run.  Press <Enter> to continue.\n");
+  p.keyboard.wait_enter();
+  p.console->clear_screen();
+  p.console->write("Another run? (Y/N)\n");
+  p.ANOTHER = p.keyboard.read_answer();
+  p.console->clear_screen();
+  p.OUT.close();
+  return true;
+}
+
+void run_program(Program& p) {
+  attach_program(&p);
+  start_up(p);
+  for (;;) {
+    if (!one_run(p)) continue;
+    if (std::toupper(static_cast<unsigned char>(p.ANOTHER)) == 'N') break;
+  }
+  end_program(0);
+}
+
+}  // namespace varnock

@@ -1,0 +1,57 @@
+#include "run/run_summary.h"
+
+#include <string>
+
+#include "run/notation.h"
+#include "run/program.h"
+
+namespace varnock {
+namespace {
+
+const char* pattern_name(MASK_TYPE mask) {
+  switch (mask) {
+    case ROOK: return "Rook";
+    case BISHOP: return "Bishop";
+    case QUEEN: return "Queen";
+    case SQUARE: return "Square";
+    case X: return "rows only";
+    case Y: return "columns only";
+    case BESAG: return "Besag";
+  }
+  return "";
+}
+
+const char* scheme_name(int choice) {
+  switch (choice) {
+    case 1: return "binary";
+    case 2: return "inverse of lag distance";
+    case 3: return "inverse of squared lag distance";
+    case 4: return "supplied by user";
+  }
+  return "";
+}
+
+}  // namespace
+
+void write_run_summary(Program& p, TextChannel& channel) {
+  channel.write_line(std::string(74, '*'));
+  channel.write_line();
+  channel.write_line("PROBLEM: " + p.PROBLEM.str());
+  channel.write_line();
+  channel.write_line("Maximum spatial lag  = " + integer(p.MAX_SPACE_LAG, 2));
+  channel.write_line("Maximum temporal lag = " + integer(p.MAX_TEMP_LAG, 2));
+  p.MESSAGE = std::string("Contiguity pattern   = ") + pattern_name(p.MASK);
+  channel.write_line(p.MESSAGE);
+  p.MESSAGE = std::string("Weighting scheme = ") + scheme_name(p.WT_CHOICE);
+  channel.write_line(p.MESSAGE);
+  channel.write_line();
+  if (p.BARRIER) {
+    channel.write_line("Barrier strengths are: ");
+    channel.write_line();
+    for (int k = 1; k <= p.COLUMNS; ++k) {
+      channel.write_line(integer(k, 4) + fixed(p.BAR_STRENGTH[k], 8, 4));
+    }
+  }
+}
+
+}  // namespace varnock

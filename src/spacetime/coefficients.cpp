@@ -1,0 +1,7 @@
+#include "spacetime/coefficients.h"
+
+namespace varnock {
+
+void COEFFICIENTS(Program&) {}  // placeholder until written
+
+}  // namespace varnock

@@ -1,0 +1,7 @@
+#include "spacetime/column_heading.h"
+
+namespace varnock {
+
+void COLUMN_HEADING(Program&) {}  // placeholder until written
+
+}  // namespace varnock

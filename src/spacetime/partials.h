@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "spacetime/matrix.h"
+
+namespace varnock {
+
+struct Program;
+
+// The partial autocorrelations of RP by cofactors, and their z-statistics, in
+// the space-time layout (MAX_TEMP_LAG > 0) or as two rows under SPATIAL's table.
+// Reads MAX_TEMP_LAG, MAX_SPACE_LAG, TIME, CELLS, RP.
+void PARTIALS(Program& p);
+
+// Fills TEMP_MAT[1..DIM-1][1..DIM-1] with the minor of RP that omits ROW and
+// COLUMN.
+void COPY(const MATRIX& RP, MATRIX& TEMP_MAT, std::int16_t ROW, std::int16_t COLUMN,
+          std::int16_t DIM);
+
+}  // namespace varnock
