@@ -1,0 +1,96 @@
+#include "helpers/scripted_console.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "run/initialize.h"
+#include "run/reconcile.h"
+
+namespace varnock::testing {
+
+bool ScriptedConsole::read_line(std::string& line) {
+  if (pos_ >= input_.size()) return false;
+  std::size_t end = input_.find('\n', pos_);
+  if (end == std::string::npos) end = input_.size();
+  line = input_.substr(pos_, end - pos_);
+  pos_ = end + 1;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+bool ScriptedConsole::read_key(char& key) {
+  std::string line;
+  if (!read_line(line)) return false;
+  key = line.empty() ? ENTER_KEY : line[0];
+  return true;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::string& path, std::string_view contents) {
+  std::ofstream out(path, std::ios::binary);
+  out << contents;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "varnock-test-XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  if (made == nullptr) std::abort();
+  path_ = made;
+  previous_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(path_);
+}
+
+TempDir::~TempDir() {
+  std::filesystem::current_path(previous_);
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+ProgramTest::ProgramTest()
+    : program(std::make_unique<Program>(console)), p(*program) {
+  INITIALIZE(p);
+  p.FILOUT.bind_file("results.txt");
+  p.FILOUT.rewrite();
+  p.OUT.bind_console(&console);
+  p.OUT.rewrite();
+  p.TEMP_FILE1.bind("Temp1");
+  p.TEMP_FILE2.bind("Temp2");
+  p.FIRST_TIME = true;
+}
+
+ProgramTest::~ProgramTest() = default;
+
+void ProgramTest::derive() {
+  p.CELLS = static_cast<std::int16_t>(p.ROWS * p.COLUMNS);
+  p.TIME = p.MAX_TIME;
+  p.BARRIER = p.B_FLAG != 0;
+  p.TEMP_DIFF = p.T_FLAG != 0;
+  p.SPACE_DIFF = p.S_FLAG != 0;
+  map_proximity_pattern(p);
+  p.SIZE = p.ROWS > p.COLUMNS ? p.ROWS : p.COLUMNS;
+}
+
+std::string ProgramTest::results() { return read_file("results.txt"); }
+
+}  // namespace varnock::testing
