@@ -1,6 +1,7 @@
 #include "data/data_matrix_file.h"
 
 #include <cerrno>
+#include <cmath>
 
 #include "run/keyboard.h"
 #include "run/number_syntax.h"
@@ -86,6 +87,7 @@ long double DataMatrixFile::read_real() {
   if (!parse_real(token, value)) {
     run_time_error(106, "invalid numeric format in the data matrix file: \"" + token.substr(0, 40) + "\"");
   }
+  if (std::isinf(value)) run_time_error(205, "floating-point overflow in the data matrix file");
   return value;
 }
 

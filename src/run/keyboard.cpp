@@ -1,5 +1,7 @@
 #include "run/keyboard.h"
 
+#include <cmath>
+
 #include "editions/profile.h"
 #include "run/console.h"
 #include "run/number_syntax.h"
@@ -37,6 +39,7 @@ std::int16_t Keyboard::read_whole() {
 long double Keyboard::read_real() {
   long double v = 0;
   if (!parse_real(next_token(), v)) run_time_error(106, "invalid numeric format");
+  if (std::isinf(v)) run_time_error(205, "floating-point overflow");
   return v;
 }
 
