@@ -1,0 +1,85 @@
+#include "data/differencing.h"
+
+#include "data/aspatial_statistics.h"
+#include "neighbours/neighbours.h"
+#include "run/program.h"
+
+namespace varnock {
+
+REAL differenced_cell(const Program& p, std::int16_t r, std::int16_t c) {
+  const SPACE& L1 = p.LATTICE1.LAT1;
+  const SPACE& L2 = p.LATTICE2.LAT2;
+  REAL TEMP_MATRIX_RC = 0.0L;
+  REAL SUM1 = 0.0L;
+  std::int16_t NEIGHBOR_COUNT = 0;
+  if (p.TEMP_DIFF) TEMP_MATRIX_RC = L2(r, c) - L1(r, c);
+  if (p.SPACE_DIFF) {
+    // With temporal differencing the neighbours come first from the later time.
+    const bool ONE = !p.TEMP_DIFF;
+    CHECK_NEIGHBORS(p, 1, r, c, ONE, SUM1, NEIGHBOR_COUNT);
+    SUM1 = SUM1 / NEIGHBOR_COUNT;
+    if (p.TEMP_DIFF) {
+      TEMP_MATRIX_RC = TEMP_MATRIX_RC - SUM1;
+    } else {
+      TEMP_MATRIX_RC = L1(r, c) - SUM1;
+    }
+  }
+  if (p.TEMP_DIFF && p.SPACE_DIFF) {
+    CHECK_NEIGHBORS(p, 1, r, c, true, SUM1, NEIGHBOR_COUNT);
+    TEMP_MATRIX_RC = TEMP_MATRIX_RC + SUM1 / NEIGHBOR_COUNT;
+  }
+  return TEMP_MATRIX_RC;
+}
+
+void difference_series(Program& p, TRANSFORM_TYPE TRANSFORM, const Text<50>& TRANSFORM_NAME) {
+  write_statistics_heading(p, StatisticsTable::WITH_DIFFERENCING, TRANSFORM, TRANSFORM_NAME);
+
+  std::int16_t REC_NUM = 0;
+  std::int16_t OFFSET = 0;
+  if (p.TEMP_DIFF) {
+    p.TIME = static_cast<std::int16_t>(p.TIME - 1);
+    OFFSET = 1;
+  }
+  p.GRAND_MEAN = 0.0L;
+  REAL GRAND_VAR = 0.0L;
+  SPACE TEMP_MATRIX{};
+  REAL SUM_SQUARES = 0.0L;
+
+  for (int TINDEX = 1; TINDEX <= p.TIME; ++TINDEX) {
+    start_time_sums(p, TINDEX);
+    p.TEMP_FILE1.seek(REC_NUM);
+    p.TEMP_FILE1.read(p.LATTICE1.LAT1);
+    p.TEMP_FILE2.seek(REC_NUM + OFFSET);
+    p.TEMP_FILE2.read(p.LATTICE2.LAT2);
+
+    // Every cell from the undifferenced lattices before any result is put back.
+    for (std::int16_t RINDEX = 1; RINDEX <= p.ROWS; ++RINDEX) {
+      for (std::int16_t CINDEX = 1; CINDEX <= p.COLUMNS; ++CINDEX) {
+        TEMP_MATRIX(RINDEX, CINDEX) = differenced_cell(p, RINDEX, CINDEX);
+      }
+    }
+    for (int RINDEX = 1; RINDEX <= p.ROWS; ++RINDEX) {
+      for (int CINDEX = 1; CINDEX <= p.COLUMNS; ++CINDEX) {
+        const REAL DAT = TEMP_MATRIX(RINDEX, CINDEX);
+        p.LATTICE1.LAT1(RINDEX, CINDEX) = DAT;
+        p.LATTICE2.LAT2(RINDEX, CINDEX) = DAT;
+        add_to_sums(p, TINDEX, DAT, GRAND_VAR);
+      }
+    }
+    p.TEMP_FILE1.seek(REC_NUM);
+    p.TEMP_FILE1.write(p.LATTICE1.LAT1);
+    p.TEMP_FILE2.seek(REC_NUM);
+    p.TEMP_FILE2.write(p.LATTICE2.LAT2);
+
+    finish_time_statistics(p, TINDEX, SUM_SQUARES);
+    const REAL RATIO = ratio_of(p, TINDEX);
+    write_statistics_line(p, p.TEMP_DIFF ? TINDEX + 1 : TINDEX, TINDEX, RATIO, SUM_SQUARES);
+    ++REC_NUM;
+  }
+
+  finish_grand_mean(p, p.TIME);
+  GRAND_VAR = grand_variance(p, GRAND_VAR, p.TIME);
+  write_statistics_closing(p, StatisticsTable::WITH_DIFFERENCING, GRAND_VAR);
+}
+
+}  // namespace varnock

@@ -1,0 +1,37 @@
+// Temporal and spatial differencing of the prepared lattices in the scratch
+// files, with the table of their aspatial statistics.
+#pragma once
+
+#include <cstdint>
+
+#include "data/transformations.h"
+#include "editions/profile.h"
+#include "run/text.h"
+
+namespace varnock {
+
+struct Program;
+
+// The differenced value of cell (r, c) from LATTICE1 (time t) and LATTICE2
+// (time t + 1 with temporal differencing, else time t again):
+//   temporal only:  x(t+1) - x(t)
+//   spatial only:   x(t) - m(t)
+//   both:           ((x(t+1) - x(t)) - m(t+1)) + m(t)
+// where m is the weighted mean of the lag-1 neighbours from CHECK_NEIGHBORS.
+// Each intermediate is rounded to REAL as it is stored. Needs TEMP_DIFF or
+// SPACE_DIFF, and with SPACE_DIFF at least one lag-1 neighbour of (r, c).
+// Reads TEMP_DIFF, SPACE_DIFF and what CHECK_NEIGHBORS reads.
+REAL differenced_cell(const Program& p, std::int16_t r, std::int16_t c);
+
+// The differencing pass: the heading of the table with differencing; TIME
+// lowered by one with temporal differencing; for every time of the (reduced)
+// series, record t - 1 of TEMP_FILE1 and record t - 1 + OFFSET of TEMP_FILE2
+// differenced into record t - 1 of both files, its statistics and table line;
+// the grand statistics, the closing block and the pause. With temporal
+// differencing the last record of the reading pass is left as it is.
+// Needs TIME >= 2 with TEMP_DIFF, and a lag-1 neighbour for every cell with
+// SPACE_DIFF (the run driver refuses other runs).
+// Writes LATTICE1/2, TEMP_FILE1/2, MEAN, VARIANCE, GRAND_MEAN, TIME.
+void difference_series(Program& p, TRANSFORM_TYPE TRANSFORM, const Text<50>& TRANSFORM_NAME);
+
+}  // namespace varnock
