@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "editions/profile.h"
 #include "helpers/scripted_console.h"
+#include "run/notation.h"
 #include "run/runtime_error.h"
 
 namespace varnock {
@@ -100,6 +103,43 @@ TEST_F(PartialsTest, SpaceTimeRowsRunOverEverySpatialLag) {
   const std::string written = run_partials();
   EXPECT_NE(written.find("\n   1      0.5000  0.0000\n"), std::string::npos) << written;
   EXPECT_NE(written.find("\n   1      3.0000  0.0000\n"), std::string::npos) << written;
+}
+
+TEST_F(PartialsTest, LargestSpaceTimeTable) {
+  // K = 5 and the edition's largest spatial lag order: 5 * (L + 1) lag
+  // variables (55 console, 40 compact), minors of that order. Each lag
+  // variable correlates 0.1 with the cell itself and 0 with the others, so the
+  // partial of any one is 0.1 / sqrt(1 - 0.01 * (others)): the residual of the
+  // cell's value on the other lag variables has variance 1 - sum of their r^2.
+  // Console: 0.1 / sqrt(1 - 0.54) = 0.14744; compact: 0.1 / sqrt(1 - 0.39) = 0.12804.
+  const int L = edition::SPACE_LAG_LIMIT;
+  const int lagged = 5 * (L + 1);
+  p.MAX_TEMP_LAG = 5;
+  p.MAX_SPACE_LAG = static_cast<std::int16_t>(L);
+  p.TIME = 20;
+  p.CELLS = 400;
+  for (int i = 0; i <= lagged; ++i) {
+    for (int j = 0; j <= lagged; ++j)
+      p.RP[i][j] = i == j ? 1.0L : 0.0L;
+  }
+  for (int n = 1; n <= lagged; ++n)
+    p.RP[0][n] = p.RP[n][0] = 0.1L;
+  const long double partial = 0.1L / std::sqrt(1.0L - 0.01L * (lagged - 1));
+  // z = partial * sqrt((20 - 5) * 400) = partial * sqrt(6000).
+  const long double z = partial * std::sqrt(6000.0L);
+
+  const auto lines = testing::split_lines(run_partials());
+  std::string partial_row, z_row;
+  for (int l = 0; l <= L; ++l) {
+    partial_row += fixed(partial, 8, 4);
+    z_row += fixed(z, 8, 4);
+  }
+  // 5 empty lines, the title and the 5-line heading block precede each table.
+  ASSERT_EQ(lines.size(), 2u * (5 + 1 + 5 + 5));
+  for (int k = 1; k <= 5; ++k) {
+    EXPECT_EQ(lines[10 + k], integer(k, 4) + "    " + partial_row);
+    EXPECT_EQ(lines[26 + k], integer(k, 4) + "    " + z_row);
+  }
 }
 
 TEST_F(PartialsTest, PurelySpatialRows) {
