@@ -17,7 +17,9 @@ std::string transformation_line(const Program& p, TRANSFORM_TYPE TRANSFORM,
   return line;
 }
 
-const char* truth(bool flag) { return flag ? "TRUE" : "FALSE"; }
+const char* truth(bool flag) {
+  return flag ? "TRUE" : "FALSE";
+}
 
 void write_heading_to(const Program& p, TextChannel& channel, StatisticsTable table,
                       TRANSFORM_TYPE TRANSFORM, const Text<50>& TRANSFORM_NAME) {
@@ -54,7 +56,8 @@ void write_closing_to(const Program& p, TextChannel& channel, StatisticsTable ta
     channel.write_line("          Grand mean = " + fixed(p.GRAND_MEAN, 10, 4));
   }
   channel.write_line("          Grand var  = " + fixed(GRAND_VAR, 10, 4));
-  for (int i = 0; i < 4; ++i) channel.write_line();
+  for (int i = 0; i < 4; ++i)
+    channel.write_line();
 }
 
 }  // namespace

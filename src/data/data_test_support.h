@@ -26,8 +26,10 @@ class ReadDataTest : public ProgramTest {
     p.S_FLAG = space_diff ? 1 : 0;
     p.B_FLAG = 0;
     derive();
-    for (REAL& w : p.WEIGHT) w = 1.0L;
-    for (REAL& b : p.BAR_STRENGTH) b = 1.0L;
+    for (REAL& w : p.WEIGHT)
+      w = 1.0L;
+    for (REAL& b : p.BAR_STRENGTH)
+      b = 1.0L;
     p.IN_FILE.bind("data.txt", &p.keyboard);
   }
 
@@ -52,7 +54,8 @@ inline std::vector<long double> record_values(const std::string& file, int recor
                                               int columns) {
   std::vector<long double> values;
   for (int i = 1; i <= rows; ++i) {
-    for (int j = 1; j <= columns; ++j) values.push_back(element(file, record, i, j));
+    for (int j = 1; j <= columns; ++j)
+      values.push_back(element(file, record, i, j));
   }
   return values;
 }

@@ -23,20 +23,20 @@ struct WorkedValue {
 
 TEST(Transformations, WorkedValuesWithAsymptote80) {
   const WorkedValue cases[] = {
-      {T::LOGIT, 40, "0.000000"},      // ln(40.5 / 40.5)
-      {T::LOGIT, 0, "-5.081404"},      // ln(0.5 / 80.5) = -ln 161
-      {T::MONO, 79.5L, "0.000000"},    // ln(1 / 1)
-      {T::MONO, 0, "-4.388257"},       // ln(1 / 80.5)
-      {T::ARC_SINE, 20, "0.523526"},   // s = 0.5: .5 + .0208333 + .0023438 + .0003488
-      {T::ARC_SINE, 40, "0.783237"},   // s = .7071068: + .0589256 + .0132583 + .0039459
-      {T::ARC_SINE, 80, "1.286310"},   // s = 1: 1 + 1/6 + 3/40 + 15/336, not pi/2
-      {T::ARC_SINE, 100, "1.579462"},  // s = 1.118034 above 1: evaluated all the same
-      {T::N_LOG, 0, "0.000000"},       // ln 1
-      {T::N_LOG, 3, "1.386294"},       // ln 4
-      {T::SQUARED, -1.5L, "2.250000"},
-      {T::SQUARE_ROOT, 0, "0.000000"},
-      {T::SQUARE_ROOT, 2, "1.414214"},
-      {T::NONE, -7.25L, "-7.250000"},
+      {T::LOGIT, 40, "0.000000"},       // ln(40.5 / 40.5)
+      {T::LOGIT, 0, "-5.081404"},       // ln(0.5 / 80.5) = -ln 161
+      {T::MONO, 79.5L, "0.000000"},     // ln(1 / 1)
+      {T::MONO, 0, "-4.388257"},        // ln(1 / 80.5)
+      {T::ARC_SINE, 20, "0.523526"},    // s = 0.5: .5 + .0208333 + .0023438 + .0003488
+      {T::ARC_SINE, 40, "0.783237"},    // s = .7071068: + .0589256 + .0132583 + .0039459
+      {T::ARC_SINE, 80, "1.286310"},    // s = 1: 1 + 1/6 + 3/40 + 15/336, not pi/2
+      {T::ARC_SINE, 100, "1.579462"},   // s = 1.118034 above 1: evaluated all the same
+      {T::N_LOG, 0, "0.000000"},        // ln 1
+      {T::N_LOG, 3, "1.386294"},        // ln 4
+      {T::SQUARED, -1.5L, "2.250000"},  // (-1.5)^2
+      {T::SQUARE_ROOT, 0, "0.000000"},  // root of 0
+      {T::SQUARE_ROOT, 2, "1.414214"},  // root of 2
+      {T::NONE, -7.25L, "-7.250000"},   // unchanged
   };
   for (const WorkedValue& c : cases) {
     EXPECT_EQ(fixed(transformed(c.transform, 80.0L, c.x), 0, 6), c.six_decimals)
@@ -110,8 +110,7 @@ class ResolveTest : public testing::ProgramTest {};
 TEST_F(ResolveTest, EveryCodeHasItsTypeAndName) {
   const char* names[] = {"None",        "logistic", "monomolecular", "arcsine of square root",
                          "natural log", "square",   "square root"};
-  const T types[] = {T::NONE,  T::LOGIT,   T::MONO,       T::ARC_SINE,
-                     T::N_LOG, T::SQUARED, T::SQUARE_ROOT};
+  const T types[] = {T::NONE, T::LOGIT, T::MONO, T::ARC_SINE, T::N_LOG, T::SQUARED, T::SQUARE_ROOT};
   for (int code = 0; code <= 6; ++code) {
     p.TRANSFORM_CODE = static_cast<std::int16_t>(code);
     T TRANSFORM = T::NONE;
