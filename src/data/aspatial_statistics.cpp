@@ -1,6 +1,7 @@
 #include "data/aspatial_statistics.h"
 
-#include "run/console.h"
+#include <string>
+
 #include "run/messages.h"
 #include "run/notation.h"
 #include "run/program.h"
@@ -101,13 +102,9 @@ void write_statistics_heading(Program& p, StatisticsTable table, TRANSFORM_TYPE 
   write_heading_to(p, p.OUT, table, TRANSFORM, TRANSFORM_NAME);
 }
 
-std::string statistics_line(int label, REAL mean, REAL variance, REAL ratio, REAL sum_squares) {
-  return integer(label, 3) + fixed(mean, 10, 4) + fixed(variance, 10, 2) + fixed(ratio, 10, 2) +
-         fixed(sum_squares, 12, 2);
-}
-
 void write_statistics_line(Program& p, int label, int t, REAL RATIO, REAL SUM_SQUARES) {
-  both_line(p, statistics_line(label, p.MEAN[t], p.VARIANCE[t], RATIO, SUM_SQUARES));
+  both_line(p, integer(label, 3) + fixed(p.MEAN[t], 10, 4) + fixed(p.VARIANCE[t], 10, 2) +
+                   fixed(RATIO, 10, 2) + fixed(SUM_SQUARES, 12, 2));
 }
 
 void write_statistics_closing(Program& p, StatisticsTable table, REAL GRAND_VAR) {

@@ -8,8 +8,6 @@
 // mean and the variance (divisor n, not n - 1).
 #pragma once
 
-#include <string>
-
 #include "data/transformations.h"
 #include "editions/profile.h"
 #include "run/text.h"
@@ -44,10 +42,8 @@ REAL grand_variance(const Program& p, REAL GRAND_VAR, int times);
 void write_statistics_heading(Program& p, StatisticsTable table, TRANSFORM_TYPE TRANSFORM,
                               const Text<50>& TRANSFORM_NAME);
 
-// One table line: label integer 3, mean fixed 10.4, variance 10.2, ratio 10.2,
-// SS 12.2.
-std::string statistics_line(int label, REAL mean, REAL variance, REAL ratio, REAL sum_squares);
-// The line for time t (MEAN[t], VARIANCE[t]) to FILOUT, then to OUT.
+// The table line for time t, to FILOUT, then to OUT: label integer 3, MEAN[t]
+// fixed 10.4, VARIANCE[t] 10.2, RATIO 10.2, SUM_SQUARES 12.2.
 void write_statistics_line(Program& p, int label, int t, REAL RATIO, REAL SUM_SQUARES);
 
 // The closing block with GRAND_MEAN and the grand variance, then the paging
