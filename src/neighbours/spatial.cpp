@@ -58,7 +58,8 @@ void SPATIAL(Program& p) {
     // 3. Cross products and coefficients: a cell enters the pair of lags
     // (SINDEX, SINDEX1) only when it has neighbours at both.
     for (int SINDEX = 0; varies && SINDEX <= L; ++SINDEX) {
-      for (int SINDEX1 = SINDEX; SINDEX1 <= L; ++SINDEX1) RP_NUMER[SINDEX1] = 0.0L;
+      for (int SINDEX1 = SINDEX; SINDEX1 <= L; ++SINDEX1)
+        RP_NUMER[SINDEX1] = 0.0L;
       for (std::int16_t RINDEX = 1; RINDEX <= p.ROWS; ++RINDEX) {
         for (std::int16_t CINDEX = 1; CINDEX <= p.COLUMNS; ++CINDEX) {
           CHECK_NEIGHBORS(p, static_cast<std::int16_t>(SINDEX), RINDEX, CINDEX, true, SUM1,
@@ -75,8 +76,7 @@ void SPATIAL(Program& p) {
         }
       }
       for (int SINDEX1 = SINDEX; SINDEX1 <= L; ++SINDEX1) {
-        p.RP[SINDEX][SINDEX1] =
-            RP_NUMER[SINDEX1] / std::sqrt(RP_DENOM[SINDEX1] * RP_DENOM[SINDEX]);
+        p.RP[SINDEX][SINDEX1] = RP_NUMER[SINDEX1] / std::sqrt(RP_DENOM[SINDEX1] * RP_DENOM[SINDEX]);
         p.RP[SINDEX1][SINDEX] = p.RP[SINDEX][SINDEX1];
       }
     }
@@ -90,7 +90,8 @@ void SPATIAL(Program& p) {
     }
     COLUMN_HEADING(p);
     both(p, "        ");
-    for (int SINDEX = 0; SINDEX <= L; ++SINDEX) both(p, fixed(p.RP[0][SINDEX], 8, 4));
+    for (int SINDEX = 0; SINDEX <= L; ++SINDEX)
+      both(p, fixed(p.RP[0][SINDEX], 8, 4));
     both_line(p, "         Autocorrelations");
     // The variance of lag s takes the squared coefficients of every lag 0 .. s.
     both(p, "        ");

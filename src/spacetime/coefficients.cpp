@@ -20,7 +20,9 @@ constexpr int TEMP_LAG_LIMIT = 5;
 // The matrix index of the lag variable (k, l) when the spatial lag orders run
 // 0 .. L: 0 for the cell's own value (0, 0), then L + 1 indices per temporal lag
 // order.
-int matrix_index(int k, int l, int L) { return k == 0 ? 0 : (k - 1) * (L + 1) + l + 1; }
+int matrix_index(int k, int l, int L) {
+  return k == 0 ? 0 : (k - 1) * (L + 1) + l + 1;
+}
 
 // One row of a space-time table: the label k, then RP[0, index of (k, l)] or
 // whatever `value` makes of it, for l = 0 .. L, each piece to both channels.
@@ -95,7 +97,8 @@ void COEFFICIENTS(Program& p) {
       int LAST = 0;
       for (int INDEX2 = K; INDEX2 >= INDEX1; --INDEX2) {
         // (a)
-        for (int l = 0; l <= L; ++l) RP_NUMER[l] = 0.0L;
+        for (int l = 0; l <= L; ++l)
+          RP_NUMER[l] = 0.0L;
         // (b) Within one temporal lag order only the pairs not yet formed.
         if (INDEX2 == INDEX1) LAST = SINDEX;
         if (INDEX1 == 0 && INDEX2 == 0) FIRST = 0;
@@ -125,8 +128,8 @@ void COEFFICIENTS(Program& p) {
         for (int SINDEX1 = LAST; SINDEX1 <= FIRST; ++SINDEX1) {
           const int I = matrix_index(INDEX1, SINDEX, L);
           const int J = matrix_index(INDEX2, SINDEX1, L);
-          p.RP[I][J] = RP_NUMER[SINDEX1] /
-                       std::sqrt(RP_DENOM[INDEX2][SINDEX1] * RP_DENOM[INDEX1][SINDEX]);
+          p.RP[I][J] =
+              RP_NUMER[SINDEX1] / std::sqrt(RP_DENOM[INDEX2][SINDEX1] * RP_DENOM[INDEX1][SINDEX]);
           p.RP[J][I] = p.RP[I][J];
           if (I == J) ACT_TRACE = ACT_TRACE + p.RP[I][J];
         }
