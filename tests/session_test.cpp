@@ -32,8 +32,11 @@ std::string default_data() {
 // analysis: purely spatial over 9 times (9 partials pauses and the closing one)
 // in the console edition, space-time (3 pauses of the coefficients and one of
 // the partials) in the compact edition.
-std::string enters_of_default_run() {
+// A later run without transformation (the compact edition's default) writes no
+// statistics table and so makes no pause for it.
+std::string enters_of_default_run(bool first = true) {
   int n = edition::DEFAULT_MAX_TEMP_LAG > 0 ? 1 + 4 + 1 : 1 + 10 + 1;
+  if (!first && edition::DEFAULT_TRANSFORM_CODE == 0) --n;
   return std::string(static_cast<std::size_t>(n), '\n');
 }
 
@@ -43,7 +46,7 @@ std::string start(const std::string& results, const std::string& replace) {
   return "data.txt\n" + results + "\n" + replace + "\n";
 }
 std::string plain_run(bool first) {
-  return std::string("n\n\n") + (first ? "\n" : "") + "\n" + enters_of_default_run();
+  return std::string("n\n\n") + (first ? "\n" : "") + "\n" + enters_of_default_run(first);
 }
 
 class SessionTest : public ::testing::Test {
@@ -157,8 +160,8 @@ TEST_F(SessionTest, ARefusedRunWritesNothingAndReturnsToTheListing) {
   ASSERT_EQ(r.status, 0) << r.errors;
   std::size_t refusal = r.output.find("Number of rows must be between 1 and 20.\n");
   ASSERT_NE(refusal, std::string::npos);
-  EXPECT_NE(r.output.find("1) Number of Rows - maximum is 20 - (30);", 0), std::string::npos);
-  EXPECT_NE(r.output.find("1) Number of Rows - maximum is 20 - (30);"), std::string::npos);
+  // The listing after the refusal still shows the value typed.
+  EXPECT_NE(r.output.find("1) Number of Rows - maximum is 20 - (30);", refusal), std::string::npos);
   std::string results = read_file(dir.path() + "/res.txt");
   EXPECT_EQ(results.substr(0, banner().size()), banner());
 }
@@ -217,9 +220,10 @@ TEST_F(SessionTest, SecondListingShowsTheReconciledOrderAndBarrierLines) {
   RunResult r = run(input);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("NOTE: max space lag too big --- value was reset\n"), std::string::npos);
-  std::size_t second = r.output.rfind("6) Spatial lag order - maximum is");
+  std::size_t second = r.output.rfind(edition::LISTING_ITEM_6);
   ASSERT_NE(second, std::string::npos);
-  EXPECT_EQ(r.output.substr(second).find("(7);"), r.output.substr(second).find('(') );
+  EXPECT_EQ(r.output.substr(second, r.output.find('\n', second) - second),
+            std::string(edition::LISTING_ITEM_6) + "7);");
   std::string results = read_file(dir.path() + "/res.txt");
   EXPECT_NE(results.find("Maximum spatial lag  =  7\n"), std::string::npos);
   EXPECT_NE(results.find("Barrier strengths are: \n\n   1  1.0000\n   2  0.5000\n   3  0.2000\n"
