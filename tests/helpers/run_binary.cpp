@@ -13,7 +13,7 @@
 namespace varnock::testing {
 
 RunResult run_program_in(const std::string& directory, const std::string& input,
-                         int timeout_seconds) {
+                         int timeout_seconds, const char* binary) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) std::abort();
   pid_t pid = fork();
@@ -25,7 +25,7 @@ RunResult run_program_in(const std::string& directory, const std::string& input,
     close(out_pipe[0]);
     close(err_pipe[0]);
     if (chdir(directory.c_str()) != 0) _exit(127);
-    execl(VARNOCK_BINARY, VARNOCK_BINARY, static_cast<char*>(nullptr));
+    execl(binary, binary, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(in_pipe[0]);

@@ -12,7 +12,8 @@ struct RunResult {
   std::string errors;    // standard error
 };
 
+// `binary` defaults to the edition's own executable.
 RunResult run_program_in(const std::string& directory, const std::string& input,
-                         int timeout_seconds = 60);
+                         int timeout_seconds = 60, const char* binary = VARNOCK_BINARY);
 
 }  // namespace varnock::testing
