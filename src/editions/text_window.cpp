@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <curses.h>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,35 @@ bool is_enter(int key) {
 
 bool is_backspace(int key) {
   return key == KEY_BACKSPACE || key == 127 || key == '\b';
+}
+
+// A crash (a failed assertion, a stray pointer) must not leave the terminal
+// without echo and line editing either: the window restores it and hands the
+// signal on to whatever handled it before.
+constexpr int CRASH_SIGNALS[] = {SIGABRT, SIGSEGV, SIGBUS, SIGILL};
+struct sigaction g_previous_actions[std::size(CRASH_SIGNALS)];
+TextWindow* g_window = nullptr;
+
+void on_crash(int signal_number, siginfo_t* info, void*) {
+  if (g_window != nullptr) g_window->restore_terminal();
+  for (std::size_t i = 0; i < std::size(CRASH_SIGNALS); ++i) {
+    if (CRASH_SIGNALS[i] == signal_number)
+      sigaction(signal_number, &g_previous_actions[i], nullptr);
+  }
+  // A faulting instruction faults again when the handler returns; a signal that
+  // was sent (abort) is sent again.
+  if (info == nullptr || info->si_code <= 0) raise(signal_number);
+}
+
+void catch_crashes(TextWindow* window) {
+  g_window = window;
+  struct sigaction action {};
+  action.sa_sigaction = on_crash;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(CRASH_SIGNALS); ++i) {
+    sigaction(CRASH_SIGNALS[i], &action, &g_previous_actions[i]);
+  }
 }
 
 }  // namespace
@@ -173,6 +203,7 @@ TextWindow::TextWindow(std::string program_path) : state_(new State) {
     return;
   }
   s.active = 1;
+  catch_crashes(this);
   cbreak();  // keys arrive one by one; Ctrl-C still interrupts
   noecho();
   keypad(stdscr, TRUE);
@@ -183,6 +214,7 @@ TextWindow::TextWindow(std::string program_path) : state_(new State) {
 
 TextWindow::~TextWindow() {
   restore_terminal();
+  if (g_window == this) g_window = nullptr;
   if (state_->screen != nullptr) delscreen(state_->screen);
   delete state_;
 }
