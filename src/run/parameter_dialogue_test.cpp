@@ -143,6 +143,18 @@ TEST_F(DialogueTest, MenuFormOfTheEdition) {
   EXPECT_EQ(p.MAX_SPACE_LAG, 1);
 }
 
+TEST_F(DialogueTest, NegativeFlagByEdition) {
+  console.add_input("11\n-1\nn\n");
+  if (edition::SIGNED_FLAGS) {
+    CHANGEPARAM(p);
+    DISPLAYPARAM(p);
+    EXPECT_NE(console.output().find("11) Flag for barrier effects, 1=T, 0=F (255);\n"),
+              std::string::npos);
+  } else {
+    EXPECT_EXIT(CHANGEPARAM(p), ::testing::ExitedWithCode(106), "");
+  }
+}
+
 TEST_F(DialogueTest, NotANumberIsInvalidNumericFormat) {
   console.add_input("8\n1,5\n");
   EXPECT_EXIT(CHANGEPARAM(p), ::testing::ExitedWithCode(106), "");
