@@ -13,6 +13,20 @@
 #include "spacetime/partials.h"
 
 namespace varnock {
+namespace {
+
+// True when every cell of LATTICE1 holds the same value.
+bool lattice_is_constant(const Program& p) {
+  const long double first = p.LATTICE1.LAT1(1, 1);
+  for (int r = 1; r <= p.ROWS; ++r) {
+    for (int c = 1; c <= p.COLUMNS; ++c) {
+      if (p.LATTICE1.LAT1(r, c) != first) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 void SPATIAL(Program& p) {
   ProcedureScope scope("SPATIAL");
@@ -49,8 +63,10 @@ void SPATIAL(Program& p) {
 
     // A lag without variation would divide 0 by 0 in every coefficient that
     // uses it; such a time is reported with a note instead, and the analysis
-    // goes on with the next time.
-    bool varies = true;
+    // goes on with the next time. A lattice whose values are all equal does not
+    // vary either, even where the rounding of its mean leaves tiny deviations
+    // that would give coefficients made of rounding noise.
+    bool varies = !lattice_is_constant(p);
     for (int SINDEX = 0; SINDEX <= L; ++SINDEX) {
       if (RP_DENOM[SINDEX] == 0.0L) varies = false;
     }

@@ -144,6 +144,20 @@ TEST_F(Spatial, TimeWithoutVariationIsNotedAndTheAnalysisGoesOn) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// Nine values of 0.1 summed one by one in REAL give 0.8999999999999999 in
+// binary64, so the mean, 0.09999999999999999, is not the value itself and the
+// deviations from it are rounding noise, not variation.
+TEST_F(Spatial, ConstantLatticeWithAnInexactMeanIsNotedToo) {
+  prepare(3, 3, ROOK, 1, {Lattice(9, 0.1L)});
+  REAL sum = 0.0L;
+  for (int i = 0; i < 9; ++i) sum = sum + REAL(0.1L);
+  p.MEAN[1] = sum / 9;
+  SPATIAL(p);
+  EXPECT_NE(results().find("NOTE: no variation at this time --- coefficients not computed\n"),
+            std::string::npos);
+  EXPECT_TRUE(lines_ending(results(), "Autocorrelations").empty());
+}
+
 // The correlation of the lag-a and lag-b neighbour means of one lattice, from
 // the definition: over the cells that have neighbours at both lags, divided by
 // the root of the two sums of squares over the cells with neighbours at each.
