@@ -18,7 +18,28 @@ struct TemporalCase {
   std::string notes;  // exactly what OUT shows, in order
 };
 
-using ReconcileTest = ProgramTest;
+class ReconcileTest : public ProgramTest {
+ protected:
+  struct SpatialCase {
+    int rows, columns, chprox, order;
+    int expected;
+    std::string notes;  // exactly what OUT shows, in order
+  };
+
+  void check_spatial(const std::vector<SpatialCase>& cases) {
+    for (const SpatialCase& c : cases) {
+      console.clear_output();
+      p.ROWS = static_cast<std::int16_t>(c.rows);
+      p.COLUMNS = static_cast<std::int16_t>(c.columns);
+      p.CHPROX = static_cast<std::int16_t>(c.chprox);
+      p.MAX_SPACE_LAG = static_cast<std::int16_t>(c.order);
+      derive();
+      reconcile_spatial_lag(p);
+      EXPECT_EQ(p.MAX_SPACE_LAG, c.expected) << c.rows << "x" << c.columns << " code " << c.chprox;
+      EXPECT_EQ(console.output(), c.notes) << c.rows << "x" << c.columns << " code " << c.chprox;
+    }
+  }
+};
 
 TEST_F(ReconcileTest, TemporalLagOrder) {
   const TemporalCase cases[] = {
@@ -45,12 +66,6 @@ TEST_F(ReconcileTest, TemporalLagOrder) {
   EXPECT_EQ(results(), "") << "notes go to OUT only";
 }
 
-struct SpatialCase {
-  int rows, columns, chprox, order;
-  int expected;
-  std::string notes;
-};
-
 constexpr const char* SPACE_TOO_BIG = "NOTE: max space lag too big --- value was reset\n";
 constexpr const char* SPACE_LIMIT = "NOTE: max space lag exceeded program limit: value reset\n";
 constexpr const char* PATTERN_TOO_BIG =
@@ -59,7 +74,7 @@ constexpr const char* BESAG_TOO_BIG = "NOTE: Max space lag too big --- value res
 constexpr const char* BESAG_LIMIT = "NOTE: Max space lag exceeds program limit --- value reset\n";
 
 TEST_F(ReconcileTest, SpatialLagOrderSameInBothEditions) {
-  const SpatialCase cases[] = {
+  const std::vector<SpatialCase> cases = {
       {15, 5, 1, 10, 7, SPACE_TOO_BIG},  // 15 div 2
       {15, 5, 1, 7, 7, ""},
       {15, 5, 1, 0, 0, ""},
@@ -73,26 +88,12 @@ TEST_F(ReconcileTest, SpatialLagOrderSameInBothEditions) {
       {4, 4, 7, 3, 2, BESAG_TOO_BIG},
       {5, 5, 7, 5, 4, BESAG_TOO_BIG},
   };
-  for (const SpatialCase& c : cases) {
-    console.clear_output();
-    p.ROWS = static_cast<std::int16_t>(c.rows);
-    p.COLUMNS = static_cast<std::int16_t>(c.columns);
-    p.CHPROX = static_cast<std::int16_t>(c.chprox);
-    p.MAX_SPACE_LAG = static_cast<std::int16_t>(c.order);
-    derive();
-    reconcile_spatial_lag(p);
-    EXPECT_EQ(p.MAX_SPACE_LAG, c.expected) << c.rows << "x" << c.columns << " code " << c.chprox;
-    EXPECT_EQ(console.output(), c.notes) << c.rows << "x" << c.columns << " code " << c.chprox;
-  }
+  check_spatial(cases);
 }
 
 // The editions' Besag tables differ from size 6 up, and their limits differ.
 TEST_F(ReconcileTest, SpatialLagOrderByEdition) {
-  struct Case {
-    int rows, columns, chprox, order, expected;
-    std::string notes;
-  };
-  std::vector<Case> cases;
+  std::vector<SpatialCase> cases;
   if (edition::SPACE_LAG_LIMIT == 10) {
     // 20 div 2 is the limit itself, so only the size check can fire here.
     cases = {{20, 20, 1, 12, 10, SPACE_TOO_BIG},
@@ -106,17 +107,7 @@ TEST_F(ReconcileTest, SpatialLagOrderByEdition) {
              {6, 6, 7, 7, 7, ""},
              {6, 6, 7, 8, 7, BESAG_LIMIT}};
   }
-  for (const Case& c : cases) {
-    console.clear_output();
-    p.ROWS = static_cast<std::int16_t>(c.rows);
-    p.COLUMNS = static_cast<std::int16_t>(c.columns);
-    p.CHPROX = static_cast<std::int16_t>(c.chprox);
-    p.MAX_SPACE_LAG = static_cast<std::int16_t>(c.order);
-    derive();
-    reconcile_spatial_lag(p);
-    EXPECT_EQ(p.MAX_SPACE_LAG, c.expected) << c.rows << "x" << c.columns << " code " << c.chprox;
-    EXPECT_EQ(console.output(), c.notes) << c.rows << "x" << c.columns << " code " << c.chprox;
-  }
+  check_spatial(cases);
 }
 
 TEST_F(ReconcileTest, PatternCodesMapToMasks) {

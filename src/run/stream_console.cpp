@@ -14,10 +14,14 @@ void StreamConsole::write(std::string_view text) {
 
 bool StreamConsole::read_line(std::string& line) {
   if (std::fflush(out_) != 0) run_time_error(errno, "in writing to the console");
+  return read_stream_line(in_, line);
+}
+
+bool read_stream_line(std::FILE* in, std::string& line) {
   line.clear();
   int c;
   bool any = false;
-  while ((c = std::getc(in_)) != EOF) {
+  while ((c = std::getc(in)) != EOF) {
     any = true;
     if (c == '\n') break;
     line += static_cast<char>(c);

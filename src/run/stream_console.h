@@ -8,6 +8,10 @@
 
 namespace varnock {
 
+// Reads one line from `in` without its line end (a carriage return before the
+// line feed is dropped). False at the end of input with nothing read.
+bool read_stream_line(std::FILE* in, std::string& line);
+
 class StreamConsole : public Console {
  public:
   StreamConsole(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}

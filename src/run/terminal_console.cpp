@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "run/runtime_error.h"
+#include "run/stream_console.h"
 
 namespace varnock {
 
@@ -26,17 +27,7 @@ void TerminalConsole::write(std::string_view text) {
 
 bool TerminalConsole::read_line(std::string& line) {
   std::fflush(stdout);
-  line.clear();
-  int c;
-  bool any = false;
-  while ((c = std::getchar()) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line += static_cast<char>(c);
-  }
-  if (!any) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return read_stream_line(stdin, line);
 }
 
 bool TerminalConsole::read_key(char& key) {
