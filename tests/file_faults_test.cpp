@@ -169,20 +169,48 @@ TEST(FileFaults, EachStopsWithTheSystemsNumberAndKeepsTheResults) {
   }
 }
 
-// A current directory where nothing can be created: the scratch files fail with
-// "permission denied". Root may write to a read-only directory, so the case
-// needs an ordinary user.
-TEST(FileFaults, ScratchFilesInAReadOnlyDirectory) {
-  if (getuid() == 0) GTEST_SKIP() << "root may create files in a read-only directory";
-  TempDir dir;
-  write_file("data.txt", lattice_data());
-  write_file("res.txt", EARLIER);
-  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-  RunResult r = run_program_in(dir.path(), "data.txt\nres.txt\nA\n" + RUN_TO_THE_END, 20);
-  chmod(dir.path().c_str(), 0755);  // so that the directory can be removed
-  Fault f{"ReadOnlyDirectory", [] {}, "", ACCESS_DENIED, SUMMARY_END, "", "ASPATIAL STATISTICS"};
-  check_fault(f, r, dir.path());
-  EXPECT_FALSE(fs::exists(dir.path() + "/Temp1"));
+// Permissions: a current directory where nothing can be created (the scratch
+// files), a data matrix file that cannot be read and a results file that cannot
+// be written, each "permission denied". Root is not held back by permissions,
+// so these cases need an ordinary user.
+TEST(FileFaults, PermissionDenied) {
+  if (getuid() == 0) GTEST_SKIP() << "root is not held back by permissions";
+  const std::string appending = "data.txt\nres.txt\nA\n";
+  struct Case {
+    Fault fault;
+    const char* path;  // made read-only (or unreadable) before the run
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {{"ReadOnlyDirectory", nullptr, appending + RUN_TO_THE_END, ACCESS_DENIED, SUMMARY_END, "",
+        "ASPATIAL STATISTICS"},
+       ".",
+       0555},
+      {{"UnreadableDataFile", nullptr, appending + RUN_TO_THE_END, ACCESS_DENIED, SUMMARY_END, "",
+        "ASPATIAL STATISTICS"},
+       "data.txt",
+       0200},
+      {{"ReadOnlyResultsFile", nullptr, "data.txt\nres.txt\nO\n" + RUN_TO_THE_END, ACCESS_DENIED,
+        "", "", "1) Number of Rows"},
+       "res.txt",
+       0444},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault.name);
+    TempDir dir;
+    write_file("data.txt", lattice_data());
+    write_file("res.txt", EARLIER);
+    ASSERT_EQ(chmod(c.path, c.mode), 0);
+    RunResult r = run_program_in(dir.path(), c.fault.input, 20);
+    chmod(".", 0755);  // so that the directory can be removed
+    check_fault(c.fault, r, dir.path());
+    if (std::string_view(c.path) == "res.txt") {
+      EXPECT_EQ(read_file(dir.path() + "/res.txt"), EARLIER) << "the refused file is unchanged";
+    }
+    if (std::string_view(c.path) == ".") {
+      EXPECT_FALSE(fs::exists(dir.path() + "/Temp1"));
+    }
+  }
 }
 
 }  // namespace
