@@ -43,11 +43,17 @@ TEST_F(TextWindowTerminal, DialogueInTheWindowEndsInactiveAndClosesWithQ) {
   EXPECT_FALSE(same_modes(session.modes_before(), session.modes_now()))
       << "the window reads keys one by one, without the terminal's line editing";
 
-  // The typed line is echoed in the window, and Backspace takes back a character.
-  session.send("datx");
-  ASSERT_TRUE(session.wait_for_screen("file? datx")) << s.text();
-  session.send("\x7f");
-  session.send("a.txt");
+  // The typed line is echoed in the window and wraps at column 80; Backspace takes
+  // characters back, also across the wrap. The prompt is 26 characters: 54 typed
+  // characters fill row 1, the other 6 go to row 2.
+  session.send(std::string(60, 'x'));
+  ASSERT_TRUE(session.wait_until([&] { return s.row(2) == "xxxxxx"; })) << s.text();
+  EXPECT_EQ(s.row(1), "Name of data matrix file? " + std::string(54, 'x'));
+  session.send(std::string(57, '\x7f'));
+  ASSERT_TRUE(session.wait_until([&] { return s.row(2).empty(); })) << s.text();
+  session.settle();
+  EXPECT_EQ(s.row(1), "Name of data matrix file? xxx");
+  session.send(std::string(3, '\x7f') + "datx\x7f" + "a.txt");
   ASSERT_TRUE(session.wait_until([&] { return s.row(1) == "Name of data matrix file? data.txt"; }))
       << s.text();
   session.send("\r");
@@ -59,11 +65,26 @@ TEST_F(TextWindowTerminal, DialogueInTheWindowEndsInactiveAndClosesWithQ) {
 
   // The listing, under the caption, then the yes/no key without Enter.
   ASSERT_TRUE(session.wait_for_screen("Do you want to change some parameters? (Y/N)")) << s.text();
+  session.settle();
   EXPECT_EQ(s.row(0), CAPTION);
   EXPECT_NE(s.text().find("Parameters Description (between parenthesis):"), std::string::npos);
-  session.settle();
   session.send("Y");
   ASSERT_TRUE(session.wait_for_screen("What do you want to change (1-13)?")) << s.text();
+  session.settle();
+
+  // Empty lines at a numeric prompt keep the program waiting and fill the window: once
+  // the write position is on its last row (terminal row 25), every further line scrolls
+  // the text up one row under the caption.
+  const int asked_at = s.cursor_row() - 1;
+  ASSERT_EQ(s.row(asked_at), "What do you want to change (1-13)?") << s.text();
+  const int to_last_row = 25 - s.cursor_row();
+  session.send(std::string(to_last_row + 3, '\r'));
+  ASSERT_TRUE(session.wait_until([&] {
+    return s.row(asked_at - 3) == "What do you want to change (1-13)?";
+  })) << s.text();
+  session.settle();
+  EXPECT_EQ(s.cursor_row(), 25);
+  EXPECT_EQ(s.row(0), CAPTION);
   session.send("5\r");
   ASSERT_TRUE(session.wait_for_screen("5 or 6 (across or down rows):")) << s.text();
   session.send("9\r");
@@ -73,14 +94,16 @@ TEST_F(TextWindowTerminal, DialogueInTheWindowEndsInactiveAndClosesWithQ) {
 
   // Pattern 9 is fatal; the window stays with its contents and an inactive caption.
   const std::string inactive = "(Inactive " + program_full_name() + ")";
-  ASSERT_TRUE(session.wait_until([&] { return s.row(0).rfind(inactive, 0) == 0; })) << s.text();
+  ASSERT_TRUE(session.wait_until([&] {
+    return s.row(0).rfind(inactive, 0) == 0 &&
+           s.text().find("EXECUTION TERMINATED") != std::string::npos;
+  })) << s.text();
+  session.settle();
   EXPECT_NE(s.row(0).find("press Q to close"), std::string::npos) << s.row(0);
   EXPECT_NE(s.text().find("Value for proximity pattern is not a valid option."), std::string::npos)
       << s.text();
-  EXPECT_NE(s.text().find("EXECUTION TERMINATED"), std::string::npos);
 
   // Other keys are not read; the window stays until Q closes it.
-  session.settle();
   const std::string shown = s.text();
   session.send("N\r x");
   EXPECT_EQ(session.wait_exit(700, /*kill_on_timeout=*/false), -1)
