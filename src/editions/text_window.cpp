@@ -320,6 +320,7 @@ void TextWindow::show_runtime_error(std::string_view report) {
     const int x = std::max(0, (area_width - width) / 2);
     WINDOW* box_window = newwin(height, width, y, x);
     if (box_window == nullptr) break;  // no room: the report is still the exit status
+    keypad(box_window, TRUE);
     werase(box_window);
     box(box_window, 0, 0);
     mvwaddnstr(box_window, 0, 2, " varnockw ", width - 4);
@@ -337,7 +338,7 @@ void TextWindow::show_runtime_error(std::string_view report) {
     int k;
     do {
       errno = 0;
-      k = getch();
+      k = wgetch(box_window);
     } while (!is_enter(k) && k != KEY_RESIZE && !(k == ERR && errno != EINTR));
     delwin(box_window);
     if (k != KEY_RESIZE) break;
@@ -354,7 +355,6 @@ void TextWindow::finish() {
   flushinp();  // keys typed before the end must not close the window
   s.render();
   curs_set(0);
-  refresh();
   for (;;) {
     const int k = s.key();
     if (k == ERR || k == 'q' || k == 'Q') return;
