@@ -135,7 +135,7 @@ TEST(RandomSessions, EverySessionEndsInADocumentedWay) {
                                                                                : "normal end";
         break;
       case 1: outcome = "end of input"; break;
-      case 2: case 106: case 200: case 205: case 207:
+      case 2: case 100: case 106: case 200: case 205: case 207:
         outcome = "run-time error " + std::to_string(r.status);
         EXPECT_NE(r.output.find("Runtime error " + std::to_string(r.status) + " at"),
                   std::string::npos) << "session " << i;

@@ -119,14 +119,15 @@ void end_program(int status) {
 }
 
 void end_of_input() {
-  std::fputs("\nvarnock: the input ended where an answer was awaited; the program stops.\n",
-             stderr);
+  // The terminal is put back first, so that the message stays readable.
   if (g_program != nullptr) {
     Program* p = g_program;
     g_program = nullptr;
     p->FILOUT.close();
     p->console->restore_terminal();
   }
+  std::fprintf(stderr, "\n%s: the input ended where an answer was awaited; the program stops.\n",
+               edition::PROGRAM_NAME);
   std::fflush(stdout);
   std::exit(1);
 }

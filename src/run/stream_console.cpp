@@ -7,6 +7,8 @@
 namespace varnock {
 
 void StreamConsole::write(std::string_view text) {
+  if (text.empty()) return;
+  mid_line_ = text.back() != '\n';
   if (std::fwrite(text.data(), 1, text.size(), out_) != text.size()) {
     run_time_error(errno, "in writing to the console");
   }
@@ -39,6 +41,7 @@ bool StreamConsole::read_key(char& key) {
 }
 
 void StreamConsole::show_runtime_error(std::string_view report) {
+  if (mid_line_) std::fputc('\n', out_);
   std::fwrite(report.data(), 1, report.size(), out_);
   std::fflush(out_);
 }

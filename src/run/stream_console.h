@@ -24,12 +24,14 @@ class StreamConsole : public Console {
   bool read_line(std::string& line) override;
   // A key press is one line: its first character, or ENTER_KEY for an empty line.
   bool read_key(char& key) override;
+  // The report starts on a line of its own, also after a prompt.
   void show_runtime_error(std::string_view report) override;
   void finish() override;
 
  private:
   std::FILE* in_;
   std::FILE* out_;
+  bool mid_line_ = false;  // the last text written did not end its line
 };
 
 }  // namespace varnock
