@@ -57,13 +57,15 @@ void write_data(const char* name) {
   std::ofstream out(name);
   for (int t = 0; t < 20; ++t)
     for (int r = 0; r < 20; ++r) {
-      for (int c = 0; c < 20; ++c) out << value(rng) << (c < 19 ? ' ' : '\n');
+      for (int c = 0; c < 20; ++c)
+        out << value(rng) << (c < 19 ? ' ' : '\n');
     }
 }
 
 double time_run(const std::string& changes, int repetitions) {
   std::string script = "y\n" + changes;
-  for (int i = 0; i < 60; ++i) script += "n\n";
+  for (int i = 0; i < 60; ++i)
+    script += "n\n";
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < repetitions; ++i) {
     BenchConsole console(script);

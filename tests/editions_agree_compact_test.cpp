@@ -17,7 +17,8 @@ namespace {
 std::vector<std::string> tokens(const std::string& text) {
   std::istringstream in(text);
   std::vector<std::string> out;
-  for (std::string t; in >> t;) out.push_back(t);
+  for (std::string t; in >> t;)
+    out.push_back(t);
   return out;
 }
 
@@ -41,13 +42,15 @@ TEST(EditionsAgree, PrintedValuesDifferByAtMostOneUnitInTheLastDecimal) {
   const Case cases[] = {
       {"space-time, logistic", "7\n2\ny\n8\n80\ny\n10\n1\nn\n"},
       {"purely spatial, logistic", "7\n0\ny\n8\n80\ny\n10\n1\nn\n"},
-      {"space-time, differenced, queen", "7\n1\ny\n8\n80\ny\n10\n3\ny\n5\n3\ny\n12\n1\ny\n13\n1\nn\n"},
+      {"space-time, differenced, queen",
+       "7\n1\ny\n8\n80\ny\n10\n3\ny\n5\n3\ny\n12\n1\ny\n13\n1\nn\n"},
       {"purely spatial, arcsine, inverse weights",
        "7\n0\ny\n8\n80\ny\n10\n3\ny\n9\n2\ny\n6\n2\nn\n"},
   };
   for (const Case& c : cases) {
     std::string input = "data.txt\nresults.txt\nO\ny\n" + c.changes;
-    for (int i = 0; i < 100; ++i) input += "n\n";  // every pause, then no other run
+    for (int i = 0; i < 100; ++i)
+      input += "n\n";  // every pause, then no other run
     std::string results[2];
     for (int edition = 0; edition < 2; ++edition) {
       TempDir dir;

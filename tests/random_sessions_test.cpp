@@ -42,17 +42,42 @@ class Generator {
         int item = pick(1, 13);
         in << item << "\n";
         switch (item) {
-          case 1: rows = dimension(); in << rows << "\n"; break;
-          case 2: columns = dimension(); in << columns << "\n"; break;
-          case 3: times = dimension(); in << times << "\n"; break;
-          case 4: in << std::string(static_cast<std::size_t>(pick(0, 120)), 'x') << "\n"; break;
-          case 5: in << pick(0, 8) << "\n"; break;
-          case 6: in << pick(-2, 12) << "\n"; break;
-          case 7: in << pick(-2, 8) << "\n"; break;
-          case 8: in << real_answer() << "\n"; break;
-          case 9: in << pick(0, 5) << "\n"; break;
-          case 10: in << pick(-1, 7) << "\n"; break;
-          default: in << (chance(0.1) ? std::string("-1") : std::to_string(pick(0, 2))) << "\n"; break;
+          case 1:
+            rows = dimension();
+            in << rows << "\n";
+            break;
+          case 2:
+            columns = dimension();
+            in << columns << "\n";
+            break;
+          case 3:
+            times = dimension();
+            in << times << "\n";
+            break;
+          case 4:
+            in << std::string(static_cast<std::size_t>(pick(0, 120)), 'x') << "\n";
+            break;
+          case 5:
+            in << pick(0, 8) << "\n";
+            break;
+          case 6:
+            in << pick(-2, 12) << "\n";
+            break;
+          case 7:
+            in << pick(-2, 8) << "\n";
+            break;
+          case 8:
+            in << real_answer() << "\n";
+            break;
+          case 9:
+            in << pick(0, 5) << "\n";
+            break;
+          case 10:
+            in << pick(-1, 7) << "\n";
+            break;
+          default:
+            in << (chance(0.1) ? std::string("-1") : std::to_string(pick(0, 2))) << "\n";
+            break;
         }
         if (chance(0.02)) in << "oops\n";  // not a number where one is read
         in << (i + 1 < changes ? "y\n" : "n\n");
@@ -63,7 +88,8 @@ class Generator {
     in << "1 0.5 0.25 0.2 0.1 0.1 0.1 0.1 0.1 0.1 0.1\n";
     in << "1 0.5 1 1 0.8 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n";
     // Every pause takes any line; "n" also ends the program at "Another run?".
-    for (int i = 0; i < 200; ++i) in << "n\n";
+    for (int i = 0; i < 200; ++i)
+      in << "n\n";
     s.input = in.str();
     s.data = data(rows, columns, times);
     return s;
@@ -132,13 +158,21 @@ TEST(RandomSessions, EverySessionEndsInADocumentedWay) {
     switch (r.status) {
       case 0:
         outcome = r.output.find("EXECUTION TERMINATED") != std::string::npos ? "fatal message"
-                                                                               : "normal end";
+                                                                             : "normal end";
         break;
-      case 1: outcome = "end of input"; break;
-      case 2: case 100: case 106: case 200: case 205: case 207:
+      case 1:
+        outcome = "end of input";
+        break;
+      case 2:
+      case 100:
+      case 106:
+      case 200:
+      case 205:
+      case 207:
         outcome = "run-time error " + std::to_string(r.status);
         EXPECT_NE(r.output.find("Runtime error " + std::to_string(r.status) + " at"),
-                  std::string::npos) << "session " << i;
+                  std::string::npos)
+            << "session " << i;
         break;
       default:
         ADD_FAILURE() << "session " << i << " ended with status " << r.status << "\n"
@@ -154,7 +188,8 @@ TEST(RandomSessions, EverySessionEndsInADocumentedWay) {
     }
   }
   std::cout << "[ sessions ] " << SESSIONS << " tried:";
-  for (const auto& [outcome, n] : outcomes) std::cout << " " << outcome << " " << n << ";";
+  for (const auto& [outcome, n] : outcomes)
+    std::cout << " " << outcome << " " << n << ";";
   std::cout << "\n";
 }
 

@@ -133,7 +133,8 @@ TEST_F(SessionTest, BannerOncePerProgramStartAndAnotherRunAnswers) {
   std::string results = read_file(dir.path() + "/res.txt");
   auto count = [&results](const std::string& what) {
     int n = 0;
-    for (auto at = results.find(what); at != std::string::npos; at = results.find(what, at + 1)) ++n;
+    for (auto at = results.find(what); at != std::string::npos; at = results.find(what, at + 1))
+      ++n;
     return n;
   };
   EXPECT_EQ(count("SPATIO-TEMPORAL AUTOCORRELATION ******************"), 1);
@@ -214,8 +215,8 @@ TEST_F(SessionTest, FatalMessagesEndWithStatusZeroAndKeepTheResults) {
 }
 
 TEST_F(SessionTest, SecondListingShowsTheReconciledOrderAndBarrierLines) {
-  std::string input = start("res.txt", "O") + "y\n6\n10\ny\n11\n1\nn\n" +
-                      "1 0.5 0.2 1 1\n" + "\n\n\n" + enters_of_default_run() + "y\n" +
+  std::string input = start("res.txt", "O") + "y\n6\n10\ny\n11\n1\nn\n" + "1 0.5 0.2 1 1\n" +
+                      "\n\n\n" + enters_of_default_run() + "y\n" +
                       "n\n";  // the second listing, then the input ends
   RunResult r = run(input);
   EXPECT_EQ(r.status, 1);

@@ -34,7 +34,8 @@ void DataMatrixFile::reset() {
   if (from_keyboard_) return;
   file_ = std::fopen(name_.c_str(), "r");
   if (file_ == nullptr) {
-    run_time_error(errno == ENOENT ? 2 : errno, "in opening the data matrix file \"" + name_ + "\"");
+    run_time_error(errno == ENOENT ? 2 : errno,
+                   "in opening the data matrix file \"" + name_ + "\"");
   }
   // A directory opens but cannot be read: report the system's error now.
   int c = std::getc(file_);
@@ -70,13 +71,18 @@ int DataMatrixFile::get() {
   return c;
 }
 
-void DataMatrixFile::unget(int c) { pushed_ = c; }
+void DataMatrixFile::unget(int c) {
+  pushed_ = c;
+}
 
 long double DataMatrixFile::read_real() {
   int c = get();
-  while (c >= 0 && c <= 32) c = get();
+  while (c >= 0 && c <= 32)
+    c = get();
   // A value missing at the end of the file is an invalid numeric format.
-  if (c < 0) run_time_error(106, "invalid numeric format: a value is missing at the end of the data matrix file");
+  if (c < 0)
+    run_time_error(106,
+                   "invalid numeric format: a value is missing at the end of the data matrix file");
   std::string token;
   while (c > 32) {
     token += static_cast<char>(c);
@@ -85,7 +91,8 @@ long double DataMatrixFile::read_real() {
   if (c >= 0) unget(c);
   long double value = 0;
   if (!parse_real(token, value)) {
-    run_time_error(106, "invalid numeric format in the data matrix file: \"" + token.substr(0, 40) + "\"");
+    run_time_error(
+        106, "invalid numeric format in the data matrix file: \"" + token.substr(0, 40) + "\"");
   }
   if (std::isinf(value)) run_time_error(205, "floating-point overflow in the data matrix file");
   return value;

@@ -32,7 +32,7 @@ class DataMatrixFile {
   void skip_line();
 
  private:
-  int get();    // next character, -1 at the end of the file
+  int get();  // next character, -1 at the end of the file
   void unget(int c);
 
   std::string name_;

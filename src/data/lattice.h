@@ -42,8 +42,8 @@ inline constexpr int RECORD_SIZE = RMAX * ROW_LENGTH * REAL::FILE_BYTES;
 struct LatticeState {
   SPACE_MATRIX1 LATTICE1;
   SPACE_MATRIX2 LATTICE2;
-  ScratchFile TEMP_FILE1;  // "Temp1"
-  ScratchFile TEMP_FILE2;  // "Temp2"
+  ScratchFile TEMP_FILE1;   // "Temp1"
+  ScratchFile TEMP_FILE2;   // "Temp2"
   REAL MEAN[TMAX + 1];      // per sample time 1..20
   REAL VARIANCE[TMAX + 1];  // per sample time 1..20
   REAL GRAND_MEAN;

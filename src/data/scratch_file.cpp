@@ -24,7 +24,8 @@ void ScratchFile::write(const SPACE& lattice) {
   unsigned char record[RECORD_SIZE];
   unsigned char* out = record;
   for (int i = 0; i < RMAX; ++i) {
-    for (int j = 0; j < ROW_LENGTH; ++j, out += REAL::FILE_BYTES) lattice.cell[i][j].encode(out);
+    for (int j = 0; j < ROW_LENGTH; ++j, out += REAL::FILE_BYTES)
+      lattice.cell[i][j].encode(out);
   }
   off_t at = static_cast<off_t>(record_) * RECORD_SIZE;
   ssize_t n = ::pwrite(fd_, record, RECORD_SIZE, at);

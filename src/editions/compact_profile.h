@@ -42,7 +42,9 @@ inline constexpr bool SIGNED_FLAGS = true;
 // Largest order of a block that DETERMINANT accepts (the largest minor of RP).
 inline constexpr int DETERMINANT_SIZE = 40;
 // ln 10 for the power of ten of DETERMINANT, computed when needed.
-inline long double ln_10() { return std::log(10.0L); }
+inline long double ln_10() {
+  return std::log(10.0L);
+}
 
 // Besag reconciliation: the largest spatial lag order allowed for a lattice whose
 // larger side is `size` (3 or more), and the note shown when an order is reset.
@@ -54,10 +56,14 @@ inline BesagLimit besag_limit(int size) {
   constexpr const char* TOO_BIG = "NOTE: Max space lag too big --- value reset";
   constexpr const char* OVER_LIMIT = "NOTE: Max space lag exceeds program limit --- value reset";
   switch (size) {
-    case 3: return {2, TOO_BIG};
-    case 4: return {2, TOO_BIG};
-    case 5: return {4, TOO_BIG};
-    default: return {7, OVER_LIMIT};
+    case 3:
+      return {2, TOO_BIG};
+    case 4:
+      return {2, TOO_BIG};
+    case 5:
+      return {4, TOO_BIG};
+    default:
+      return {7, OVER_LIMIT};
   }
 }
 
@@ -68,7 +74,8 @@ inline std::string runtime_error_report(int number, std::uintptr_t place,
                                         std::string_view /*details*/) {
   char head[64];
   std::snprintf(head, sizeof head, "Runtime error %d at %04X:%04X.", number,
-                static_cast<unsigned>((place >> 16) & 0xFFFF), static_cast<unsigned>(place & 0xFFFF));
+                static_cast<unsigned>((place >> 16) & 0xFFFF),
+                static_cast<unsigned>(place & 0xFFFF));
   return std::string(head) + "\n";
 }
 

@@ -41,7 +41,9 @@ inline constexpr bool SIGNED_FLAGS = false;
 // Largest order of a block that DETERMINANT accepts (the largest minor of RP).
 inline constexpr int DETERMINANT_SIZE = 55;
 // ln 10 for the power of ten of DETERMINANT.
-inline long double ln_10() { return 2.302585092994046L; }
+inline long double ln_10() {
+  return 2.302585092994046L;
+}
 
 // Besag reconciliation: the largest spatial lag order allowed for a lattice whose
 // larger side is `size` (3 or more), and the note shown when an order is reset.
@@ -54,13 +56,20 @@ inline BesagLimit besag_limit(int size) {
   constexpr const char* TOO_BIG = "NOTE: Max space lag too big --- value reset";
   constexpr const char* OVER_LIMIT = "NOTE: Max space lag exceeds program limit --- value reset";
   switch (size) {
-    case 3: return {2, TOO_BIG};
-    case 4: return {2, TOO_BIG};
-    case 5: return {4, TOO_BIG};
-    case 6: return {5, TOO_BIG};
-    case 7: return {6, TOO_BIG};
-    case 8: return {7, TOO_BIG};
-    default: return {7, OVER_LIMIT};
+    case 3:
+      return {2, TOO_BIG};
+    case 4:
+      return {2, TOO_BIG};
+    case 5:
+      return {4, TOO_BIG};
+    case 6:
+      return {5, TOO_BIG};
+    case 7:
+      return {6, TOO_BIG};
+    case 8:
+      return {7, TOO_BIG};
+    default:
+      return {7, OVER_LIMIT};
   }
 }
 

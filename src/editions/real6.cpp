@@ -45,7 +45,7 @@ double round_to_real6(long double x) noexcept {
   const bool negative = (sign_exponent & 0x8000) != 0;
   const int biased = sign_exponent & 0x7fff;
 
-  if (biased == 0x7fff) raise_real6_overflow();  // an infinity: too large for any real
+  if (biased == 0x7fff) raise_real6_overflow();     // an infinity: too large for any real
   if (biased == 0 || significand == 0) return 0.0;  // zero, or far below 2^-128
 
   // Keep the top 40 of the 64 significand bits, rounding the other 24 to nearest,
@@ -71,7 +71,8 @@ void Real6::encode(unsigned char* out) const noexcept {
   const int power = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
   const std::uint64_t fraction = (bits >> 13) & FRACTION_MASK;
   out[0] = static_cast<unsigned char>(power + REAL6_BIAS);
-  for (int i = 0; i < 5; ++i) out[1 + i] = static_cast<unsigned char>(fraction >> (8 * i));
+  for (int i = 0; i < 5; ++i)
+    out[1 + i] = static_cast<unsigned char>(fraction >> (8 * i));
   if (bits >> 63) out[5] |= 0x80;
 }
 
@@ -79,7 +80,8 @@ Real6 Real6::decode(const unsigned char* in) noexcept {
   Real6 r;
   if (in[0] == 0) return r;
   std::uint64_t fraction = 0;
-  for (int i = 0; i < 5; ++i) fraction |= std::uint64_t{in[1 + i]} << (8 * i);
+  for (int i = 0; i < 5; ++i)
+    fraction |= std::uint64_t{in[1 + i]} << (8 * i);
   const bool negative = (fraction >> FRACTION_BITS) & 1;
   r.value_ = make_double(negative, in[0] - REAL6_BIAS, fraction & FRACTION_MASK);
   return r;

@@ -32,11 +32,13 @@ class Real8 {
   void encode(unsigned char* out) const noexcept {
     std::uint64_t bits;
     std::memcpy(&bits, &value_, sizeof bits);
-    for (int i = 0; i < FILE_BYTES; ++i) out[i] = static_cast<unsigned char>(bits >> (8 * i));
+    for (int i = 0; i < FILE_BYTES; ++i)
+      out[i] = static_cast<unsigned char>(bits >> (8 * i));
   }
   static Real8 decode(const unsigned char* in) noexcept {
     std::uint64_t bits = 0;
-    for (int i = 0; i < FILE_BYTES; ++i) bits |= std::uint64_t{in[i]} << (8 * i);
+    for (int i = 0; i < FILE_BYTES; ++i)
+      bits |= std::uint64_t{in[i]} << (8 * i);
     Real8 r;
     std::memcpy(&r.value_, &bits, sizeof bits);
     return r;

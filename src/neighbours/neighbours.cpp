@@ -37,7 +37,8 @@ template <typename Visit>
 void for_each_candidate(MASK_TYPE mask, int lag, int r1, int c1, Visit&& visit) {
   const int L = lag;
   auto besag = [&](const Offset* cells, int n) {
-    for (int i = 0; i < n; ++i) visit(r1 + cells[i].row, c1 + cells[i].col);
+    for (int i = 0; i < n; ++i)
+      visit(r1 + cells[i].row, c1 + cells[i].col);
   };
   switch (mask) {
     case ROOK:
@@ -57,10 +58,14 @@ void for_each_candidate(MASK_TYPE mask, int lag, int r1, int c1, Visit&& visit) 
       for_each_candidate(BISHOP, lag, r1, c1, visit);
       break;
     case SQUARE:
-      for (int CINC = -L; CINC <= L; ++CINC) visit(r1 + L, c1 + CINC);
-      for (int CINC = -L; CINC <= L; ++CINC) visit(r1 - L, c1 + CINC);
-      for (int RINC = -L + 1; RINC <= L - 1; ++RINC) visit(r1 + RINC, c1 + L);
-      for (int RINC = -L + 1; RINC <= L - 1; ++RINC) visit(r1 + RINC, c1 - L);
+      for (int CINC = -L; CINC <= L; ++CINC)
+        visit(r1 + L, c1 + CINC);
+      for (int CINC = -L; CINC <= L; ++CINC)
+        visit(r1 - L, c1 + CINC);
+      for (int RINC = -L + 1; RINC <= L - 1; ++RINC)
+        visit(r1 + RINC, c1 + L);
+      for (int RINC = -L + 1; RINC <= L - 1; ++RINC)
+        visit(r1 + RINC, c1 - L);
       break;
     case X:
       visit(r1, c1 + L);
@@ -72,14 +77,29 @@ void for_each_candidate(MASK_TYPE mask, int lag, int r1, int c1, Visit&& visit) 
       break;
     case BESAG:
       switch (lag) {
-        case 1: besag(BESAG_1, count_of(BESAG_1)); break;
-        case 2: besag(BESAG_2, count_of(BESAG_2)); break;
-        case 3: besag(BESAG_3, count_of(BESAG_3)); break;
-        case 4: besag(BESAG_4, count_of(BESAG_4)); break;
-        case 5: besag(BESAG_5, count_of(BESAG_5)); break;
-        case 6: besag(BESAG_6, count_of(BESAG_6)); break;
-        case 7: besag(BESAG_7, count_of(BESAG_7)); break;
-        default: break;  // no Besag cells beyond lag 7
+        case 1:
+          besag(BESAG_1, count_of(BESAG_1));
+          break;
+        case 2:
+          besag(BESAG_2, count_of(BESAG_2));
+          break;
+        case 3:
+          besag(BESAG_3, count_of(BESAG_3));
+          break;
+        case 4:
+          besag(BESAG_4, count_of(BESAG_4));
+          break;
+        case 5:
+          besag(BESAG_5, count_of(BESAG_5));
+          break;
+        case 6:
+          besag(BESAG_6, count_of(BESAG_6));
+          break;
+        case 7:
+          besag(BESAG_7, count_of(BESAG_7));
+          break;
+        default:
+          break;  // no Besag cells beyond lag 7
       }
       break;
   }
@@ -87,8 +107,8 @@ void for_each_candidate(MASK_TYPE mask, int lag, int r1, int c1, Visit&& visit) 
 
 }  // namespace
 
-void CHECK_NEIGHBORS(const Program& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1,
-                     bool ONE, REAL& SUM, std::int16_t& COUNT) {
+void CHECK_NEIGHBORS(const Program& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1, bool ONE,
+                     REAL& SUM, std::int16_t& COUNT) {
   const SPACE& lattice = ONE ? p.LATTICE1.LAT1 : p.LATTICE2.LAT2;
   SUM = 0.0L;
   COUNT = 0;
@@ -110,7 +130,8 @@ void CHECK_NEIGHBORS(const Program& p, std::int16_t LAG, std::int16_t R1, std::i
       FIN = B - 1;
     }
     REAL TOTAL = 1.0L;
-    for (int INDEX = START; INDEX <= FIN; ++INDEX) TOTAL = TOTAL * p.BAR_STRENGTH[INDEX];
+    for (int INDEX = START; INDEX <= FIN; ++INDEX)
+      TOTAL = TOTAL * p.BAR_STRENGTH[INDEX];
     return TOTAL;
   };
 

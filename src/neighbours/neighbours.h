@@ -17,8 +17,8 @@ struct Program;
 // the pattern's visiting order. COUNT: their number. LAG 0 gives the centre
 // cell itself, unweighted, COUNT 1.
 // Reads MASK, ROWS, COLUMNS, BARRIER, WEIGHT, BAR_STRENGTH, LATTICE1/2.
-void CHECK_NEIGHBORS(const Program& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1,
-                     bool ONE, REAL& SUM, std::int16_t& COUNT);
+void CHECK_NEIGHBORS(const Program& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1, bool ONE,
+                     REAL& SUM, std::int16_t& COUNT);
 
 // The number of neighbours of (r, c) at `lag` inside a rows x columns lattice
 // under `mask` (no values read). Used to check the parameters before a run.

@@ -150,7 +150,8 @@ TEST_F(Spatial, TimeWithoutVariationIsNotedAndTheAnalysisGoesOn) {
 TEST_F(Spatial, ConstantLatticeWithAnInexactMeanIsNotedToo) {
   prepare(3, 3, ROOK, 1, {Lattice(9, 0.1L)});
   REAL sum = 0.0L;
-  for (int i = 0; i < 9; ++i) sum = sum + REAL(0.1L);
+  for (int i = 0; i < 9; ++i)
+    sum = sum + REAL(0.1L);
   p.MEAN[1] = sum / 9;
   SPATIAL(p);
   EXPECT_NE(results().find("NOTE: no variation at this time --- coefficients not computed\n"),

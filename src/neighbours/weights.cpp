@@ -15,20 +15,24 @@ void SELECT_WEIGHT(Program& p) {
   const int top = (p.SPACE_DIFF && p.MAX_SPACE_LAG == 0) ? 1 : p.MAX_SPACE_LAG;
   switch (p.WT_CHOICE) {
     case 1:
-      for (int k = 0; k <= top; ++k) p.WEIGHT[k] = 1.0L;
+      for (int k = 0; k <= top; ++k)
+        p.WEIGHT[k] = 1.0L;
       break;
     case 2:
       p.WEIGHT[0] = 1.0L;
-      for (int k = 1; k <= top; ++k) p.WEIGHT[k] = 1.0L / k;
+      for (int k = 1; k <= top; ++k)
+        p.WEIGHT[k] = 1.0L / k;
       break;
     case 3:
       p.WEIGHT[0] = 1.0L;
-      for (int k = 1; k <= top; ++k) p.WEIGHT[k] = 1.0L / (k * k);
+      for (int k = 1; k <= top; ++k)
+        p.WEIGHT[k] = 1.0L / (k * k);
       break;
     case 4:
       p.console->clear_screen();
       p.console->write("Enter weights from 0 to " + integer(top, 0) + ", separated by spaces.\n");
-      for (int k = 0; k <= top; ++k) p.WEIGHT[k] = p.keyboard.read_real();
+      for (int k = 0; k <= top; ++k)
+        p.WEIGHT[k] = p.keyboard.read_real();
       p.keyboard.discard_line();
       break;
     default:
@@ -41,10 +45,12 @@ void SELECT_WEIGHT(Program& p) {
     p.console->write("Enter barrier strength for all lattice columns (1 to " +
                      integer(p.COLUMNS, 0) + ")\n");
     p.console->write("Separate values with spaces.\n");
-    for (int k = 1; k <= p.COLUMNS; ++k) p.BAR_STRENGTH[k] = p.keyboard.read_real();
+    for (int k = 1; k <= p.COLUMNS; ++k)
+      p.BAR_STRENGTH[k] = p.keyboard.read_real();
     p.keyboard.discard_line();
   } else {
-    for (int k = 1; k <= p.COLUMNS; ++k) p.BAR_STRENGTH[k] = 1.0L;
+    for (int k = 1; k <= p.COLUMNS; ++k)
+      p.BAR_STRENGTH[k] = 1.0L;
   }
 }
 

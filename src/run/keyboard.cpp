@@ -19,12 +19,14 @@ bool Keyboard::fill() {
 std::string Keyboard::next_token() {
   for (;;) {
     if (!pending_ && !fill()) end_of_input();
-    while (pos_ < line_.size() && static_cast<unsigned char>(line_[pos_]) <= 32) ++pos_;
+    while (pos_ < line_.size() && static_cast<unsigned char>(line_[pos_]) <= 32)
+      ++pos_;
     if (pos_ < line_.size()) break;
     pending_ = false;  // an empty rest of line: the number is awaited on the next
   }
   std::size_t start = pos_;
-  while (pos_ < line_.size() && static_cast<unsigned char>(line_[pos_]) > 32) ++pos_;
+  while (pos_ < line_.size() && static_cast<unsigned char>(line_[pos_]) > 32)
+    ++pos_;
   return line_.substr(start, pos_ - start);
 }
 
@@ -58,7 +60,9 @@ std::uint8_t Keyboard::read_flag() {
   return static_cast<std::uint8_t>(v);
 }
 
-void Keyboard::discard_line() { pending_ = false; }
+void Keyboard::discard_line() {
+  pending_ = false;
+}
 
 std::string Keyboard::read_text_line() {
   if (!pending_ && !fill()) end_of_input();

@@ -17,8 +17,8 @@ TEST(NumberSyntax, RealTokens) {
     long double value;
   };
   const Case cases[] = {
-      {"100", true, 100.0L}, {"100.0", true, 100.0L}, {"1E2", true, 100.0L},
-      {"1e+2", true, 100.0L}, {"-2.5", true, -2.5L},  {"+.5", true, 0.5L},
+      {"100", true, 100.0L},  {"100.0", true, 100.0L}, {"1E2", true, 100.0L},
+      {"1e+2", true, 100.0L}, {"-2.5", true, -2.5L},   {"+.5", true, 0.5L},
       {"5.", true, 5.0L},     {"2.5e-1", true, 0.25L}, {"", false, 0},
       {"-", false, 0},        {"1,5", false, 0},       {"E2", false, 0},
       {"1e", false, 0},       {"abc", false, 0},       {"1.2.3", false, 0},
@@ -49,7 +49,7 @@ TEST(Keyboard, TokensAcrossLinesAndTheRestOfALineDiscarded) {
   Keyboard k(console);
   EXPECT_EQ(k.read_whole(), 1);  // empty lines are skipped while a number is awaited
   EXPECT_EQ(k.read_whole(), 2);
-  k.discard_line();              // drops "3"
+  k.discard_line();  // drops "3"
   EXPECT_EQ(k.read_real(), 4.0L);
   EXPECT_EQ(k.read_text_line(), " 5");  // the rest of the current line
 }
@@ -107,7 +107,8 @@ TEST(Keyboard, CharactersForTheDataMatrixFile) {
   Keyboard k(console);
   EXPECT_EQ(k.read_whole(), 1);
   std::string rest;
-  for (int c; (c = k.next_char()) != -1;) rest += static_cast<char>(c);
+  for (int c; (c = k.next_char()) != -1;)
+    rest += static_cast<char>(c);
   EXPECT_EQ(rest, " 2\n3\n");
 }
 

@@ -28,6 +28,8 @@ std::string fixed(long double x, int w, int d) {
   return pad_left(text, w);
 }
 
-std::string integer(long n, int w) { return pad_left(std::to_string(n), w); }
+std::string integer(long n, int w) {
+  return pad_left(std::to_string(n), w);
+}
 
 }  // namespace varnock

@@ -18,10 +18,11 @@ TEST(Notation, FixedFormsOfTheReports) {
       {-0.25L, 8, 4, " -0.2500"},  // one blank, then seven characters
       {3.0L, 4, 0, "   3"},        // no decimal point with 0 decimals
       {12.3456789L, 8, 4, " 12.3457"},
-      {-100.5L, 8, 4, "-100.5000"},  // grows, no blank before it
-      {2.0L, 2, 4, "2.0000"},        // fixed 2.4 always grows
-      {-0.00001L, 8, 4, "  0.0000"}, // rounds to zero: no sign
-      {1267650600228229401496703205376.0L, 2, 1, "1267650600228229401496703205376.0"},  // 2^100: never exponent notation
+      {-100.5L, 8, 4, "-100.5000"},   // grows, no blank before it
+      {2.0L, 2, 4, "2.0000"},         // fixed 2.4 always grows
+      {-0.00001L, 8, 4, "  0.0000"},  // rounds to zero: no sign
+      {1267650600228229401496703205376.0L, 2, 1,
+       "1267650600228229401496703205376.0"},  // 2^100: never exponent notation
   };
   for (const FixedCase& c : cases) {
     EXPECT_EQ(fixed(c.x, c.w, c.d), c.text) << static_cast<double>(c.x);

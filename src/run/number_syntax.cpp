@@ -8,7 +8,9 @@
 namespace varnock {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -16,17 +18,20 @@ bool parse_real(std::string_view token, long double& value) {
   std::size_t i = 0, n = token.size();
   if (i < n && (token[i] == '+' || token[i] == '-')) ++i;
   std::size_t int_digits = 0, frac_digits = 0;
-  while (i < n && is_digit(token[i])) ++i, ++int_digits;
+  while (i < n && is_digit(token[i]))
+    ++i, ++int_digits;
   if (i < n && token[i] == '.') {
     ++i;
-    while (i < n && is_digit(token[i])) ++i, ++frac_digits;
+    while (i < n && is_digit(token[i]))
+      ++i, ++frac_digits;
   }
   if (int_digits + frac_digits == 0) return false;
   if (i < n && (token[i] == 'e' || token[i] == 'E')) {
     ++i;
     if (i < n && (token[i] == '+' || token[i] == '-')) ++i;
     std::size_t exp_digits = 0;
-    while (i < n && is_digit(token[i])) ++i, ++exp_digits;
+    while (i < n && is_digit(token[i]))
+      ++i, ++exp_digits;
     if (exp_digits == 0) return false;
   }
   if (i != n) return false;

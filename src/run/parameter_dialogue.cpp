@@ -10,9 +10,13 @@
 namespace varnock {
 namespace {
 
-void line(Program& p, const std::string& text) { p.console->write(text + "\n"); }
+void line(Program& p, const std::string& text) {
+  p.console->write(text + "\n");
+}
 
-std::string value(long n) { return integer(n, 0); }
+std::string value(long n) {
+  return integer(n, 0);
+}
 
 void draw_menu_with_values(Program& p) {
   line(p, "You can change :");
@@ -49,9 +53,18 @@ void ask_and_store(Program& p, int item) {
   Console& c = *p.console;
   Keyboard& k = p.keyboard;
   switch (item) {
-    case 1: c.write("Number of Rows (maximum is 20): "); p.ROWS = k.read_whole(); break;
-    case 2: c.write("Number of Columns (maximum is 20): "); p.COLUMNS = k.read_whole(); break;
-    case 3: c.write("Number of Times (maximum is 20): "); p.MAX_TIME = k.read_whole(); break;
+    case 1:
+      c.write("Number of Rows (maximum is 20): ");
+      p.ROWS = k.read_whole();
+      break;
+    case 2:
+      c.write("Number of Columns (maximum is 20): ");
+      p.COLUMNS = k.read_whole();
+      break;
+    case 3:
+      c.write("Number of Times (maximum is 20): ");
+      p.MAX_TIME = k.read_whole();
+      break;
     case 4:
       c.write("Description of problem: ");
       p.PROBLEM = k.read_text_line();
@@ -61,10 +74,14 @@ void ask_and_store(Program& p, int item) {
       c.write("4 (square), 5 or 6 (across or down rows): ");
       p.CHPROX = k.read_whole();
       break;
-    case 6: c.write(edition::CHANGE_PROMPT_ITEM_6); p.MAX_SPACE_LAG = k.read_whole(); break;
+    case 6:
+      c.write(edition::CHANGE_PROMPT_ITEM_6);
+      p.MAX_SPACE_LAG = k.read_whole();
+      break;
     case 7:
-      c.write("Temporal lag order (maximum is 5, specify 0 for purely spatial analysis at "
-              "each time): ");
+      c.write(
+          "Temporal lag order (maximum is 5, specify 0 for purely spatial analysis at "
+          "each time): ");
       p.MAX_TEMP_LAG = k.read_whole();
       break;
     case 8:
@@ -81,9 +98,18 @@ void ask_and_store(Program& p, int item) {
       c.write("3 (arcsine square root), 4 (natural log, 5 (square), or 6 (square root): ");
       p.TRANSFORM_CODE = k.read_whole();
       break;
-    case 11: c.write("Flag for barrier effects, 1=T, 0=F: "); p.B_FLAG = k.read_flag(); break;
-    case 12: c.write("Flag for temporal differencing, 1=T, 0=F: "); p.T_FLAG = k.read_flag(); break;
-    case 13: c.write("Flag for spatial differencing, 1=T, 0=F: "); p.S_FLAG = k.read_flag(); break;
+    case 11:
+      c.write("Flag for barrier effects, 1=T, 0=F: ");
+      p.B_FLAG = k.read_flag();
+      break;
+    case 12:
+      c.write("Flag for temporal differencing, 1=T, 0=F: ");
+      p.T_FLAG = k.read_flag();
+      break;
+    case 13:
+      c.write("Flag for spatial differencing, 1=T, 0=F: ");
+      p.S_FLAG = k.read_flag();
+      break;
   }
   k.discard_line();
 }
@@ -108,8 +134,8 @@ void DISPLAYPARAM(Program& p) {
   line(p, edition::LISTING_ITEM_6 + value(p.MAX_SPACE_LAG) + ");");
   line(p, "7) Temporal lag order - maximum is 5, specify 0 for purely spatial analysis");
   line(p, " at each time - (" + value(p.MAX_TEMP_LAG) + "):");
-  line(p, "8) Asymptotic limit of data for use with transformations (" +
-              fixed(p.ASYMPTOTE, 4, 2) + ");");
+  line(p, "8) Asymptotic limit of data for use with transformations (" + fixed(p.ASYMPTOTE, 4, 2) +
+              ");");
   line(p, "9) Weight selection criterion - 1=binary-standard; 2=inverse of lag order;");
   line(p, "3=square of #2; 4=user supplied (" + value(p.WT_CHOICE) + ");");
   line(p, "10) Transformation selector - 0=none; 1=logistic; 2=Monomolecular,");

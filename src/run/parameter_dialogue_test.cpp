@@ -28,7 +28,8 @@ TEST_F(DialogueTest, ListingOfTheDefaults) {
   EXPECT_EQ(lines[9], "4) Description of Problem: ");
   EXPECT_EQ(lines[10], " ");
   EXPECT_EQ(lines[12], "6=down rows (1);");
-  EXPECT_EQ(lines[14], "7) Temporal lag order - maximum is 5, specify 0 for purely spatial analysis");
+  EXPECT_EQ(lines[14],
+            "7) Temporal lag order - maximum is 5, specify 0 for purely spatial analysis");
   EXPECT_EQ(lines[21], "11) Flag for barrier effects, 1=T, 0=F (0);");
   EXPECT_EQ(lines[22], "12) Flag for temporal differencing, 1=T, 0=F (0);");
   EXPECT_EQ(lines[23], "13) Flag for spatial differencing, 1=T, 0=F (0);");
@@ -37,15 +38,13 @@ TEST_F(DialogueTest, ListingOfTheDefaults) {
     EXPECT_EQ(lines[13], "6) Spatial lag order - maximum is 10 - (3);");
     EXPECT_EQ(lines[15], " at each time - (0):");
     EXPECT_EQ(lines[16], "8) Asymptotic limit of data for use with transformations (80.00);");
-    EXPECT_EQ(lines[20],
-              "3=arcsine square root; 4=natural log; 5=square; 6=square root (1):");
+    EXPECT_EQ(lines[20], "3=arcsine square root; 4=natural log; 5=square; 6=square root (1):");
   } else {
     EXPECT_EQ(lines[4], "Parameters Description (between parenthesis):");
     EXPECT_EQ(lines[13], "6) Spatial lag order - maximum is 7 - (3);");
     EXPECT_EQ(lines[15], " at each time - (3):");
     EXPECT_EQ(lines[16], "8) Asymptotic limit of data for use with transformations (0.00);");
-    EXPECT_EQ(lines[20],
-              "3=arcsine square root; 4=natural log; 5=square; 6=square root (0):");
+    EXPECT_EQ(lines[20], "3=arcsine square root; 4=natural log; 5=square; 6=square root (0):");
   }
 }
 
@@ -55,8 +54,11 @@ TEST_F(DialogueTest, YesNoTakesOneKeyAndEchoesIt) {
     bool yes;
     const char* echo;
   };
-  const Case cases[] = {{"y\n", true, "y\n"}, {"Y\n", true, "Y\n"}, {"n\n", false, "n\n"},
-                        {"\n", false, "\n"},  {"x\n", false, "x\n"}};
+  const Case cases[] = {{"y\n", true, "y\n"},
+                        {"Y\n", true, "Y\n"},
+                        {"n\n", false, "n\n"},
+                        {"\n", false, "\n"},
+                        {"x\n", false, "x\n"}};
   for (const Case& c : cases) {
     console.clear_output();
     console.add_input(c.input);
@@ -73,8 +75,9 @@ TEST_F(DialogueTest, ChoicesOutsideTheMenuAreIgnoredSilently) {
   // The question is asked once; the wrong choices produce no output.
   std::size_t at = out.find("What do you want to change (1-13)?\n");
   ASSERT_NE(at, std::string::npos);
-  EXPECT_EQ(out.substr(at), "What do you want to change (1-13)?\n\n"
-                            "Number of Rows (maximum is 20): \nOthers (Y/N)? \nn\n");
+  EXPECT_EQ(out.substr(at),
+            "What do you want to change (1-13)?\n\n"
+            "Number of Rows (maximum is 20): \nOthers (Y/N)? \nn\n");
 }
 
 TEST_F(DialogueTest, EveryItemIsStoredAsTyped) {
@@ -121,7 +124,8 @@ TEST_F(DialogueTest, MenuFormOfTheEdition) {
   const std::string& out = console.output();
   auto count = [&out](const std::string& what) {
     int n = 0;
-    for (std::size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    for (std::size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1))
+      ++n;
     return n;
   };
   EXPECT_EQ(count("What do you want to change (1-13)?\n"), 2);

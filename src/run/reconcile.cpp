@@ -29,13 +29,27 @@ void reconcile_temporal_lag(Program& p) {
 
 void map_proximity_pattern(Program& p) {
   switch (p.CHPROX) {
-    case 1: p.MASK = ROOK; break;
-    case 2: p.MASK = BISHOP; break;
-    case 3: p.MASK = QUEEN; break;
-    case 4: p.MASK = SQUARE; break;
-    case 5: p.MASK = X; break;
-    case 6: p.MASK = Y; break;
-    case 7: p.MASK = BESAG; break;
+    case 1:
+      p.MASK = ROOK;
+      break;
+    case 2:
+      p.MASK = BISHOP;
+      break;
+    case 3:
+      p.MASK = QUEEN;
+      break;
+    case 4:
+      p.MASK = SQUARE;
+      break;
+    case 5:
+      p.MASK = X;
+      break;
+    case 6:
+      p.MASK = Y;
+      break;
+    case 7:
+      p.MASK = BESAG;
+      break;
     default:
       p.MESSAGE = "Value for proximity pattern is not a valid option.";
       ERROR_MESSAGE(p, p.MESSAGE, true);

@@ -43,12 +43,12 @@ class ReconcileTest : public ProgramTest {
 
 TEST_F(ReconcileTest, TemporalLagOrder) {
   const TemporalCase cases[] = {
-      {9, 9, 0, 3, TEMP_TOO_LARGE},                                  // (9 - 1) div 2 - 1
-      {9, 8, 0, 5, TEMP_LIMIT},                                      // below 9 but above 5
-      {2, 2, 0, -1, TEMP_TOO_LARGE},                                 // (2 - 1) div 2 - 1
-      {20, 25, 0, 5, std::string(TEMP_TOO_LARGE) + TEMP_LIMIT},      // 8, then 5
+      {9, 9, 0, 3, TEMP_TOO_LARGE},                              // (9 - 1) div 2 - 1
+      {9, 8, 0, 5, TEMP_LIMIT},                                  // below 9 but above 5
+      {2, 2, 0, -1, TEMP_TOO_LARGE},                             // (2 - 1) div 2 - 1
+      {20, 25, 0, 5, std::string(TEMP_TOO_LARGE) + TEMP_LIMIT},  // 8, then 5
       {9, 5, 0, 5, ""},
-      {9, -2, 0, -2, ""},                                            // negative passes
+      {9, -2, 0, -2, ""},  // negative passes
       // With temporal differencing the analyses see 8 times: order 8 is reset
       // from 8 times, (8 - 1) div 2 - 1 = 2.
       {9, 8, 1, 2, TEMP_TOO_LARGE},
@@ -82,7 +82,7 @@ TEST_F(ReconcileTest, SpatialLagOrderSameInBothEditions) {
       {15, 5, 5, 7, 4, PATTERN_TOO_BIG},
       // Bishop on 15 x 5: lag 5 and beyond leave every cell without a neighbour.
       {15, 5, 2, 6, 4, PATTERN_TOO_BIG},
-      {15, 5, 6, 7, 7, ""},  // down rows on 15 rows reaches lag 14
+      {15, 5, 6, 7, 7, ""},            // down rows on 15 rows reaches lag 14
       {10, 4, 7, 10, 7, BESAG_LIMIT},  // Besag held at 7
       {12, 12, 7, 12, 7, BESAG_LIMIT},
       {4, 4, 7, 3, 2, BESAG_TOO_BIG},

@@ -16,7 +16,9 @@ void TextChannel::bind_file(std::string_view name) {
   console_ = nullptr;
 }
 
-void TextChannel::bind_console(Console* console) { console_ = console; }
+void TextChannel::bind_console(Console* console) {
+  console_ = console;
+}
 
 void TextChannel::open_file(const char* mode) {
   close();
@@ -29,13 +31,16 @@ void TextChannel::open_file(const char* mode) {
   open_ = true;
 }
 
-void TextChannel::rewrite() { open_file("w"); }
+void TextChannel::rewrite() {
+  open_file("w");
+}
 
 void TextChannel::append() {
   if (console_ == nullptr) {
     // Appending needs an existing file: a missing one is "file not found".
     std::FILE* probe = std::fopen(name_.c_str(), "r");
-    if (probe == nullptr) run_time_error(errno == ENOENT ? 2 : errno, "in opening \"" + name_ + "\"");
+    if (probe == nullptr)
+      run_time_error(errno == ENOENT ? 2 : errno, "in opening \"" + name_ + "\"");
     std::fclose(probe);
   }
   open_file("a");

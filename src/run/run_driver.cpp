@@ -112,7 +112,8 @@ bool one_run(Program& p) {
 
   // 11 to 15: the banner, the run summary and the pause.
   if (p.OUTWHERE != 0) {
-    p.console->write("<Enter> to view results.  ( <Pause> key suspends listing; any other resumes. )\n");
+    p.console->write(
+        "<Enter> to view results.  ( <Pause> key suspends listing; any other resumes. )\n");
     p.keyboard.wait_enter();
   }
   if (p.FIRST_TIME) HEADER(p);

@@ -10,23 +10,34 @@ namespace {
 
 const char* pattern_name(MASK_TYPE mask) {
   switch (mask) {
-    case ROOK: return "Rook";
-    case BISHOP: return "Bishop";
-    case QUEEN: return "Queen";
-    case SQUARE: return "Square";
-    case X: return "rows only";
-    case Y: return "columns only";
-    case BESAG: return "Besag";
+    case ROOK:
+      return "Rook";
+    case BISHOP:
+      return "Bishop";
+    case QUEEN:
+      return "Queen";
+    case SQUARE:
+      return "Square";
+    case X:
+      return "rows only";
+    case Y:
+      return "columns only";
+    case BESAG:
+      return "Besag";
   }
   return "";
 }
 
 const char* scheme_name(int choice) {
   switch (choice) {
-    case 1: return "binary";
-    case 2: return "inverse of lag distance";
-    case 3: return "inverse of squared lag distance";
-    case 4: return "supplied by user";
+    case 1:
+      return "binary";
+    case 2:
+      return "inverse of lag distance";
+    case 3:
+      return "inverse of squared lag distance";
+    case 4:
+      return "supplied by user";
   }
   return "";
 }

@@ -53,10 +53,18 @@ std::uintptr_t relative(const void* address) {
 void on_fpe(int, siginfo_t* info, void* context) {
   int number = 207;
   switch (info->si_code) {
-    case FPE_FLTDIV: number = 200; break;
-    case FPE_INTDIV: number = 200; break;
-    case FPE_FLTOVF: number = 205; break;
-    default: number = 207; break;
+    case FPE_FLTDIV:
+      number = 200;
+      break;
+    case FPE_INTDIV:
+      number = 200;
+      break;
+    case FPE_FLTOVF:
+      number = 205;
+      break;
+    default:
+      number = 207;
+      break;
   }
   // Clear the x87 and SSE state so the report's own arithmetic runs clean.
   asm volatile("fnclex");
@@ -64,12 +72,12 @@ void on_fpe(int, siginfo_t* info, void* context) {
   fedisableexcept(FE_ALL_EXCEPT);
   std::uintptr_t place = 0;
 #if defined(__x86_64__)
-  place = relative(reinterpret_cast<void*>(
-      static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]));
+  place = relative(
+      reinterpret_cast<void*>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]));
 #else
   (void)context;
 #endif
-  const char* what = number == 200 ? "division by zero"
+  const char* what = number == 200   ? "division by zero"
                      : number == 205 ? "floating-point overflow"
                                      : "invalid floating-point operation";
   report_and_exit(number, place, what);
@@ -83,7 +91,9 @@ void on_interrupt(int signal_number) {
 
 }  // namespace
 
-void attach_program(Program* p) noexcept { g_program = p; }
+void attach_program(Program* p) noexcept {
+  g_program = p;
+}
 
 void install_fault_traps() {
   std::feclearexcept(FE_ALL_EXCEPT);
@@ -135,8 +145,12 @@ void end_of_input() {
 ProcedureScope::ProcedureScope(const char* name) noexcept : outer_(g_procedure) {
   g_procedure = name;
 }
-ProcedureScope::~ProcedureScope() { g_procedure = outer_; }
+ProcedureScope::~ProcedureScope() {
+  g_procedure = outer_;
+}
 
-const char* current_procedure() noexcept { return g_procedure; }
+const char* current_procedure() noexcept {
+  return g_procedure;
+}
 
 }  // namespace varnock

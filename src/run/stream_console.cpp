@@ -46,6 +46,8 @@ void StreamConsole::show_runtime_error(std::string_view report) {
   std::fflush(out_);
 }
 
-void StreamConsole::finish() { std::fflush(out_); }
+void StreamConsole::finish() {
+  std::fflush(out_);
+}
 
 }  // namespace varnock

@@ -13,11 +13,17 @@ TerminalConsole::TerminalConsole() {
   have_saved_ = tcgetattr(STDIN_FILENO, &saved_) == 0;
 }
 
-TerminalConsole::~TerminalConsole() { restore_terminal(); }
+TerminalConsole::~TerminalConsole() {
+  restore_terminal();
+}
 
-void TerminalConsole::clear_screen() { write("\x1b[2J\x1b[H"); }
+void TerminalConsole::clear_screen() {
+  write("\x1b[2J\x1b[H");
+}
 
-void TerminalConsole::cursor_home() { write("\x1b[H"); }
+void TerminalConsole::cursor_home() {
+  write("\x1b[H");
+}
 
 void TerminalConsole::write(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
@@ -59,7 +65,9 @@ void TerminalConsole::show_runtime_error(std::string_view report) {
   std::fflush(stdout);
 }
 
-void TerminalConsole::finish() { std::fflush(stdout); }
+void TerminalConsole::finish() {
+  std::fflush(stdout);
+}
 
 void TerminalConsole::restore_terminal() noexcept {
   if (have_saved_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);

@@ -23,7 +23,14 @@ class Text {
   std::size_t size() const { return text_.size(); }
 
  private:
-  void assign(std::string_view s) { text_.assign(s.substr(0, CAPACITY)); }
+  // GCC 12 reports a false overlap (-Wrestrict) in std::string's replace when
+  // this is inlined with a literal; the copy is from a distinct buffer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+  void assign(std::string_view s) {
+    text_.assign(s.data(), s.size() < CAPACITY ? s.size() : CAPACITY);
+  }
+#pragma GCC diagnostic pop
   std::string text_;
 };
 

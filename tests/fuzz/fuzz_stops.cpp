@@ -10,11 +10,19 @@ namespace varnock {
 
 void attach_program(Program*) noexcept {}
 void install_fault_traps() {}
-void run_time_error(int number, std::string_view) { throw FuzzStop{number}; }
-void end_program(int status) { throw FuzzStop{status}; }
-void end_of_input() { throw FuzzStop{1}; }
+void run_time_error(int number, std::string_view) {
+  throw FuzzStop{number};
+}
+void end_program(int status) {
+  throw FuzzStop{status};
+}
+void end_of_input() {
+  throw FuzzStop{1};
+}
 ProcedureScope::ProcedureScope(const char*) noexcept : outer_(nullptr) {}
 ProcedureScope::~ProcedureScope() = default;
-const char* current_procedure() noexcept { return ""; }
+const char* current_procedure() noexcept {
+  return "";
+}
 
 }  // namespace varnock

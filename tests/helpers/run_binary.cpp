@@ -51,7 +51,8 @@ RunResult run_program_in(const std::string& directory, const std::string& input,
     if (err_open) fds[err_i = n++] = {err_pipe[0], POLLIN, 0};
     if (in_open) fds[in_i = n++] = {in_pipe[1], POLLOUT, 0};
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now()).count();
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
     if (left <= 0) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
@@ -62,13 +63,17 @@ RunResult run_program_in(const std::string& directory, const std::string& input,
     char buffer[65536];
     if (out_i >= 0 && fds[out_i].revents) {
       ssize_t got = read(out_pipe[0], buffer, sizeof buffer);
-      if (got <= 0) out_open = false, close(out_pipe[0]);
-      else result.output.append(buffer, static_cast<std::size_t>(got));
+      if (got <= 0)
+        out_open = false, close(out_pipe[0]);
+      else
+        result.output.append(buffer, static_cast<std::size_t>(got));
     }
     if (err_i >= 0 && fds[err_i].revents) {
       ssize_t got = read(err_pipe[0], buffer, sizeof buffer);
-      if (got <= 0) err_open = false, close(err_pipe[0]);
-      else result.errors.append(buffer, static_cast<std::size_t>(got));
+      if (got <= 0)
+        err_open = false, close(err_pipe[0]);
+      else
+        result.errors.append(buffer, static_cast<std::size_t>(got));
     }
     if (in_i >= 0 && fds[in_i].revents) {
       ssize_t put = write(in_pipe[1], input.data() + written, input.size() - written);

@@ -7,9 +7,9 @@
 namespace varnock::testing {
 
 struct RunResult {
-  int status = -1;       // exit status, or 128 + signal number, or -1 on timeout
-  std::string output;    // standard output
-  std::string errors;    // standard error
+  int status = -1;     // exit status, or 128 + signal number, or -1 on timeout
+  std::string output;  // standard output
+  std::string errors;  // standard error
 };
 
 // `binary` defaults to the edition's own executable.

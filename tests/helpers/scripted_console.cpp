@@ -67,8 +67,7 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-ProgramTest::ProgramTest()
-    : program(std::make_unique<Program>(console)), p(*program) {
+ProgramTest::ProgramTest() : program(std::make_unique<Program>(console)), p(*program) {
   INITIALIZE(p);
   p.FILOUT.bind_file("results.txt");
   p.FILOUT.rewrite();
@@ -91,6 +90,8 @@ void ProgramTest::derive() {
   p.SIZE = p.ROWS > p.COLUMNS ? p.ROWS : p.COLUMNS;
 }
 
-std::string ProgramTest::results() { return read_file("results.txt"); }
+std::string ProgramTest::results() {
+  return read_file("results.txt");
+}
 
 }  // namespace varnock::testing
