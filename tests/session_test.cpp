@@ -232,6 +232,33 @@ TEST_F(SessionTest, SecondListingShowsTheReconciledOrderAndBarrierLines) {
             std::string::npos);
 }
 
+// A non-number typed in the dialogue and one typed among the user weights are
+// both found by the keyboard reader, so the code address alone does not tell
+// them apart; the console edition's report names the procedure that asked.
+// (The compact edition's report is the single line with the place numbers.)
+TEST_F(SessionTest, InvalidEntryReportNamesTheProcedureThatAsked) {
+  struct Case {
+    std::string input;
+    std::string procedure;
+  };
+  const Case cases[] = {
+      {start("res.txt", "O") + "y\n8\n1,5\n", "CHANGEPARAM"},
+      {start("res.txt", "O") + "y\n9\n4\nn\n1 x\n", "SELECT_WEIGHT"},
+      {start("res.txt", "O") + "y\n11\n1\nn\n1 0.5 x\n", "SELECT_WEIGHT"},  // a barrier strength
+  };
+  for (const Case& c : cases) {
+    RunResult r = run(c.input);
+    EXPECT_EQ(r.status, 106) << c.procedure << r.errors;
+    if (edition::SPACE_LAG_LIMIT == 10) {
+      EXPECT_NE(r.output.find("invalid numeric format\nin " + c.procedure + "\n\n"),
+                std::string::npos)
+          << r.output;
+    } else {
+      EXPECT_NE(r.output.find("Runtime error 106 at "), std::string::npos) << r.output;
+    }
+  }
+}
+
 TEST_F(SessionTest, EndOfInputAtTheFirstPromptStops) {
   RunResult r = run("");
   EXPECT_EQ(r.status, 1);

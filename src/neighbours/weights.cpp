@@ -6,10 +6,12 @@
 #include "run/messages.h"
 #include "run/notation.h"
 #include "run/program.h"
+#include "run/runtime_error.h"
 
 namespace varnock {
 
 void SELECT_WEIGHT(Program& p) {
+  ProcedureScope scope("SELECT_WEIGHT");
   // Spatial differencing reads the lag-1 weight even when the run's spatial lag
   // order is 0, so that weight is set too.
   const int top = (p.SPACE_DIFF && p.MAX_SPACE_LAG == 0) ? 1 : p.MAX_SPACE_LAG;

@@ -1,10 +1,12 @@
 #include "run/initialize.h"
 
 #include "run/program.h"
+#include "run/runtime_error.h"
 
 namespace varnock {
 
 void INITIALIZE(Program& p) {
+  ProcedureScope scope("INITIALIZE");
   p.ROWS = 15;
   p.COLUMNS = 5;
   p.MAX_TIME = 9;

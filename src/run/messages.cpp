@@ -7,6 +7,7 @@
 namespace varnock {
 
 void ERROR_MESSAGE(Program& p, MESS BOOBOO, bool FATAL) {
+  ProcedureScope scope("ERROR_MESSAGE");
   p.OUT.write_line(BOOBOO);
   if (!FATAL) return;
   p.OUT.write_line();
@@ -16,6 +17,7 @@ void ERROR_MESSAGE(Program& p, MESS BOOBOO, bool FATAL) {
 }
 
 void LINEPRINT(Program& p, std::int16_t NLINES) {
+  ProcedureScope scope("LINEPRINT");
   for (int i = 0; i < NLINES; ++i) {
     p.FILOUT.write_line();
     p.OUT.write_line();

@@ -6,6 +6,7 @@
 #include "run/notation.h"
 #include "run/program.h"
 #include "run/run_header.h"
+#include "run/runtime_error.h"
 
 namespace varnock {
 namespace {
@@ -117,6 +118,7 @@ void ask_and_store(Program& p, int item) {
 }  // namespace
 
 void DISPLAYPARAM(Program& p) {
+  ProcedureScope scope("DISPLAYPARAM");
   p.console->clear_screen();
   line(p, "          <<<< SPATIO-TEMPORAL AUTOCORRELATION ANALYSIS >>>>");
   line(p, std::string(22, ' ') + CREDIT_LINE_1);
@@ -147,6 +149,7 @@ void DISPLAYPARAM(Program& p) {
 }
 
 void CHANGEPARAM(Program& p) {
+  ProcedureScope scope("CHANGEPARAM");
   if (edition::MENU_DRAWN_ONCE) {
     p.console->clear_screen();
     draw_menu_three_to_a_line(p);
@@ -173,6 +176,7 @@ void CHANGEPARAM(Program& p) {
 }
 
 bool YES_NO(Program& p) {
+  ProcedureScope scope("YES_NO");
   char key = p.keyboard.read_key();
   // Enter is echoed as the line end alone.
   if (key == ENTER_KEY || key == '\n') {

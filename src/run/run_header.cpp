@@ -5,6 +5,7 @@
 #include "run/messages.h"
 #include "run/notation.h"
 #include "run/program.h"
+#include "run/runtime_error.h"
 
 namespace varnock {
 namespace {
@@ -26,6 +27,7 @@ void banner_on(Program& p, TextChannel& channel) {
 }  // namespace
 
 void HEADER(Program& p) {
+  ProcedureScope scope("HEADER");
   banner_on(p, p.FILOUT);
   banner_on(p, p.OUT);
   PAGING_PAUSE(p);
