@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "neighbours/neighbours.h"
 #include "run/messages.h"
@@ -137,11 +138,15 @@ void COEFFICIENTS(Program& p) {
     }
   }
 
-  // 4. The trace check.
-  both_line(p, "Numerical check of trace(rp):");
-  both_line(p, "    Actual trace = " + fixed(ACT_TRACE, 2, 4));
-  both_line(p, "  Computed trace = " + fixed(COM_TRACE, 2, 4));
-  both_line(p);
+  // 4. The trace check, a block of four lines wholly to FILOUT and then wholly
+  // to OUT.
+  const std::string trace_check[] = {"Numerical check of trace(rp):",
+                                     "    Actual trace = " + fixed(ACT_TRACE, 2, 4),
+                                     "  Computed trace = " + fixed(COM_TRACE, 2, 4), ""};
+  for (const std::string& line : trace_check)
+    p.FILOUT.write_line(line);
+  for (const std::string& line : trace_check)
+    p.OUT.write_line(line);
 
   // 5.
   PAGING_PAUSE(p);

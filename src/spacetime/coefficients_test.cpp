@@ -163,6 +163,24 @@ TEST_F(Coefficients, FourByFourAcrossRowsTwoTimes) {
   EXPECT_EQ(p.RP[2][1], p.RP[1][2]);
 }
 
+// With the results on the screen as well, the order of the channels shows: the
+// trace check is one block of four lines, written wholly to FILOUT and then
+// wholly to OUT, before the clearing pause. Data as in the next test (trace 2).
+TEST_F(Coefficients, TraceCheckGoesWhollyToTheResultsThenToTheScreen) {
+  prepare(1, 2, ROOK, 1, 0, {{1, 3}, {2, 4}, {3, -1}});
+  p.FILOUT.bind_console(&console);
+  p.FILOUT.rewrite();
+  COEFFICIENTS(p);
+  const std::string block =
+      "Numerical check of trace(rp):\n"
+      "    Actual trace = 2.0000\n"
+      "  Computed trace = 2.0000\n"
+      "\n";
+  const std::string& screen = console.output();
+  EXPECT_EQ(screen.substr(0, 2 * block.size() + PAUSE.size() + 7),
+            block + block + PAUSE + "<CLEAR>");
+}
+
 // 1 x 2, K = 1, L = 0, three times (1, 3), (2, 4), (3, -1): grand mean 12 / 6
 // = 2, deviations (-1, 1), (0, 2), (1, -3); reference times 2 and 3.
 // (0, 0) over times 2, 3: 0 + 4 + 1 + 9 = 14; (1, 0) over times 1, 2: 1 + 1 +
