@@ -110,7 +110,9 @@ void PARTIALS(Program& p) {
     both(p, space_time ? integer(INDEX1, 4) + "    " : blank_label);
     for (int SINDEX = 0; SINDEX <= L; ++SINDEX)
       both(p, fixed(ZP[INDEX1][SINDEX], 8, 4));
-    both_line(p, space_time ? "" : "         z statistics");
+    // The row name goes to both channels before either line is ended.
+    if (!space_time) both(p, "         z statistics");
+    both_line(p);
   }
 
   PAGING_PAUSE(p);

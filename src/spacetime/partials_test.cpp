@@ -189,6 +189,28 @@ TEST_F(PartialsTest, PurelySpatialRows) {
   }
 }
 
+TEST_F(PartialsTest, PurelySpatialRowNamesOnAScreenSharedWithTheResults) {
+  // With the results on the screen as well, the order of the pieces shows. L = 0
+  // on 25 cells: partial 1, z 1 / sqrt(1 / 25) = 5. Every piece goes to FILOUT
+  // and then to OUT; the partials row ends with its name and line end on FILOUT,
+  // then the same on OUT; the z-statistics row puts its name on both channels
+  // before ending the line on each.
+  p.FILOUT.bind_console(&console);
+  p.FILOUT.rewrite();
+  p.MAX_TEMP_LAG = 0;
+  p.MAX_SPACE_LAG = 0;
+  p.TIME = 9;
+  p.CELLS = 25;
+  set_rp(1, {});
+  console.add_input("\n");
+  PARTIALS(p);
+  const std::string blanks(16, ' ');
+  EXPECT_EQ(console.output(),
+            "\n\n" + blanks + "  1.0000  1.0000         Partials\n         Partials\n" + blanks +
+                "  5.0000  5.0000         z statistics         z statistics\n\n" +
+                " Press <Enter> to continue.\n<CLEAR>");
+}
+
 TEST_F(PartialsTest, SingularMinorStopsTheRun) {
   // Variables 1 and 2 are the same, so the minor without row and column 0,
   // ((1, 1), (1, 1)), is 0. With RP[0][2] = 0.3 the cofactor of (0, 1) is
