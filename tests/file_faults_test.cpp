@@ -9,7 +9,9 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "editions/profile.h"
@@ -211,6 +213,48 @@ TEST(FileFaults, PermissionDenied) {
       EXPECT_FALSE(fs::exists(dir.path() + "/Temp1"));
     }
   }
+}
+
+// A fatal message on a standard output that can no longer take it must not end
+// with status 0 as if it had been shown. The reader of standard output goes
+// away while the program waits for its last answer; the message and the
+// termination line then meet a closed pipe (EPIPE, 32) at the final flush.
+TEST(FileFaults, StandardOutputGoneAtTheEndIsAnError) {
+  TempDir dir;
+  int in_pipe[2], out_pipe[2];
+  ASSERT_EQ(pipe(in_pipe), 0);
+  ASSERT_EQ(pipe(out_pipe), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in_pipe[0], 0);
+    dup2(out_pipe[1], 1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    close(in_pipe[1]);
+    close(out_pipe[0]);
+    execl(VARNOCK_BINARY, VARNOCK_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  const std::string answers = "data.txt\nresults.txt\nO\ny\n5\n8\n";
+  ASSERT_EQ(write(in_pipe[1], answers.data(), answers.size()),
+            static_cast<ssize_t>(answers.size()));
+  // Read until the program waits at "Others (Y/N)? ".
+  std::string seen;
+  char buffer[4096];
+  while (seen.find("Others (Y/N)? \n") == std::string::npos) {
+    ssize_t got = read(out_pipe[0], buffer, sizeof buffer);
+    ASSERT_GT(got, 0) << seen;
+    seen.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(out_pipe[0]);
+  ASSERT_EQ(write(in_pipe[1], "n\n", 2), 2);
+  close(in_pipe[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 32);
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ void StreamConsole::show_runtime_error(std::string_view report) {
 }
 
 void StreamConsole::finish() {
-  std::fflush(out_);
+  // Standard output that cannot take the last lines is a failure, not an end.
+  if (std::fflush(out_) != 0) run_time_error(errno, "in writing to the console");
 }
 
 }  // namespace varnock

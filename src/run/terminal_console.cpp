@@ -66,7 +66,8 @@ void TerminalConsole::show_runtime_error(std::string_view report) {
 }
 
 void TerminalConsole::finish() {
-  std::fflush(stdout);
+  // Standard output that cannot take the last lines is a failure, not an end.
+  if (std::fflush(stdout) != 0) run_time_error(errno, "in writing to the console");
 }
 
 void TerminalConsole::restore_terminal() noexcept {
