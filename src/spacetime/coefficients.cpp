@@ -140,9 +140,9 @@ void COEFFICIENTS(Program& p) {
 
   // 4. The trace check, a block of four lines wholly to FILOUT and then wholly
   // to OUT.
-  const std::string trace_check[] = {"Numerical check of trace(rp):",
-                                     "    Actual trace = " + fixed(ACT_TRACE, 2, 4),
-                                     "  Computed trace = " + fixed(COM_TRACE, 2, 4), ""};
+  const std::string trace_check[] = {
+      "Numerical check of trace(rp):", "    Actual trace = " + fixed(ACT_TRACE, 2, 4),
+      "  Computed trace = " + fixed(COM_TRACE, 2, 4), ""};
   for (const std::string& line : trace_check)
     p.FILOUT.write_line(line);
   for (const std::string& line : trace_check)
