@@ -48,17 +48,20 @@ double round_to_real6(long double x) noexcept {
   if (biased == 0x7fff) raise_real6_overflow();     // an infinity: too large for any real
   if (biased == 0 || significand == 0) return 0.0;  // zero, or far below 2^-128
 
+  // A magnitude below 2^-128 is stored as 0, also one that rounding would lift
+  // to 2^-128.
+  int power = biased - 16383;
+  if (power < -128) return 0.0;
+
   // Keep the top 40 of the 64 significand bits, rounding the other 24 to nearest,
   // ties to even.
   std::uint64_t kept = significand >> 24;
   const std::uint64_t dropped = significand & 0xFFFFFF;
   if (dropped > 0x800000 || (dropped == 0x800000 && (kept & 1))) ++kept;
-  int power = biased - 16383;
   if (kept >> 40) {  // rounded up into the next power of two
     kept >>= 1;
     ++power;
   }
-  if (power < -128) return 0.0;
   if (power >= 127) raise_real6_overflow();
   return make_double(negative, power, kept & FRACTION_MASK);
 }

@@ -7,8 +7,9 @@
 //
 // Contract: like Real8, expressions are evaluated in long double and rounded once
 // on the store: to the nearest 40-bit significand (ties to even); a magnitude
-// below 2^-128 after rounding is stored as 0 without a message; a magnitude of
-// 2^127 or more raises a floating-point overflow (run-time error 205).
+// below 2^-128 is stored as 0 without a message (also one that would round up to
+// 2^-128); a magnitude of 2^127 or more after rounding raises a floating-point
+// overflow (run-time error 205).
 //
 // The value is held as a binary64 that is always exactly a 6-byte real (40 bits
 // of significand and the 6-byte exponent range fit in binary64), so reading it

@@ -87,6 +87,9 @@ const Case CASES[] = {
     {"half the smallest", two_to(-129), 0.0L, {0, 0, 0, 0, 0, 0}},
     {"three quarters of the smallest", 0.75L * two_to(-128), 0.0L, {0, 0, 0, 0, 0, 0}},
     {"negative below the smallest", -two_to(-129), 0.0L, {0, 0, 0, 0, 0, 0}},
+    // 2^-128 * (1 - 2^-50) lies below 2^-128, though its significand would round up to
+    // 2^-128: it is stored as 0 all the same.
+    {"just below the smallest", two_to(-128) - two_to(-178), 0.0L, {0, 0, 0, 0, 0, 0}},
     {"far below the smallest", two_to(-16000), 0.0L, {0, 0, 0, 0, 0, 0}},
     {"zero", 0.0L, 0.0L, {0, 0, 0, 0, 0, 0}},
 };
