@@ -70,13 +70,10 @@ void on_fpe(int, siginfo_t* info, void* context) {
   asm volatile("fnclex");
   std::feclearexcept(FE_ALL_EXCEPT);
   fedisableexcept(FE_ALL_EXCEPT);
-  std::uintptr_t place = 0;
-#if defined(__x86_64__)
-  place = relative(
+  // The program's arithmetic is the x87 unit's (see REAL), so this is x86-64:
+  // the faulting instruction's address is the saved instruction pointer.
+  const std::uintptr_t place = relative(
       reinterpret_cast<void*>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]));
-#else
-  (void)context;
-#endif
   const char* what = number == 200   ? "division by zero"
                      : number == 205 ? "floating-point overflow"
                                      : "invalid floating-point operation";
