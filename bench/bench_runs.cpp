@@ -11,11 +11,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "run/console.h"
+#include "base/console.h"
 #include "run/initialize.h"
 #include "run/program.h"
 #include "run/run_driver.h"
-#include "run/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "editions/profile.h"
+#include "base/profile.h"
 #include "helpers/run_binary.h"
 #include "helpers/scripted_console.h"
 

@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "editions/profile.h"
+#include "base/profile.h"
 #include "helpers/run_binary.h"
 #include "helpers/scripted_console.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "editions/profile.h"
+#include "base/profile.h"
 #include "helpers/run_binary.h"
 #include "helpers/scripted_console.h"
 

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cmath>
 
-#include "run/keyboard.h"
-#include "run/number_syntax.h"
-#include "run/runtime_error.h"
+#include "base/keyboard.h"
+#include "base/number_syntax.h"
+#include "base/runtime_error.h"
 
 namespace varnock {
 namespace {

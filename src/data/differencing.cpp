@@ -1,12 +1,11 @@
 #include "data/differencing.h"
 
 #include "data/aspatial_statistics.h"
-#include "neighbours/neighbours.h"
-#include "run/program.h"
+#include "data/data_program.h"
 
 namespace varnock {
 
-REAL differenced_cell(const Program& p, std::int16_t r, std::int16_t c) {
+REAL differenced_cell(const DataProgram& p, std::int16_t r, std::int16_t c) {
   const SPACE& L1 = p.LATTICE1.LAT1;
   const SPACE& L2 = p.LATTICE2.LAT2;
   REAL TEMP_MATRIX_RC = 0.0L;
@@ -16,7 +15,7 @@ REAL differenced_cell(const Program& p, std::int16_t r, std::int16_t c) {
   if (p.SPACE_DIFF) {
     // With temporal differencing the neighbours come first from the later time.
     const bool ONE = !p.TEMP_DIFF;
-    CHECK_NEIGHBORS(p, 1, r, c, ONE, SUM1, NEIGHBOR_COUNT);
+    p.NEIGHBOUR_SUM(1, r, c, ONE, SUM1, NEIGHBOR_COUNT);
     SUM1 = SUM1 / NEIGHBOR_COUNT;
     if (p.TEMP_DIFF) {
       TEMP_MATRIX_RC = TEMP_MATRIX_RC - SUM1;
@@ -25,14 +24,14 @@ REAL differenced_cell(const Program& p, std::int16_t r, std::int16_t c) {
     }
   }
   if (p.TEMP_DIFF && p.SPACE_DIFF) {
-    CHECK_NEIGHBORS(p, 1, r, c, true, SUM1, NEIGHBOR_COUNT);
+    p.NEIGHBOUR_SUM(1, r, c, true, SUM1, NEIGHBOR_COUNT);
     TEMP_MATRIX_RC = TEMP_MATRIX_RC + SUM1 / NEIGHBOR_COUNT;
   }
   return TEMP_MATRIX_RC;
 }
 
-void difference_series(Program& p, TRANSFORM_TYPE TRANSFORM, const Text<50>& TRANSFORM_NAME) {
-  write_statistics_heading(p, StatisticsTable::WITH_DIFFERENCING, TRANSFORM, TRANSFORM_NAME);
+void difference_series(DataProgram& p) {
+  write_statistics_heading(p, Table::ASPATIAL_DIFFERENCED);
 
   std::int16_t REC_NUM = 0;
   std::int16_t OFFSET = 0;
@@ -73,13 +72,14 @@ void difference_series(Program& p, TRANSFORM_TYPE TRANSFORM, const Text<50>& TRA
 
     finish_time_statistics(p, TINDEX, SUM_SQUARES);
     const REAL RATIO = ratio_of(p, TINDEX);
-    write_statistics_line(p, p.TEMP_DIFF ? TINDEX + 1 : TINDEX, TINDEX, RATIO, SUM_SQUARES);
+    write_statistics_line(p, Table::ASPATIAL_DIFFERENCED, p.TEMP_DIFF ? TINDEX + 1 : TINDEX, TINDEX,
+                          RATIO, SUM_SQUARES);
     ++REC_NUM;
   }
 
   finish_grand_mean(p, p.TIME);
   GRAND_VAR = grand_variance(p, GRAND_VAR, p.TIME);
-  write_statistics_closing(p, StatisticsTable::WITH_DIFFERENCING, GRAND_VAR);
+  write_statistics_closing(p, Table::ASPATIAL_DIFFERENCED, GRAND_VAR);
 }
 
 }  // namespace varnock

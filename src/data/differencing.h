@@ -4,24 +4,22 @@
 
 #include <cstdint>
 
-#include "data/transformations.h"
-#include "editions/profile.h"
-#include "run/text.h"
+#include "base/profile.h"
 
 namespace varnock {
 
-struct Program;
+struct DataProgram;
 
 // The differenced value of cell (r, c) from LATTICE1 (time t) and LATTICE2
 // (time t + 1 with temporal differencing, else time t again):
 //   temporal only:  x(t+1) - x(t)
 //   spatial only:   x(t) - m(t)
 //   both:           ((x(t+1) - x(t)) - m(t+1)) + m(t)
-// where m is the weighted mean of the lag-1 neighbours from CHECK_NEIGHBORS.
+// where m is the weighted mean of the lag-1 neighbours (NEIGHBOUR_SUM).
 // Each intermediate is rounded to REAL as it is stored. Needs TEMP_DIFF or
 // SPACE_DIFF, and with SPACE_DIFF at least one lag-1 neighbour of (r, c).
-// Reads TEMP_DIFF, SPACE_DIFF and what CHECK_NEIGHBORS reads.
-REAL differenced_cell(const Program& p, std::int16_t r, std::int16_t c);
+// Reads TEMP_DIFF, SPACE_DIFF and what the neighbour sum reads.
+REAL differenced_cell(const DataProgram& p, std::int16_t r, std::int16_t c);
 
 // The differencing pass: the heading of the table with differencing; TIME
 // lowered by one with temporal differencing; for every time of the (reduced)
@@ -32,6 +30,6 @@ REAL differenced_cell(const Program& p, std::int16_t r, std::int16_t c);
 // Needs TIME >= 2 with TEMP_DIFF, and a lag-1 neighbour for every cell with
 // SPACE_DIFF (the run driver refuses other runs).
 // Writes LATTICE1/2, TEMP_FILE1/2, MEAN, VARIANCE, GRAND_MEAN, TIME.
-void difference_series(Program& p, TRANSFORM_TYPE TRANSFORM, const Text<50>& TRANSFORM_NAME);
+void difference_series(DataProgram& p);
 
 }  // namespace varnock

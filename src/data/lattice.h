@@ -4,8 +4,8 @@
 #include <cassert>
 
 #include "data/scratch_file.h"
-#include "editions/profile.h"
-#include "run/parameters.h"
+#include "base/profile.h"
+#include "base/parameters.h"
 
 namespace varnock {
 

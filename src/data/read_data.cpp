@@ -3,12 +3,12 @@
 #include "data/aspatial_statistics.h"
 #include "data/differencing.h"
 #include "data/transformations.h"
-#include "run/program.h"
-#include "run/runtime_error.h"
+#include "data/data_program.h"
+#include "base/runtime_error.h"
 
 namespace varnock {
 
-void READ_DATA(Program& p) {
+void READ_DATA(DataProgram& p) {
   ProcedureScope scope("READ_DATA");
 
   // 1. An invalid code ends the program before any file is touched.
@@ -24,7 +24,7 @@ void READ_DATA(Program& p) {
   // 3. A later run without transformation repeats nothing of the first table.
   const bool P = TRANSFORM != TRANSFORM_TYPE::NONE || p.FIRST_TIME;
   if (P) {
-    write_statistics_heading(p, StatisticsTable::WITHOUT_DIFFERENCING, TRANSFORM, TRANSFORM_NAME);
+    write_statistics_heading(p, Table::ASPATIAL);
   }
 
   // 4. The reading pass: each value read, transformed, summed and stored in
@@ -54,7 +54,7 @@ void READ_DATA(Program& p) {
     finish_time_statistics(p, TINDEX, SUM_SQUARES);
     if (P) {
       const REAL RATIO = ratio_of(p, TINDEX);
-      write_statistics_line(p, TINDEX, TINDEX, RATIO, SUM_SQUARES);
+      write_statistics_line(p, Table::ASPATIAL, TINDEX, TINDEX, RATIO, SUM_SQUARES);
     }
   }
 
@@ -62,11 +62,11 @@ void READ_DATA(Program& p) {
   finish_grand_mean(p, p.TIME);
   if (P) {
     GRAND_VAR = grand_variance(p, GRAND_VAR, p.TIME);
-    write_statistics_closing(p, StatisticsTable::WITHOUT_DIFFERENCING, GRAND_VAR);
+    write_statistics_closing(p, Table::ASPATIAL, GRAND_VAR);
   }
 
   // 6.
-  if (p.TEMP_DIFF || p.SPACE_DIFF) difference_series(p, TRANSFORM, TRANSFORM_NAME);
+  if (p.TEMP_DIFF || p.SPACE_DIFF) difference_series(p);
 }
 
 }  // namespace varnock

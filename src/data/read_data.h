@@ -2,7 +2,7 @@
 
 namespace varnock {
 
-struct Program;
+struct DataProgram;
 
 // Reads the data matrix file from its beginning, transforms every value,
 // reports the aspatial statistics, differences the data when asked, and leaves
@@ -11,6 +11,6 @@ struct Program;
 // SPACE_DIFF, FIRST_TIME, WEIGHT, BAR_STRENGTH, MASK; writes LATTICE1/2,
 // TEMP_FILE1/2, MEAN, VARIANCE, GRAND_MEAN, TIME (lowered with temporal
 // differencing), MESSAGE (invalid transformation code).
-void READ_DATA(Program& p);
+void READ_DATA(DataProgram& p);
 
 }  // namespace varnock

@@ -6,7 +6,7 @@
 
 #include "data/data_test_support.h"
 #include "run/program.h"
-#include "run/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace varnock {
 namespace {

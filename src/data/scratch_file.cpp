@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "data/lattice.h"
-#include "run/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace varnock {
 

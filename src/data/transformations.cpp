@@ -2,22 +2,26 @@
 
 #include <cmath>
 
-#include "run/messages.h"
-#include "run/program.h"
+#include "base/messages.h"
+#include "data/data_program.h"
 
 namespace varnock {
 
-void resolve_transformation(Program& p, TRANSFORM_TYPE& TRANSFORM, Text<50>& TRANSFORM_NAME) {
+const char* transform_name(TRANSFORM_TYPE TRANSFORM) {
   static constexpr const char* NAMES[] = {
       "None",        "logistic", "monomolecular", "arcsine of square root",
       "natural log", "square",   "square root",
   };
+  return NAMES[static_cast<int>(TRANSFORM)];
+}
+
+void resolve_transformation(DataProgram& p, TRANSFORM_TYPE& TRANSFORM, Text<50>& TRANSFORM_NAME) {
   if (p.TRANSFORM_CODE < 0 || p.TRANSFORM_CODE > 6) {
     p.MESSAGE = "Value for transformation code is not a valid option.";
     ERROR_MESSAGE(p, p.MESSAGE, true);
   }
-  TRANSFORM_NAME = NAMES[p.TRANSFORM_CODE];
   TRANSFORM = static_cast<TRANSFORM_TYPE>(p.TRANSFORM_CODE);
+  TRANSFORM_NAME = transform_name(TRANSFORM);
 }
 
 bool uses_asymptote(TRANSFORM_TYPE TRANSFORM) {

@@ -3,12 +3,12 @@
 // each value before it enters any sum or lattice.
 #pragma once
 
-#include "editions/profile.h"
-#include "run/text.h"
+#include "base/profile.h"
+#include "base/text.h"
 
 namespace varnock {
 
-struct Program;
+struct DataProgram;
 
 // In the order of their codes 0..6.
 enum class TRANSFORM_TYPE { NONE, LOGIT, MONO, ARC_SINE, N_LOG, SQUARED, SQUARE_ROOT };
@@ -16,7 +16,10 @@ enum class TRANSFORM_TYPE { NONE, LOGIT, MONO, ARC_SINE, N_LOG, SQUARED, SQUARE_
 // Sets TRANSFORM and TRANSFORM_NAME from TRANSFORM_CODE. A code outside 0..6 is
 // fatal ("Value for transformation code is not a valid option.") and nothing
 // else is touched. Reads TRANSFORM_CODE; writes MESSAGE on failure.
-void resolve_transformation(Program& p, TRANSFORM_TYPE& TRANSFORM, Text<50>& TRANSFORM_NAME);
+void resolve_transformation(DataProgram& p, TRANSFORM_TYPE& TRANSFORM, Text<50>& TRANSFORM_NAME);
+
+// The printed name of a transformation ("None", "logistic", ...).
+const char* transform_name(TRANSFORM_TYPE TRANSFORM);
 
 // True for the three forms relative to ASYMPTOTE (codes 1..3).
 bool uses_asymptote(TRANSFORM_TYPE TRANSFORM);

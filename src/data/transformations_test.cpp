@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "helpers/scripted_console.h"
-#include "run/notation.h"
-#include "run/runtime_error.h"
+#include "base/notation.h"
+#include "base/runtime_error.h"
 
 namespace varnock {
 namespace {

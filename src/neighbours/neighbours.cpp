@@ -1,6 +1,6 @@
 #include "neighbours/neighbours.h"
 
-#include "run/program.h"
+#include "neighbours/neighbour_program.h"
 
 namespace varnock {
 namespace {
@@ -107,7 +107,7 @@ void for_each_candidate(MASK_TYPE mask, int lag, int r1, int c1, Visit&& visit) 
 
 }  // namespace
 
-void CHECK_NEIGHBORS(const Program& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1, bool ONE,
+void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1, bool ONE,
                      REAL& SUM, std::int16_t& COUNT) {
   const SPACE& lattice = ONE ? p.LATTICE1.LAT1 : p.LATTICE2.LAT2;
   SUM = 0.0L;

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-#include "editions/profile.h"
-#include "run/parameters.h"
+#include "base/profile.h"
+#include "base/parameters.h"
 
 namespace varnock {
 
-struct Program;
+struct NeighbourProgram;
 
 // SUM: the weighted sum of the values of the neighbours of (R1, C1) at LAG that
 // lie inside the lattice, from LATTICE1 when ONE, else LATTICE2; each value is
@@ -17,7 +17,7 @@ struct Program;
 // the pattern's visiting order. COUNT: their number. LAG 0 gives the centre
 // cell itself, unweighted, COUNT 1.
 // Reads MASK, ROWS, COLUMNS, BARRIER, WEIGHT, BAR_STRENGTH, LATTICE1/2.
-void CHECK_NEIGHBORS(const Program& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1, bool ONE,
+void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1, bool ONE,
                      REAL& SUM, std::int16_t& COUNT);
 
 // The number of neighbours of (r, c) at `lag` inside a rows x columns lattice

@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "run/console.h"
-#include "run/messages.h"
-#include "run/notation.h"
-#include "run/program.h"
-#include "run/runtime_error.h"
+#include "base/console.h"
+#include "base/messages.h"
+#include "base/notation.h"
+#include "neighbours/neighbour_program.h"
+#include "base/runtime_error.h"
 
 namespace varnock {
 
-void SELECT_WEIGHT(Program& p) {
+void SELECT_WEIGHT(NeighbourProgram& p) {
   ProcedureScope scope("SELECT_WEIGHT");
   // Spatial differencing reads the lag-1 weight even when the run's spatial lag
   // order is 0, so that weight is set too.

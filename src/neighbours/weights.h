@@ -1,12 +1,12 @@
 // Lag weights and barrier strengths.
 #pragma once
 
-#include "editions/profile.h"
-#include "run/parameters.h"
+#include "base/profile.h"
+#include "base/parameters.h"
 
 namespace varnock {
 
-struct Program;
+struct NeighbourProgram;
 
 struct WeightState {
   // WEIGHT[k] multiplies every neighbour value found at spatial lag k.
@@ -21,6 +21,6 @@ struct WeightState {
 // differencing uses the lag-1 weight. An invalid WT_CHOICE is fatal.
 // Reads WT_CHOICE, MAX_SPACE_LAG, BARRIER, SPACE_DIFF, COLUMNS; writes WEIGHT,
 // BAR_STRENGTH, MESSAGE (on failure).
-void SELECT_WEIGHT(Program& p);
+void SELECT_WEIGHT(NeighbourProgram& p);
 
 }  // namespace varnock

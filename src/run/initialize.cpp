@@ -1,7 +1,7 @@
 #include "run/initialize.h"
 
 #include "run/program.h"
-#include "run/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace varnock {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "run/console.h"
-#include "run/notation.h"
+#include "base/console.h"
+#include "base/notation.h"
 #include "run/program.h"
 #include "run/run_header.h"
-#include "run/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace varnock {
 namespace {

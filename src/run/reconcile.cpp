@@ -1,7 +1,7 @@
 #include "run/reconcile.h"
 
 #include "neighbours/neighbours.h"
-#include "run/messages.h"
+#include "base/messages.h"
 #include "run/program.h"
 
 namespace varnock {

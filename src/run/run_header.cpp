@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "run/messages.h"
-#include "run/notation.h"
+#include "base/messages.h"
+#include "base/notation.h"
 #include "run/program.h"
-#include "run/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace varnock {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run/notation.h"
+#include "base/notation.h"
 #include "run/program.h"
 
 namespace varnock {

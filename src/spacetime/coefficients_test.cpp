@@ -8,7 +8,7 @@
 
 #include "helpers/scripted_console.h"
 #include "neighbours/neighbours.h"
-#include "run/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace varnock {
 namespace {

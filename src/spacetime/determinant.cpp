@@ -3,8 +3,8 @@
 #include <cassert>
 #include <cmath>
 
-#include "editions/profile.h"
-#include "run/runtime_error.h"
+#include "base/profile.h"
+#include "base/runtime_error.h"
 
 namespace varnock {
 namespace {

@@ -3,13 +3,16 @@
 
 #include <cassert>
 
-#include "editions/profile.h"
+#include "base/profile.h"
 
 namespace varnock {
 
+// Most temporal lag orders of a space-time run.
+inline constexpr int TEMP_LAG_LIMIT = 5;
+
 // Largest number of lag variables: 5 temporal lag orders times every spatial
 // lag order, plus the cell's own value.
-inline constexpr int MATRIX_DIM = 5 * (edition::SPACE_LAG_LIMIT + 1) + 1;
+inline constexpr int MATRIX_DIM = TEMP_LAG_LIMIT * (edition::SPACE_LAG_LIMIT + 1) + 1;
 
 // A square table of REAL indexed from 0 in both directions: M[i][j].
 struct MATRIX {
@@ -25,10 +28,19 @@ struct MATRIX {
   }
 };
 
+// The matrix index of the lag variable (k, l) when the spatial lag orders run
+// 0 .. L: 0 for the cell's own value (0, 0), then L + 1 indices per temporal lag
+// order.
+inline int matrix_index(int k, int l, int L) {
+  return k == 0 ? 0 : (k - 1) * (L + 1) + l + 1;
+}
+
 struct CorrelationState {
   // RP[i][j]: the correlation between lag variables i and j (space-time case),
   // or between spatial lag orders i and j of one time (purely spatial case).
   MATRIX RP;
+  // The sample time whose spatial correlations RP holds (purely spatial case).
+  int RP_TIME = 0;
 };
 
 }  // namespace varnock

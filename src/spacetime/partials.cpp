@@ -3,15 +3,48 @@
 #include <cassert>
 #include <cmath>
 
-#include "editions/profile.h"
-#include "run/messages.h"
-#include "run/notation.h"
-#include "run/program.h"
-#include "run/runtime_error.h"
-#include "spacetime/column_heading.h"
+#include "base/profile.h"
+#include "base/runtime_error.h"
+#include "spacetime/analysis_program.h"
 #include "spacetime/determinant.h"
 
 namespace varnock {
+namespace {
+
+// The sign of the cofactor of entry (0, N): (-1)^N, formed as the program has
+// it (N + 2 factors of -1); for N = 0 (spatial lag order 0 of the purely
+// spatial analysis) one more -1 makes the partial CO_FACTOR0 / |CO_FACTOR0|.
+REAL cofactor_sign(int N) {
+  constexpr int NEG = -1;
+  REAL SIGN = 1.0L;
+  for (int I = 1; I <= N + 2; ++I)
+    SIGN = SIGN * NEG;
+  if (N == 0) SIGN = SIGN * NEG;
+  return SIGN;
+}
+
+// The partial correlation of variable 0 and variable N of RP given all the
+// others: -C(0, N) / sqrt(C(0, 0) C(N, N)). A singular minor divides by zero
+// here (or makes 0/0), and a negative product from rounding is an invalid
+// square root: both stop the run.
+REAL partial_of(const MATRIX& RP, MATRIX& TEMP_MAT, std::int16_t N, std::int16_t FULL_DIM,
+                REAL CO_FACTOR0) {
+  const std::int16_t RED_DIM = static_cast<std::int16_t>(FULL_DIM - 1);
+  REAL DETERM;
+  COPY(RP, TEMP_MAT, 0, N, FULL_DIM);
+  const REAL SIGN = cofactor_sign(N);
+  DETERMINANT(TEMP_MAT, RED_DIM, DETERM);
+  const REAL CO_FACTOR1 = SIGN * DETERM;
+
+  COPY(RP, TEMP_MAT, N, N, FULL_DIM);
+  DETERMINANT(TEMP_MAT, RED_DIM, DETERM);
+  const REAL CO_FACTOR2 = DETERM;
+
+  const REAL PARTIAL = -CO_FACTOR1 / std::sqrt(CO_FACTOR0 * CO_FACTOR2);
+  return PARTIAL;
+}
+
+}  // namespace
 
 void COPY(const MATRIX& RP, MATRIX& TEMP_MAT, std::int16_t ROW, std::int16_t COLUMN,
           std::int16_t DIM) {
@@ -28,68 +61,47 @@ void COPY(const MATRIX& RP, MATRIX& TEMP_MAT, std::int16_t ROW, std::int16_t COL
   }
 }
 
-void PARTIALS(Program& p) {
+void PARTIALS(AnalysisProgram& p) {
   ProcedureScope scope("PARTIALS");
-  constexpr int NEG = -1;
   const int K = p.MAX_TEMP_LAG;
   const int L = p.MAX_SPACE_LAG;
   // The run driver refuses spatial lag orders below 0; the table rows are the
   // temporal lag orders 1 .. 5.
   assert(L >= 0 && L <= edition::SPACE_LAG_LIMIT);
-  assert(K <= 5);
+  assert(K <= TEMP_LAG_LIMIT);
   const bool space_time = K > 0;
+  const Table PARTIALS_TABLE = space_time ? Table::SPACE_TIME_PARTIALS : Table::SPATIAL_PARTIALS;
+  const Table Z_TABLE = space_time ? Table::SPACE_TIME_PARTIALS_Z : Table::SPATIAL_PARTIALS;
+  // The time of the purely spatial analysis whose RP this is.
+  const int time = space_time ? 0 : p.RP_TIME;
 
+  // 1. Heading and size.
+  p.TABLES.begin_table(PARTIALS_TABLE, time);
+  const std::int16_t FULL_DIM =
+      static_cast<std::int16_t>(space_time ? (L + 1) * K + 1 : L + 1);
+
+  // 2. Every partial shares the cofactor of entry (0, 0).
   MATRIX TEMP_MAT;
-  REAL CO_FACTOR0, CO_FACTOR1, CO_FACTOR2, DETERM, SIGN, PARTIAL;
-  REAL ZP[5 + 1][edition::SPACE_LAG_LIMIT + 1];
-  std::int16_t FULL_DIM;
-
-  if (space_time) {
-    LINEPRINT(p, 5);
-    both_line(p, "                              PARTIAL AUTOCORRELATIONS");
-    COLUMN_HEADING(p);
-    FULL_DIM = static_cast<std::int16_t>((L + 1) * K + 1);
-  } else {
-    p.FILOUT.write_line();
-    p.OUT.write_line();
-    FULL_DIM = static_cast<std::int16_t>(L + 1);
-  }
-
-  // Every partial shares the cofactor of entry (0, 0).
-  const std::int16_t RED_DIM = static_cast<std::int16_t>(FULL_DIM - 1);
+  REAL DETERM;
   COPY(p.RP, TEMP_MAT, 0, 0, FULL_DIM);
-  DETERMINANT(TEMP_MAT, RED_DIM, DETERM);
-  CO_FACTOR0 = DETERM;
+  DETERMINANT(TEMP_MAT, static_cast<std::int16_t>(FULL_DIM - 1), DETERM);
+  const REAL CO_FACTOR0 = DETERM;
 
+  // 3.
   const int LAST = space_time ? K : 1;
-  const char* const blank_label = "        ";
 
+  // 4. The partials, each written as soon as it is computed; their z-statistics
+  // are kept for the second table.
+  REAL ZP[TEMP_LAG_LIMIT + 1][edition::SPACE_LAG_LIMIT + 1];
   for (int INDEX1 = 1; INDEX1 <= LAST; ++INDEX1) {
-    both(p, space_time ? integer(INDEX1, 4) + "    " : blank_label);
+    const int row_lag = space_time ? INDEX1 : 0;
+    const Place row{PARTIALS_TABLE, Statistic::PARTIAL, time, row_lag};
+    p.TABLES.begin_row(row);
     for (int SINDEX = 0; SINDEX <= L; ++SINDEX) {
       const std::int16_t N =
-          static_cast<std::int16_t>(space_time ? (INDEX1 - 1) * (L + 1) + SINDEX + 1 : SINDEX);
-
-      // Cofactor of entry (0, N). The sign is (-1)^N; for N = 0 (spatial lag
-      // order 0 of the purely spatial analysis) one more -1 makes the partial
-      // CO_FACTOR0 / |CO_FACTOR0|.
-      COPY(p.RP, TEMP_MAT, 0, N, FULL_DIM);
-      SIGN = 1.0L;
-      for (int I = 1; I <= N + 2; ++I)
-        SIGN = SIGN * NEG;
-      if (N == 0) SIGN = SIGN * NEG;
-      DETERMINANT(TEMP_MAT, RED_DIM, DETERM);
-      CO_FACTOR1 = SIGN * DETERM;
-
-      COPY(p.RP, TEMP_MAT, N, N, FULL_DIM);
-      DETERMINANT(TEMP_MAT, RED_DIM, DETERM);
-      CO_FACTOR2 = DETERM;
-
-      // A singular minor divides by zero here (or makes 0/0), and a negative
-      // product from rounding is an invalid square root: both stop the run.
-      PARTIAL = -CO_FACTOR1 / std::sqrt(CO_FACTOR0 * CO_FACTOR2);
-      both(p, fixed(PARTIAL, 8, 4));
-
+          static_cast<std::int16_t>(space_time ? matrix_index(INDEX1, SINDEX, L) : SINDEX);
+      const REAL PARTIAL = partial_of(p.RP, TEMP_MAT, N, FULL_DIM, CO_FACTOR0);
+      p.TABLES.value({PARTIALS_TABLE, Statistic::PARTIAL, time, row_lag, SINDEX}, PARTIAL);
       if (space_time) {
         const int pairs = (p.TIME - K) * p.CELLS;
         ZP[INDEX1][SINDEX] = PARTIAL / std::sqrt(1.0L / pairs);
@@ -97,25 +109,24 @@ void PARTIALS(Program& p) {
         ZP[INDEX1][SINDEX] = PARTIAL / std::sqrt(1.0L / p.CELLS);
       }
     }
-    both_line(p, space_time ? "" : "         Partials");
+    p.TABLES.end_row(row);
   }
+  if (space_time) p.TABLES.end_table(PARTIALS_TABLE);
 
-  if (space_time) {
-    LINEPRINT(p, 5);
-    both_line(p, "                 Z-STATISTICS FOR PARTIAL AUTOCORRELATIONS");
-    COLUMN_HEADING(p);
-  }
-
+  // 5, 6. The z-statistics: their own table in the space-time analysis, the
+  // row under the partials in the purely spatial one.
+  if (space_time) p.TABLES.begin_table(Z_TABLE);
   for (int INDEX1 = 1; INDEX1 <= LAST; ++INDEX1) {
-    both(p, space_time ? integer(INDEX1, 4) + "    " : blank_label);
+    const int row_lag = space_time ? INDEX1 : 0;
+    const Place row{Z_TABLE, Statistic::PARTIAL_Z, time, row_lag};
+    p.TABLES.begin_row(row);
     for (int SINDEX = 0; SINDEX <= L; ++SINDEX)
-      both(p, fixed(ZP[INDEX1][SINDEX], 8, 4));
-    // The row name goes to both channels before either line is ended.
-    if (!space_time) both(p, "         z statistics");
-    both_line(p);
+      p.TABLES.value({Z_TABLE, Statistic::PARTIAL_Z, time, row_lag, SINDEX}, ZP[INDEX1][SINDEX]);
+    p.TABLES.end_row(row);
   }
 
-  PAGING_PAUSE(p);
+  // 7. The pause.
+  p.TABLES.end_table(Z_TABLE, time);
 }
 
 }  // namespace varnock

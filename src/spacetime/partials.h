@@ -6,12 +6,12 @@
 
 namespace varnock {
 
-struct Program;
+struct AnalysisProgram;
 
 // The partial autocorrelations of RP by cofactors, and their z-statistics, in
 // the space-time layout (MAX_TEMP_LAG > 0) or as two rows under SPATIAL's table.
 // Reads MAX_TEMP_LAG, MAX_SPACE_LAG, TIME, CELLS, RP.
-void PARTIALS(Program& p);
+void PARTIALS(AnalysisProgram& p);
 
 // Fills TEMP_MAT[1..DIM-1][1..DIM-1] with the minor of RP that omits ROW and
 // COLUMN.

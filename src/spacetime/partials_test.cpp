@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "editions/profile.h"
+#include "base/profile.h"
 #include "helpers/scripted_console.h"
-#include "run/notation.h"
-#include "run/runtime_error.h"
+#include "base/notation.h"
+#include "base/runtime_error.h"
 
 namespace varnock {
 namespace {

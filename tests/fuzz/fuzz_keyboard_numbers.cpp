@@ -8,9 +8,9 @@
 #include <string>
 
 #include "fuzz_stops.h"
-#include "run/console.h"
-#include "run/keyboard.h"
-#include "run/number_syntax.h"
+#include "base/console.h"
+#include "base/keyboard.h"
+#include "base/number_syntax.h"
 
 namespace {
 

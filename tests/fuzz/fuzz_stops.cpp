@@ -4,7 +4,7 @@
 // readers is the program's own code.
 #include "fuzz_stops.h"
 
-#include "run/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace varnock {
 

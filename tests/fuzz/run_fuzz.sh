@@ -12,9 +12,9 @@ flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
        -I"$root/src" -I"$here")
 
 clang++ "${flags[@]}" -o "$out/fuzz_data_matrix" "$here/fuzz_data_matrix.cpp" "$here/fuzz_stops.cpp" \
-  "$root/src/data/data_matrix_file.cpp" "$root/src/run/number_syntax.cpp" "$root/src/run/keyboard.cpp"
+  "$root/src/data/data_matrix_file.cpp" "$root/src/base/number_syntax.cpp" "$root/src/base/keyboard.cpp"
 clang++ "${flags[@]}" -o "$out/fuzz_keyboard_numbers" "$here/fuzz_keyboard_numbers.cpp" \
-  "$here/fuzz_stops.cpp" "$root/src/run/number_syntax.cpp" "$root/src/run/keyboard.cpp"
+  "$here/fuzz_stops.cpp" "$root/src/base/number_syntax.cpp" "$root/src/base/keyboard.cpp"
 
 for target in data_matrix keyboard_numbers; do
   work="$out/corpus_$target"

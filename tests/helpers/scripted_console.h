@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "run/console.h"
+#include "base/console.h"
 #include "run/program.h"
 
 namespace varnock::testing {

@@ -1,0 +1,35 @@
+// The compact edition's text window: an ncurses screen holding an 80 x 25 text
+// buffer that scrolls up as lines are added, under a caption line. Used when
+// both standard input and output are terminals.
+#pragma once
+
+#include <string>
+
+#include "base/console.h"
+
+namespace varnock {
+
+class TextWindow : public Console {
+ public:
+  // `program_path`: the full file name of the running program, for the caption
+  // of the inactive window.
+  explicit TextWindow(std::string program_path);
+  ~TextWindow() override;
+
+  void clear_screen() override;
+  void cursor_home() override;
+  void write(std::string_view text) override;
+  bool read_line(std::string& line) override;
+  bool read_key(char& key) override;
+  // A modal box with the report, dismissed with Enter.
+  void show_runtime_error(std::string_view report) override;
+  // The caption becomes "(Inactive <program>)"; waits for the close command.
+  void finish() override;
+  void restore_terminal() noexcept override;
+
+ private:
+  struct State;
+  State* state_;
+};
+
+}  // namespace varnock

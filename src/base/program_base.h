@@ -1,0 +1,38 @@
+// The program-wide state that every layer shares: the parameters, the report
+// channels, the console and its keyboard, the message line and the table
+// writer. Each layer above adds its own variables by deriving from the layer
+// below (DataProgram, NeighbourProgram, AnalysisProgram, Program), so that a
+// procedure takes the state of its own layer and reads `p.ROWS`, `p.FILOUT`
+// as the program's design names them.
+#pragma once
+
+#include "base/keyboard.h"
+#include "base/parameters.h"
+#include "base/report_channels.h"
+#include "base/table_writer.h"
+#include "base/text.h"
+
+namespace varnock {
+
+class Console;
+
+struct ProgramBase : ParameterSet, ReportChannels {
+  explicit ProgramBase(Console& c) : console(&c), keyboard(c) {}
+  ProgramBase(const ProgramBase&) = delete;
+  ProgramBase& operator=(const ProgramBase&) = delete;
+  virtual ~ProgramBase() = default;
+
+  // Closes every file the program keeps open, at its end: the layers above add
+  // theirs first (the scratch files), then the results file and OUT.
+  virtual void close_files();
+
+  Console* console;
+  Keyboard keyboard;
+  // Scratch line: carries a message to ERROR_MESSAGE and assembles two lines of
+  // the run summary.
+  MESS MESSAGE;
+  // Every number of every table goes out through this writer.
+  TableWriter TABLES;
+};
+
+}  // namespace varnock

@@ -1,0 +1,150 @@
+#include "base/runtime_error.h"
+
+#include <cfenv>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include "base/profile.h"
+#include "base/console.h"
+#include "base/program_base.h"
+
+extern "C" char __executable_start;  // the program's load address (GNU linker)
+
+namespace varnock {
+namespace {
+
+ProgramBase* g_program = nullptr;
+const char* g_procedure = "";
+
+std::uintptr_t relative(const void* address) {
+  return reinterpret_cast<std::uintptr_t>(address) -
+         reinterpret_cast<std::uintptr_t>(&__executable_start);
+}
+
+// Flushes the results file, shows the report and ends the process. The results
+// file keeps every line written before; a partly written line is ended.
+[[noreturn]] void report_and_exit(int number, std::uintptr_t place, std::string_view details) {
+  std::string where = details.empty() ? std::string() : std::string(details);
+  if (*g_procedure != '\0') {
+    if (!where.empty()) where += '\n';
+    where += "in ";
+    where += g_procedure;
+  }
+  std::string report = edition::runtime_error_report(number, place, where);
+  if (g_program != nullptr) {
+    ProgramBase& p = *g_program;
+    ProgramBase* program = g_program;
+    g_program = nullptr;  // a failure while closing must not report again
+    p.FILOUT.close();
+    program->console->show_runtime_error(report);
+    program->console->restore_terminal();
+  } else {
+    std::fwrite(report.data(), 1, report.size(), stdout);
+  }
+  std::fflush(stdout);
+  _exit(number & 0xFF);
+}
+
+void on_fpe(int, siginfo_t* info, void* context) {
+  int number = 207;
+  switch (info->si_code) {
+    case FPE_FLTDIV:
+      number = 200;
+      break;
+    case FPE_INTDIV:
+      number = 200;
+      break;
+    case FPE_FLTOVF:
+      number = 205;
+      break;
+    default:
+      number = 207;
+      break;
+  }
+  // Clear the x87 and SSE state so the report's own arithmetic runs clean.
+  asm volatile("fnclex");
+  std::feclearexcept(FE_ALL_EXCEPT);
+  fedisableexcept(FE_ALL_EXCEPT);
+  // The program's arithmetic is the x87 unit's (see REAL), so this is x86-64:
+  // the faulting instruction's address is the saved instruction pointer.
+  const std::uintptr_t place = relative(
+      reinterpret_cast<void*>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]));
+  const char* what = number == 200   ? "division by zero"
+                     : number == 205 ? "floating-point overflow"
+                                     : "invalid floating-point operation";
+  report_and_exit(number, place, what);
+}
+
+void on_interrupt(int signal_number) {
+  if (g_program != nullptr) g_program->console->restore_terminal();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+}  // namespace
+
+void attach_program(ProgramBase* p) noexcept {
+  g_program = p;
+}
+
+void install_fault_traps() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+  struct sigaction action {};
+  action.sa_sigaction = on_fpe;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGFPE, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGINT, on_interrupt);
+  std::signal(SIGTERM, on_interrupt);
+  std::signal(SIGHUP, on_interrupt);
+}
+
+void run_time_error(int number, std::string_view details) {
+  report_and_exit(number, relative(__builtin_return_address(0)), details);
+}
+
+void end_program(int status) {
+  if (g_program != nullptr) {
+    ProgramBase* p = g_program;
+    p->close_files();
+    p->console->finish();
+    p->console->restore_terminal();
+    g_program = nullptr;
+  }
+  std::fflush(stdout);
+  std::exit(status);
+}
+
+void end_of_input() {
+  // The terminal is put back first, so that the message stays readable.
+  if (g_program != nullptr) {
+    ProgramBase* p = g_program;
+    g_program = nullptr;
+    p->FILOUT.close();
+    p->console->restore_terminal();
+  }
+  std::fprintf(stderr, "\n%s: the input ended where an answer was awaited; the program stops.\n",
+               edition::PROGRAM_NAME);
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+ProcedureScope::ProcedureScope(const char* name) noexcept : outer_(g_procedure) {
+  g_procedure = name;
+}
+ProcedureScope::~ProcedureScope() {
+  g_procedure = outer_;
+}
+
+const char* current_procedure() noexcept {
+  return g_procedure;
+}
+
+}  // namespace varnock

@@ -1,0 +1,110 @@
+#include "base/table_writer.h"
+
+#include <algorithm>
+
+namespace varnock {
+
+Analysis analysis_of(Table table) {
+  switch (table) {
+    case Table::ASPATIAL:
+      return Analysis::ASPATIAL;
+    case Table::ASPATIAL_DIFFERENCED:
+      return Analysis::ASPATIAL_DIFFERENCED;
+    case Table::TRACE_CHECK:
+    case Table::SPACE_TIME_COEFFICIENTS:
+    case Table::SPACE_TIME_Z:
+    case Table::SPACE_TIME_PARTIALS:
+    case Table::SPACE_TIME_PARTIALS_Z:
+      return Analysis::SPACE_TIME;
+    case Table::SPATIAL:
+    case Table::SPATIAL_PARTIALS:
+      return Analysis::SPATIAL;
+  }
+  return Analysis::SPATIAL;
+}
+
+const char* analysis_name(Analysis analysis) {
+  switch (analysis) {
+    case Analysis::ASPATIAL:
+      return "aspatial";
+    case Analysis::ASPATIAL_DIFFERENCED:
+      return "aspatial_differenced";
+    case Analysis::SPACE_TIME:
+      return "space_time";
+    case Analysis::SPATIAL:
+      return "spatial";
+  }
+  return "";
+}
+
+const char* statistic_name(Statistic statistic) {
+  switch (statistic) {
+    case Statistic::MEAN:
+      return "mean";
+    case Statistic::VARIANCE:
+      return "variance";
+    case Statistic::VARIANCE_MEAN_RATIO:
+      return "variance_mean_ratio";
+    case Statistic::SUM_OF_SQUARES:
+      return "sum_of_squares";
+    case Statistic::GRAND_MEAN:
+      return "grand_mean";
+    case Statistic::GRAND_VARIANCE:
+      return "grand_variance";
+    case Statistic::TRACE_ACTUAL:
+      return "trace_actual";
+    case Statistic::TRACE_EXPECTED:
+      return "trace_expected";
+    case Statistic::COEFFICIENT:
+      return "coefficient";
+    case Statistic::Z:
+      return "z";
+    case Statistic::PARTIAL:
+      return "partial";
+    case Statistic::PARTIAL_Z:
+      return "partial_z";
+  }
+  return "";
+}
+
+void TableWriter::remove(TableConsumer& consumer) {
+  consumers_.erase(std::remove(consumers_.begin(), consumers_.end(), &consumer),
+                   consumers_.end());
+}
+
+void TableWriter::begin_table(Table table, int time) {
+  for (TableConsumer* c : consumers_)
+    c->begin_table(table, time);
+}
+
+void TableWriter::begin_row(const Place& row) {
+  for (TableConsumer* c : consumers_)
+    c->begin_row(row);
+}
+
+void TableWriter::value(const Place& place, long double value) {
+  for (TableConsumer* c : consumers_)
+    c->value(place, value);
+}
+
+void TableWriter::end_row(const Place& row) {
+  for (TableConsumer* c : consumers_)
+    c->end_row(row);
+}
+
+void TableWriter::end_table(Table table, int time) {
+  for (TableConsumer* c : consumers_)
+    c->end_table(table, time);
+}
+
+void TableWriter::no_variation(Table table, int time) {
+  for (TableConsumer* c : consumers_)
+    c->no_variation(table, time);
+}
+
+void TableWriter::end_analysis(Analysis analysis) {
+  for (TableConsumer* c : consumers_)
+    c->end_analysis(analysis);
+}
+
+}  // namespace varnock

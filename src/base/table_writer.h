@@ -1,0 +1,94 @@
+// The one table writer. Every number of every table of the report passes
+// through it with its place (table, sample time, row, column, statistic), in
+// the order the report is written, and it hands each piece on to every
+// consumer: the text report, which alone decides the layout, and the other
+// outputs of a run. A value is computed when its cell is written, so a fault in
+// the middle of a table leaves the output written up to that cell.
+#pragma once
+
+#include <vector>
+
+namespace varnock {
+
+// The tables of the report.
+enum class Table {
+  ASPATIAL,                 // statistics of every time, without differencing
+  ASPATIAL_DIFFERENCED,     // the same after differencing
+  TRACE_CHECK,              // trace of the correlation matrix, actual and expected
+  SPACE_TIME_COEFFICIENTS,  // rows: temporal lag orders; columns: spatial lag orders
+  SPACE_TIME_Z,
+  SPACE_TIME_PARTIALS,
+  SPACE_TIME_PARTIALS_Z,
+  SPATIAL,           // one time: the coefficient row and the z-statistics row
+  SPATIAL_PARTIALS,  // one time: the partials row and its z-statistics row
+};
+
+// The analysis a table belongs to.
+enum class Analysis { ASPATIAL, ASPATIAL_DIFFERENCED, SPACE_TIME, SPATIAL };
+Analysis analysis_of(Table table);
+// "aspatial", "aspatial_differenced", "space_time", "spatial".
+const char* analysis_name(Analysis analysis);
+
+enum class Statistic {
+  MEAN,
+  VARIANCE,
+  VARIANCE_MEAN_RATIO,
+  SUM_OF_SQUARES,
+  GRAND_MEAN,
+  GRAND_VARIANCE,
+  TRACE_ACTUAL,
+  TRACE_EXPECTED,
+  COEFFICIENT,
+  Z,
+  PARTIAL,
+  PARTIAL_Z,
+};
+// "mean", "variance", "variance_mean_ratio", ..., "partial_z".
+const char* statistic_name(Statistic statistic);
+
+// Where a number stands. A row is given by the place of its values without the
+// column (spatial_lag -1); the aspatial rows hold one value of each statistic.
+struct Place {
+  Table table;
+  Statistic statistic;
+  int time = 0;          // sample time (the label of an aspatial row); 0 where none
+  int temporal_lag = 0;  // row of a space-time table; 0 where none
+  int spatial_lag = -1;  // column of a coefficient table; -1 where none
+};
+
+// A receiver of the tables of a run, piece by piece.
+class TableConsumer {
+ public:
+  virtual ~TableConsumer() = default;
+  // A table begins (its title and heading); `time` for the per-time tables.
+  virtual void begin_table(Table table, int time) = 0;
+  virtual void begin_row(const Place& row) = 0;
+  virtual void value(const Place& place, long double value) = 0;
+  virtual void end_row(const Place& row) = 0;
+  // A table ends (its closing block and the pause after it).
+  virtual void end_table(Table table, int time) = 0;
+  // A time whose lattice does not vary: its table is not computed.
+  virtual void no_variation(Table table, int time) = 0;
+  // Every table of the analysis has been written.
+  virtual void end_analysis(Analysis analysis) = 0;
+};
+
+class TableWriter {
+ public:
+  // Consumers receive every piece in the order they were added.
+  void add(TableConsumer& consumer) { consumers_.push_back(&consumer); }
+  void remove(TableConsumer& consumer);
+
+  void begin_table(Table table, int time = 0);
+  void begin_row(const Place& row);
+  void value(const Place& place, long double value);
+  void end_row(const Place& row);
+  void end_table(Table table, int time = 0);
+  void no_variation(Table table, int time);
+  void end_analysis(Analysis analysis);
+
+ private:
+  std::vector<TableConsumer*> consumers_;
+};
+
+}  // namespace varnock

@@ -1,0 +1,77 @@
+#include "base/terminal_console.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+#include "base/runtime_error.h"
+#include "base/stream_console.h"
+
+namespace varnock {
+
+TerminalConsole::TerminalConsole() {
+  have_saved_ = tcgetattr(STDIN_FILENO, &saved_) == 0;
+}
+
+TerminalConsole::~TerminalConsole() {
+  restore_terminal();
+}
+
+void TerminalConsole::clear_screen() {
+  write("\x1b[2J\x1b[H");
+}
+
+void TerminalConsole::cursor_home() {
+  write("\x1b[H");
+}
+
+void TerminalConsole::write(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+    run_time_error(errno, "in writing to the console");
+  }
+}
+
+bool TerminalConsole::read_line(std::string& line) {
+  std::fflush(stdout);
+  return read_stream_line(stdin, line);
+}
+
+bool TerminalConsole::read_key(char& key) {
+  std::fflush(stdout);
+  if (!have_saved_) {  // not a terminal after all: one line is one key
+    std::string line;
+    if (!read_line(line)) return false;
+    key = line.empty() ? ENTER_KEY : line[0];
+    return true;
+  }
+  termios raw = saved_;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  unsigned char c = 0;
+  ssize_t n;
+  do {
+    n = ::read(STDIN_FILENO, &c, 1);
+  } while (n < 0 && errno == EINTR);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  if (n <= 0) return false;
+  key = (c == '\n' || c == '\r') ? ENTER_KEY : static_cast<char>(c);
+  return true;
+}
+
+void TerminalConsole::show_runtime_error(std::string_view report) {
+  std::fwrite(report.data(), 1, report.size(), stdout);
+  std::fflush(stdout);
+}
+
+void TerminalConsole::finish() {
+  // Standard output that cannot take the last lines is a failure, not an end.
+  if (std::fflush(stdout) != 0) run_time_error(errno, "in writing to the console");
+}
+
+void TerminalConsole::restore_terminal() noexcept {
+  if (have_saved_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+}
+
+}  // namespace varnock

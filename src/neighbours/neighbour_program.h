@@ -1,0 +1,20 @@
+// The state of the neighbourhood layer: the lag weights and barrier strengths,
+// on top of the data preparation state.
+#pragma once
+
+#include "data/data_program.h"
+#include "neighbours/neighbours.h"
+#include "neighbours/weights.h"
+
+namespace varnock {
+
+struct NeighbourProgram : DataProgram, WeightState {
+  using DataProgram::DataProgram;
+
+  void NEIGHBOUR_SUM(std::int16_t LAG, std::int16_t R1, std::int16_t C1, bool ONE, REAL& SUM,
+                     std::int16_t& COUNT) const override {
+    CHECK_NEIGHBORS(*this, LAG, R1, C1, ONE, SUM, COUNT);
+  }
+};
+
+}  // namespace varnock

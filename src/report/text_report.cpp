@@ -1,0 +1,238 @@
+#include "report/text_report.h"
+
+#include <string>
+
+#include "base/messages.h"
+#include "base/notation.h"
+#include "data/transformations.h"
+#include "report/column_heading.h"
+#include "spacetime/analysis_program.h"
+
+namespace varnock {
+namespace {
+
+bool is_aspatial(Table table) {
+  return table == Table::ASPATIAL || table == Table::ASPATIAL_DIFFERENCED;
+}
+
+std::string transformation_line(const AnalysisProgram& p) {
+  // READ_DATA has resolved the code before any table is written.
+  const auto TRANSFORM = static_cast<TRANSFORM_TYPE>(p.TRANSFORM_CODE);
+  std::string line = std::string("Transformation used: ") + transform_name(TRANSFORM);
+  if (uses_asymptote(TRANSFORM)) {
+    line += "        (Asymptote = " + fixed(p.ASYMPTOTE, 4, 0) + ")";
+  }
+  return line;
+}
+
+const char* truth(bool flag) {
+  return flag ? "TRUE" : "FALSE";
+}
+
+void aspatial_heading_to(const AnalysisProgram& p, TextChannel& channel, Table table) {
+  if (table == Table::ASPATIAL) {
+    channel.write_line("ASPATIAL STATISTICS WITHOUT DIFFERENCING");
+    channel.write_line();
+    channel.write_line(transformation_line(p));
+    channel.write_line();
+    channel.write_line("----------------- sample --------------------");
+    channel.write_line(" Time    Mean    Variance    Ratio      SS");
+    channel.write_line("---------------------------------------------");
+  } else {
+    channel.write_line("ASPATIAL STATISTICS WITH DIFFERENCING");
+    channel.write_line();
+    channel.write_line(transformation_line(p));
+    channel.write_line(std::string("First temp diff operator used: ") + truth(p.TEMP_DIFF));
+    channel.write_line(std::string("First space diff operator used: ") + truth(p.SPACE_DIFF));
+    channel.write_line();
+    channel.write_line("------------------ sample ------------------");
+    channel.write_line(" time   Mean    Variance    Ratio      SS");
+    channel.write_line("--------------------------------------------");
+  }
+}
+
+// The closing block after its opening empty lines (the second table writes
+// those here too).
+void aspatial_closing_to(TextChannel& channel, Table table, long double grand_mean,
+                         long double grand_variance) {
+  if (table == Table::ASPATIAL) {
+    channel.write_line("          Grand Mean = " + fixed(grand_mean, 10, 4));
+  } else {
+    channel.write_line();
+    channel.write_line();
+    channel.write_line("          Grand mean = " + fixed(grand_mean, 10, 4));
+  }
+  channel.write_line("          Grand var  = " + fixed(grand_variance, 10, 4));
+  for (int i = 0; i < 4; ++i)
+    channel.write_line();
+}
+
+// Width and decimals of an aspatial row's value.
+std::string aspatial_field(Statistic statistic, long double value) {
+  switch (statistic) {
+    case Statistic::MEAN:
+      return fixed(value, 10, 4);
+    case Statistic::SUM_OF_SQUARES:
+      return fixed(value, 12, 2);
+    default:
+      return fixed(value, 10, 2);
+  }
+}
+
+std::string spatial_title(int time) {
+  return "    SPATIAL AUTOCORRELATION COEFFICIENTS FOR TIME = " + integer(time, 2);
+}
+
+}  // namespace
+
+void TextReport::begin_table(Table table, int time) {
+  AnalysisProgram& p = p_;
+  switch (table) {
+    case Table::ASPATIAL:
+    case Table::ASPATIAL_DIFFERENCED:
+      aspatial_heading_to(p, p.FILOUT, table);
+      aspatial_heading_to(p, p.OUT, table);
+      break;
+    case Table::TRACE_CHECK:
+      break;
+    case Table::SPACE_TIME_COEFFICIENTS:
+      both_line(p, "                  SPATIO-TEMPORAL AUTOCORRELATION COEFFICIENTS");
+      COLUMN_HEADING(p);
+      break;
+    case Table::SPACE_TIME_Z:
+      both_line(p, "                 Z-STATISTICS FOR AUTOCORRELATION COEFFICIENTS");
+      COLUMN_HEADING(p);
+      break;
+    case Table::SPACE_TIME_PARTIALS:
+      LINEPRINT(p, 5);
+      both_line(p, "                              PARTIAL AUTOCORRELATIONS");
+      COLUMN_HEADING(p);
+      break;
+    case Table::SPACE_TIME_PARTIALS_Z:
+      LINEPRINT(p, 5);
+      both_line(p, "                 Z-STATISTICS FOR PARTIAL AUTOCORRELATIONS");
+      COLUMN_HEADING(p);
+      break;
+    case Table::SPATIAL:
+      LINEPRINT(p, 5);
+      both_line(p, spatial_title(time));
+      COLUMN_HEADING(p);
+      break;
+    case Table::SPATIAL_PARTIALS:
+      // Two rows under the time's table, after an empty line.
+      p.FILOUT.write_line();
+      p.OUT.write_line();
+      break;
+  }
+}
+
+void TextReport::begin_row(const Place& row) {
+  if (is_aspatial(row.table)) {
+    line_ = integer(row.time, 3);
+  } else if (row.table == Table::SPATIAL || row.table == Table::SPATIAL_PARTIALS) {
+    both(p_, "        ");
+  } else {
+    both(p_, integer(row.temporal_lag, 4) + "    ");
+  }
+}
+
+void TextReport::value(const Place& place, long double value) {
+  switch (place.statistic) {
+    case Statistic::GRAND_MEAN:
+      grand_mean_ = value;
+      return;
+    case Statistic::GRAND_VARIANCE:
+      grand_variance_ = value;
+      return;
+    case Statistic::TRACE_ACTUAL:
+      trace_actual_ = value;
+      return;
+    case Statistic::TRACE_EXPECTED:
+      trace_expected_ = value;
+      return;
+    default:
+      break;
+  }
+  if (is_aspatial(place.table)) {
+    line_ += aspatial_field(place.statistic, value);
+  } else {
+    both(p_, fixed(value, 8, 4));
+  }
+}
+
+void TextReport::end_row(const Place& row) {
+  AnalysisProgram& p = p_;
+  if (is_aspatial(row.table)) {
+    both_line(p, line_);
+    return;
+  }
+  if (row.table == Table::SPATIAL) {
+    both_line(p, row.statistic == Statistic::COEFFICIENT ? "         Autocorrelations"
+                                                          : "         z-statistics");
+  } else if (row.table == Table::SPATIAL_PARTIALS) {
+    if (row.statistic == Statistic::PARTIAL) {
+      both_line(p, "         Partials");
+    } else {
+      // The row name goes to both channels before either line is ended.
+      both(p, "         z statistics");
+      both_line(p);
+    }
+  } else {
+    both_line(p);
+  }
+}
+
+void TextReport::end_table(Table table, int /*time*/) {
+  AnalysisProgram& p = p_;
+  switch (table) {
+    case Table::ASPATIAL:
+      LINEPRINT(p, 2);
+      aspatial_closing_to(p.FILOUT, table, grand_mean_, grand_variance_);
+      aspatial_closing_to(p.OUT, table, grand_mean_, grand_variance_);
+      PAGING_PAUSE(p);
+      break;
+    case Table::ASPATIAL_DIFFERENCED:
+      aspatial_closing_to(p.FILOUT, table, grand_mean_, grand_variance_);
+      aspatial_closing_to(p.OUT, table, grand_mean_, grand_variance_);
+      PAGING_PAUSE(p);
+      break;
+    case Table::TRACE_CHECK: {
+      // A block of four lines wholly to FILOUT and then wholly to OUT.
+      const std::string block[] = {"Numerical check of trace(rp):",
+                                   "    Actual trace = " + fixed(trace_actual_, 2, 4),
+                                   "  Computed trace = " + fixed(trace_expected_, 2, 4), ""};
+      for (const std::string& line : block)
+        p.FILOUT.write_line(line);
+      for (const std::string& line : block)
+        p.OUT.write_line(line);
+      PAGING_PAUSE(p);
+      break;
+    }
+    case Table::SPACE_TIME_COEFFICIENTS:
+      // The z-statistics follow on the same screen.
+      PAGING_PAUSE(p, false);
+      LINEPRINT(p, 5);
+      break;
+    case Table::SPACE_TIME_Z:
+    case Table::SPACE_TIME_PARTIALS_Z:
+    case Table::SPATIAL_PARTIALS:
+      PAGING_PAUSE(p);
+      break;
+    case Table::SPACE_TIME_PARTIALS:
+    case Table::SPATIAL:
+      break;
+  }
+}
+
+void TextReport::no_variation(Table /*table*/, int time) {
+  LINEPRINT(p_, 5);
+  both_line(p_, spatial_title(time));
+  both_line(p_, "NOTE: no variation at this time --- coefficients not computed");
+}
+
+void TextReport::end_analysis(Analysis analysis) {
+  // After the last time of the purely spatial analysis.
+  if (analysis == Analysis::SPATIAL) PAGING_PAUSE(p_);
+}
+
+}  // namespace varnock

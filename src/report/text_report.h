@@ -1,0 +1,34 @@
+// The text report: the consumer of the table writer that lays the tables out
+// on the two report channels, the results file FILOUT and the screen channel
+// OUT, with their titles, heading blocks, row labels and names, number widths,
+// the order of the pieces on the two channels, and the pauses between pages.
+#pragma once
+
+#include <string>
+
+#include "base/table_writer.h"
+
+namespace varnock {
+
+struct AnalysisProgram;
+
+class TextReport : public TableConsumer {
+ public:
+  explicit TextReport(AnalysisProgram& p) : p_(p) {}
+
+  void begin_table(Table table, int time) override;
+  void begin_row(const Place& row) override;
+  void value(const Place& place, long double value) override;
+  void end_row(const Place& row) override;
+  void end_table(Table table, int time) override;
+  void no_variation(Table table, int time) override;
+  void end_analysis(Analysis analysis) override;
+
+ private:
+  AnalysisProgram& p_;
+  std::string line_;  // an aspatial row: assembled, then written whole
+  long double grand_mean_ = 0, grand_variance_ = 0;
+  long double trace_actual_ = 0, trace_expected_ = 0;
+};
+
+}  // namespace varnock

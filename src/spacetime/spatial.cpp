@@ -1,0 +1,154 @@
+#include "spacetime/spatial.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+
+#include "base/runtime_error.h"
+#include "neighbours/neighbours.h"
+#include "spacetime/analysis_program.h"
+#include "spacetime/partials.h"
+
+namespace varnock {
+namespace {
+
+using LAG_SUMS = REAL[edition::SPACE_LAG_LIMIT + 1];
+
+// True when every cell of LATTICE1 holds the same value.
+bool lattice_is_constant(const AnalysisProgram& p) {
+  const long double first = p.LATTICE1.LAT1(1, 1);
+  for (int r = 1; r <= p.ROWS; ++r) {
+    for (int c = 1; c <= p.COLUMNS; ++c) {
+      if (p.LATTICE1.LAT1(r, c) != first) return false;
+    }
+  }
+  return true;
+}
+
+// Step 2: the sums of squares of the centred neighbour means of time t at
+// every lag; cells without neighbours at a lag add nothing.
+void sums_of_squares(const AnalysisProgram& p, int t, LAG_SUMS& RP_DENOM) {
+  const REAL& time_mean = p.MEAN[t];
+  REAL SUM1;
+  std::int16_t NEIGHBOR_COUNT = 0;
+  for (int SINDEX = 0; SINDEX <= p.MAX_SPACE_LAG; ++SINDEX) {
+    RP_DENOM[SINDEX] = 0.0L;
+    for (std::int16_t RINDEX = 1; RINDEX <= p.ROWS; ++RINDEX) {
+      for (std::int16_t CINDEX = 1; CINDEX <= p.COLUMNS; ++CINDEX) {
+        CHECK_NEIGHBORS(p, static_cast<std::int16_t>(SINDEX), RINDEX, CINDEX, true, SUM1,
+                        NEIGHBOR_COUNT);
+        if (NEIGHBOR_COUNT > 0) {
+          const long double u = SUM1 / NEIGHBOR_COUNT - time_mean;
+          RP_DENOM[SINDEX] = RP_DENOM[SINDEX] + u * u;
+        }
+      }
+    }
+  }
+}
+
+// A lag without variation would divide 0 by 0 in every coefficient that uses
+// it. A lattice whose values are all equal does not vary either, even where the
+// rounding of its mean leaves tiny deviations that would give coefficients made
+// of rounding noise.
+bool time_varies(const AnalysisProgram& p, const LAG_SUMS& RP_DENOM) {
+  if (lattice_is_constant(p)) return false;
+  for (int SINDEX = 0; SINDEX <= p.MAX_SPACE_LAG; ++SINDEX) {
+    if (RP_DENOM[SINDEX] == 0.0L) return false;
+  }
+  return true;
+}
+
+// Step 3: cross products and coefficients into RP. A cell enters the pair of
+// lags (SINDEX, SINDEX1) only when it has neighbours at both.
+void correlations(AnalysisProgram& p, int t, const LAG_SUMS& RP_DENOM) {
+  const int L = p.MAX_SPACE_LAG;
+  const REAL& time_mean = p.MEAN[t];
+  LAG_SUMS RP_NUMER;
+  REAL SUM1, SUM2;
+  std::int16_t NEIGHBOR_COUNT = 0;
+  for (int SINDEX = 0; SINDEX <= L; ++SINDEX) {
+    for (int SINDEX1 = SINDEX; SINDEX1 <= L; ++SINDEX1)
+      RP_NUMER[SINDEX1] = 0.0L;
+    for (std::int16_t RINDEX = 1; RINDEX <= p.ROWS; ++RINDEX) {
+      for (std::int16_t CINDEX = 1; CINDEX <= p.COLUMNS; ++CINDEX) {
+        CHECK_NEIGHBORS(p, static_cast<std::int16_t>(SINDEX), RINDEX, CINDEX, true, SUM1,
+                        NEIGHBOR_COUNT);
+        if (NEIGHBOR_COUNT > 0) SUM1 = SUM1 / NEIGHBOR_COUNT - time_mean;
+        for (int SINDEX1 = SINDEX; SINDEX1 <= L; ++SINDEX1) {
+          CHECK_NEIGHBORS(p, static_cast<std::int16_t>(SINDEX1), RINDEX, CINDEX, true, SUM2,
+                          NEIGHBOR_COUNT);
+          if (NEIGHBOR_COUNT > 0) {
+            SUM2 = SUM2 / NEIGHBOR_COUNT - time_mean;
+            RP_NUMER[SINDEX1] = RP_NUMER[SINDEX1] + SUM2 * SUM1;
+          }
+        }
+      }
+    }
+    for (int SINDEX1 = SINDEX; SINDEX1 <= L; ++SINDEX1) {
+      p.RP[SINDEX][SINDEX1] = RP_NUMER[SINDEX1] / std::sqrt(RP_DENOM[SINDEX1] * RP_DENOM[SINDEX]);
+      p.RP[SINDEX1][SINDEX] = p.RP[SINDEX][SINDEX1];
+    }
+  }
+}
+
+// Steps 4 and 5: the time's table, the coefficients and their z-statistics;
+// each z-statistic is computed as it is written. The variance of lag s takes
+// the squared coefficients of every lag 0 .. s.
+void write_table(AnalysisProgram& p, int t) {
+  const int L = p.MAX_SPACE_LAG;
+  constexpr Table TABLE = Table::SPATIAL;
+  p.TABLES.begin_table(TABLE, t);
+  const Place coefficients{TABLE, Statistic::COEFFICIENT, t};
+  p.TABLES.begin_row(coefficients);
+  for (int SINDEX = 0; SINDEX <= L; ++SINDEX)
+    p.TABLES.value({TABLE, Statistic::COEFFICIENT, t, 0, SINDEX}, p.RP[0][SINDEX]);
+  p.TABLES.end_row(coefficients);
+
+  REAL SUM_R_SQUARE, VAR_R, Z;
+  const Place z{TABLE, Statistic::Z, t};
+  p.TABLES.begin_row(z);
+  for (int SINDEX = 0; SINDEX <= L; ++SINDEX) {
+    const long double r = p.RP[0][SINDEX];
+    if (SINDEX == 0) {
+      SUM_R_SQUARE = r * r;
+    } else {
+      SUM_R_SQUARE = SUM_R_SQUARE + r * r;
+    }
+    VAR_R = (1.0L / p.CELLS) * (1.0L + 2.0L * SUM_R_SQUARE);
+    Z = r / std::sqrt(static_cast<long double>(VAR_R));
+    p.TABLES.value({TABLE, Statistic::Z, t, 0, SINDEX}, Z);
+  }
+  p.TABLES.end_row(z);
+  p.TABLES.end_table(TABLE, t);
+}
+
+}  // namespace
+
+void SPATIAL(AnalysisProgram& p) {
+  ProcedureScope scope("SPATIAL");
+  assert(p.MAX_SPACE_LAG >= 0 && p.MAX_SPACE_LAG <= edition::SPACE_LAG_LIMIT);
+
+  LAG_SUMS RP_DENOM;
+  for (int TINDEX = 1; TINDEX <= p.TIME; ++TINDEX) {
+    // 1.
+    p.TEMP_FILE1.seek(TINDEX - 1);
+    p.TEMP_FILE1.read(p.LATTICE1.LAT1);
+    // 2.
+    sums_of_squares(p, TINDEX, RP_DENOM);
+    // A time without variation is reported with a note instead, and the
+    // analysis goes on with the next time.
+    if (!time_varies(p, RP_DENOM)) {
+      p.TABLES.no_variation(Table::SPATIAL, TINDEX);
+      continue;
+    }
+    // 3.
+    correlations(p, TINDEX, RP_DENOM);
+    // 4, 5.
+    write_table(p, TINDEX);
+    p.RP_TIME = TINDEX;
+    PARTIALS(p);
+  }
+  p.TABLES.end_analysis(Analysis::SPATIAL);
+}
+
+}  // namespace varnock
