@@ -11,7 +11,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "base/console.h"
+#include "helpers/script_console.h"
 #include "run/initialize.h"
 #include "run/program.h"
 #include "run/run_driver.h"
@@ -20,36 +20,6 @@
 namespace {
 
 using namespace varnock;
-
-// Answers every line from a fixed script; output is dropped.
-class BenchConsole : public Console {
- public:
-  explicit BenchConsole(std::string script) : script_(std::move(script)) {}
-  void clear_screen() override {}
-  void cursor_home() override {}
-  void write(std::string_view) override {}
-  bool read_line(std::string& line) override {
-    if (pos_ >= script_.size()) return false;
-    std::size_t end = script_.find('\n', pos_);
-    line = script_.substr(pos_, end - pos_);
-    pos_ = end + 1;
-    return true;
-  }
-  bool read_key(char& key) override {
-    std::string line;
-    if (!read_line(line)) return false;
-    key = line.empty() ? ENTER_KEY : line[0];
-    return true;
-  }
-  void show_runtime_error(std::string_view report) override {
-    std::fwrite(report.data(), 1, report.size(), stderr);
-  }
-  void finish() override {}
-
- private:
-  std::string script_;
-  std::size_t pos_ = 0;
-};
 
 void write_data(const char* name) {
   std::mt19937 rng(7);
@@ -68,7 +38,7 @@ double time_run(const std::string& changes, int repetitions) {
     script += "n\n";
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < repetitions; ++i) {
-    BenchConsole console(script);
+    varnock::testing::ScriptedConsole console(script, false);
     auto p = std::make_unique<Program>(console);
     INITIALIZE(*p);
     p->FILOUT.bind_file("bench.out");

@@ -12,6 +12,12 @@ namespace varnock {
 // The key code of Enter, as a key press reports it.
 inline constexpr char ENTER_KEY = '\r';
 
+// When every answer is one line (a pipe, a file, a script): the key pressed is
+// the line's first character, and an empty line is Enter.
+inline char key_of_line(const std::string& line) {
+  return line.empty() ? ENTER_KEY : line[0];
+}
+
 class Console {
  public:
   virtual ~Console() = default;

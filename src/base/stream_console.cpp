@@ -36,7 +36,7 @@ bool read_stream_line(std::FILE* in, std::string& line) {
 bool StreamConsole::read_key(char& key) {
   std::string line;
   if (!read_line(line)) return false;
-  key = line.empty() ? ENTER_KEY : line[0];
+  key = key_of_line(line);
   return true;
 }
 

@@ -41,7 +41,7 @@ bool TerminalConsole::read_key(char& key) {
   if (!have_saved_) {  // not a terminal after all: one line is one key
     std::string line;
     if (!read_line(line)) return false;
-    key = line.empty() ? ENTER_KEY : line[0];
+    key = key_of_line(line);
     return true;
   }
   termios raw = saved_;

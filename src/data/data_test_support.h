@@ -25,6 +25,7 @@ class ReadDataTest : public ProgramTest {
     p.T_FLAG = temp_diff ? 1 : 0;
     p.S_FLAG = space_diff ? 1 : 0;
     p.B_FLAG = 0;
+    p.MAX_TEMP_LAG = 0;  // READ_DATA does not look at it; no reconciliation note
     derive();
     for (REAL& w : p.WEIGHT)
       w = 1.0L;

@@ -1,111 +1,9 @@
 #include "neighbours/neighbours.h"
 
 #include "neighbours/neighbour_program.h"
+#include "neighbours/proximity_patterns.h"
 
 namespace varnock {
-namespace {
-
-// One Besag cell offset.
-struct Offset {
-  int row;
-  int col;
-};
-
-// The Besag cell sets of lags 1 to 7, in visiting order. Lag 4 takes the eight
-// knight's-move cells (two rows and one column, or one row and two columns),
-// which no other lag visits.
-constexpr Offset BESAG_1[] = {{+1, 0}, {-1, 0}, {0, +1}, {0, -1}};
-constexpr Offset BESAG_2[] = {{+1, +1}, {-1, +1}, {-1, -1}, {+1, -1}};
-constexpr Offset BESAG_3[] = {{+2, 0}, {-2, 0}, {0, +2}, {0, -2}};
-constexpr Offset BESAG_4[] = {{+2, +1}, {+2, -1}, {+1, +2}, {-1, +2},
-                              {-2, +1}, {-2, -1}, {-1, -2}, {+1, -2}};
-constexpr Offset BESAG_5[] = {{+3, 0},  {-3, 0},  {0, +3},  {0, -3},
-                              {+2, +2}, {-2, +2}, {-2, -2}, {+2, -2}};
-constexpr Offset BESAG_6[] = {{+3, +1}, {+3, -1}, {+1, +3}, {-1, +3},
-                              {-3, +1}, {-3, -1}, {-1, -3}, {+1, -3}};
-constexpr Offset BESAG_7[] = {{+4, 0},  {-4, 0},  {0, +4},  {0, -4},  {+3, +2}, {+3, -2},
-                              {+2, +3}, {+2, -3}, {-2, +3}, {-2, -3}, {-3, +2}, {-3, -2}};
-
-template <std::size_t N>
-constexpr int count_of(const Offset (&)[N]) {
-  return static_cast<int>(N);
-}
-
-// Calls visit(ROW, COL) for every candidate of `lag` (>= 1) around (r1, c1)
-// under `mask`, in the pattern's visiting order; candidates may lie outside.
-template <typename Visit>
-void for_each_candidate(MASK_TYPE mask, int lag, int r1, int c1, Visit&& visit) {
-  const int L = lag;
-  auto besag = [&](const Offset* cells, int n) {
-    for (int i = 0; i < n; ++i)
-      visit(r1 + cells[i].row, c1 + cells[i].col);
-  };
-  switch (mask) {
-    case ROOK:
-      visit(r1 + L, c1);
-      visit(r1 - L, c1);
-      visit(r1, c1 + L);
-      visit(r1, c1 - L);
-      break;
-    case BISHOP:
-      visit(r1 + L, c1 + L);
-      visit(r1 - L, c1 + L);
-      visit(r1 - L, c1 - L);
-      visit(r1 + L, c1 - L);
-      break;
-    case QUEEN:
-      for_each_candidate(ROOK, lag, r1, c1, visit);
-      for_each_candidate(BISHOP, lag, r1, c1, visit);
-      break;
-    case SQUARE:
-      for (int CINC = -L; CINC <= L; ++CINC)
-        visit(r1 + L, c1 + CINC);
-      for (int CINC = -L; CINC <= L; ++CINC)
-        visit(r1 - L, c1 + CINC);
-      for (int RINC = -L + 1; RINC <= L - 1; ++RINC)
-        visit(r1 + RINC, c1 + L);
-      for (int RINC = -L + 1; RINC <= L - 1; ++RINC)
-        visit(r1 + RINC, c1 - L);
-      break;
-    case X:
-      visit(r1, c1 + L);
-      visit(r1, c1 - L);
-      break;
-    case Y:
-      visit(r1 + L, c1);
-      visit(r1 - L, c1);
-      break;
-    case BESAG:
-      switch (lag) {
-        case 1:
-          besag(BESAG_1, count_of(BESAG_1));
-          break;
-        case 2:
-          besag(BESAG_2, count_of(BESAG_2));
-          break;
-        case 3:
-          besag(BESAG_3, count_of(BESAG_3));
-          break;
-        case 4:
-          besag(BESAG_4, count_of(BESAG_4));
-          break;
-        case 5:
-          besag(BESAG_5, count_of(BESAG_5));
-          break;
-        case 6:
-          besag(BESAG_6, count_of(BESAG_6));
-          break;
-        case 7:
-          besag(BESAG_7, count_of(BESAG_7));
-          break;
-        default:
-          break;  // no Besag cells beyond lag 7
-      }
-      break;
-  }
-}
-
-}  // namespace
 
 void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1, bool ONE,
                      REAL& SUM, std::int16_t& COUNT) {
@@ -143,12 +41,12 @@ void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R
     COUNT = static_cast<std::int16_t>(COUNT + 1);
   };
 
-  for_each_candidate(p.MASK, LAG, R1, C1, BORDER);
+  for_each_candidate(pattern_of(p.MASK), LAG, R1, C1, BORDER);
 }
 
 int neighbour_count(MASK_TYPE mask, int rows, int columns, int lag, int r, int c) {
   int count = 0;
-  for_each_candidate(mask, lag, r, c, [&](int row, int col) {
+  for_each_candidate(pattern_of(mask), lag, r, c, [&](int row, int col) {
     if (row >= 1 && row <= rows && col >= 1 && col <= columns) ++count;
   });
   return count;

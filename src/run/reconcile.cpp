@@ -1,6 +1,7 @@
 #include "run/reconcile.h"
 
 #include "neighbours/neighbours.h"
+#include "neighbours/proximity_patterns.h"
 #include "base/messages.h"
 #include "run/program.h"
 
@@ -13,6 +14,17 @@ void note(Program& p, const char* text) {
 }
 
 }  // namespace
+
+void derive_run_values(Program& p) {
+  p.CELLS = static_cast<std::int16_t>(p.ROWS * p.COLUMNS);
+  p.TIME = p.MAX_TIME;
+  p.BARRIER = p.B_FLAG != 0;
+  p.TEMP_DIFF = p.T_FLAG != 0;
+  p.SPACE_DIFF = p.S_FLAG != 0;
+  reconcile_temporal_lag(p);
+  map_proximity_pattern(p);
+  p.SIZE = p.ROWS > p.COLUMNS ? p.ROWS : p.COLUMNS;
+}
 
 void reconcile_temporal_lag(Program& p) {
   // With temporal differencing the analyses see one time less.
@@ -28,32 +40,12 @@ void reconcile_temporal_lag(Program& p) {
 }
 
 void map_proximity_pattern(Program& p) {
-  switch (p.CHPROX) {
-    case 1:
-      p.MASK = ROOK;
-      break;
-    case 2:
-      p.MASK = BISHOP;
-      break;
-    case 3:
-      p.MASK = QUEEN;
-      break;
-    case 4:
-      p.MASK = SQUARE;
-      break;
-    case 5:
-      p.MASK = X;
-      break;
-    case 6:
-      p.MASK = Y;
-      break;
-    case 7:
-      p.MASK = BESAG;
-      break;
-    default:
-      p.MESSAGE = "Value for proximity pattern is not a valid option.";
-      ERROR_MESSAGE(p, p.MESSAGE, true);
+  const ProximityPattern* pattern = pattern_by_code(p.CHPROX);
+  if (pattern == nullptr) {
+    p.MESSAGE = "Value for proximity pattern is not a valid option.";
+    ERROR_MESSAGE(p, p.MESSAGE, true);
   }
+  p.MASK = pattern->mask;
 }
 
 void reconcile_spatial_lag(Program& p) {

@@ -6,6 +6,11 @@ namespace varnock {
 
 struct Program;
 
+// Steps 5 to 8 of every run: CELLS, TIME, BARRIER, TEMP_DIFF, SPACE_DIFF from
+// the parameters, the temporal lag order reconciled, MASK from CHPROX, SIZE.
+// The spatial lag order is reconciled after it (reconcile_spatial_lag).
+void derive_run_values(Program& p);
+
 // Resets MAX_TEMP_LAG when it is not below the number of times the analyses
 // will see (MAX_TIME, or MAX_TIME - 1 with temporal differencing), then holds it
 // at 5. Notes go to OUT. Reads MAX_TIME, T_FLAG; writes MAX_TEMP_LAG, MESSAGE.

@@ -5,6 +5,7 @@
 
 #include "data/read_data.h"
 #include "neighbours/neighbours.h"
+#include "neighbours/proximity_patterns.h"
 #include "spacetime/spatial.h"
 #include "neighbours/weights.h"
 #include "base/console.h"
@@ -62,9 +63,9 @@ std::string refusal(const Program& p) {
   if (p.T_FLAG != 0 && p.MAX_TIME < 2) {
     return "Temporal differencing needs at least 2 sample times.";
   }
-  if (p.S_FLAG != 0 && p.CHPROX >= 1 && p.CHPROX <= 7) {
-    static constexpr MASK_TYPE BY_CODE[] = {ROOK, BISHOP, QUEEN, SQUARE, X, Y, BESAG};
-    if (!every_cell_has_neighbour(BY_CODE[p.CHPROX - 1], p.ROWS, p.COLUMNS, 1)) {
+  const ProximityPattern* pattern = pattern_by_code(p.CHPROX);
+  if (p.S_FLAG != 0 && pattern != nullptr) {
+    if (!every_cell_has_neighbour(pattern->mask, p.ROWS, p.COLUMNS, 1)) {
       return "Spatial differencing needs a lag-1 neighbour for every cell of the lattice.";
     }
   }
@@ -97,14 +98,7 @@ bool one_run(Program& p) {
   p.OUT.rewrite();
 
   // 5 to 9: derived values and reconciliation.
-  p.CELLS = static_cast<std::int16_t>(p.ROWS * p.COLUMNS);
-  p.TIME = p.MAX_TIME;
-  p.BARRIER = p.B_FLAG != 0;
-  p.TEMP_DIFF = p.T_FLAG != 0;
-  p.SPACE_DIFF = p.S_FLAG != 0;
-  reconcile_temporal_lag(p);
-  map_proximity_pattern(p);
-  p.SIZE = p.ROWS > p.COLUMNS ? p.ROWS : p.COLUMNS;
+  derive_run_values(p);
   reconcile_spatial_lag(p);
 
   // 10: weights and barrier strengths.

@@ -3,30 +3,11 @@
 #include <string>
 
 #include "base/notation.h"
+#include "neighbours/proximity_patterns.h"
 #include "run/program.h"
 
 namespace varnock {
 namespace {
-
-const char* pattern_name(MASK_TYPE mask) {
-  switch (mask) {
-    case ROOK:
-      return "Rook";
-    case BISHOP:
-      return "Bishop";
-    case QUEEN:
-      return "Queen";
-    case SQUARE:
-      return "Square";
-    case X:
-      return "rows only";
-    case Y:
-      return "columns only";
-    case BESAG:
-      return "Besag";
-  }
-  return "";
-}
 
 const char* scheme_name(int choice) {
   switch (choice) {
@@ -51,7 +32,7 @@ void write_run_summary(Program& p, TextChannel& channel) {
   channel.write_line();
   channel.write_line("Maximum spatial lag  = " + integer(p.MAX_SPACE_LAG, 2));
   channel.write_line("Maximum temporal lag = " + integer(p.MAX_TEMP_LAG, 2));
-  p.MESSAGE = std::string("Contiguity pattern   = ") + pattern_name(p.MASK);
+  p.MESSAGE = std::string("Contiguity pattern   = ") + pattern_of(p.MASK).summary_name;
   channel.write_line(p.MESSAGE);
   p.MESSAGE = std::string("Weighting scheme = ") + scheme_name(p.WT_CHOICE);
   channel.write_line(p.MESSAGE);

@@ -8,42 +8,10 @@
 #include <string>
 
 #include "fuzz_stops.h"
-#include "base/console.h"
+#include "helpers/script_console.h"
 #include "base/keyboard.h"
 #include "base/number_syntax.h"
 
-namespace {
-
-class BytesConsole : public varnock::Console {
- public:
-  BytesConsole(const std::uint8_t* data, std::size_t size)
-      : text_(reinterpret_cast<const char*>(data), size) {}
-  void clear_screen() override {}
-  void cursor_home() override {}
-  void write(std::string_view) override {}
-  bool read_line(std::string& line) override {
-    if (pos_ >= text_.size()) return false;
-    std::size_t end = text_.find('\n', pos_);
-    if (end == std::string::npos) end = text_.size();
-    line = text_.substr(pos_, end - pos_);
-    pos_ = end + 1;
-    return true;
-  }
-  bool read_key(char& key) override {
-    std::string line;
-    if (!read_line(line)) return false;
-    key = line.empty() ? varnock::ENTER_KEY : line[0];
-    return true;
-  }
-  void show_runtime_error(std::string_view) override {}
-  void finish() override {}
-
- private:
-  std::string text_;
-  std::size_t pos_ = 0;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The grammar of whole numbers lies inside that of reals.
@@ -52,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   long double real = 0;
   if (varnock::parse_whole(token, whole) && !varnock::parse_real(token, real)) std::abort();
 
-  BytesConsole console(data, size);
+  varnock::testing::ScriptedConsole console(std::string(reinterpret_cast<const char*>(data), size), false);
   varnock::Keyboard keyboard(console);
   try {
     for (int i = 0; i < 64; ++i) {

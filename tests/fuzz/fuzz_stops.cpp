@@ -8,7 +8,7 @@
 
 namespace varnock {
 
-void attach_program(Program*) noexcept {}
+void attach_program(ProgramBase*) noexcept {}
 void install_fault_traps() {}
 void run_time_error(int number, std::string_view) {
   throw FuzzStop{number};

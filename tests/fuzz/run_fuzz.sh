@@ -9,12 +9,12 @@ root="$(cd "$here/../.." && pwd)"
 out="$root/build-fuzz"
 mkdir -p "$out"
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -I"$root/src" -I"$here")
+       -I"$root/src" -I"$root/tests" -I"$here")
 
 clang++ "${flags[@]}" -o "$out/fuzz_data_matrix" "$here/fuzz_data_matrix.cpp" "$here/fuzz_stops.cpp" \
   "$root/src/data/data_matrix_file.cpp" "$root/src/base/number_syntax.cpp" "$root/src/base/keyboard.cpp"
 clang++ "${flags[@]}" -o "$out/fuzz_keyboard_numbers" "$here/fuzz_keyboard_numbers.cpp" \
-  "$here/fuzz_stops.cpp" "$root/src/base/number_syntax.cpp" "$root/src/base/keyboard.cpp"
+  "$root/tests/helpers/script_console.cpp" "$here/fuzz_stops.cpp" "$root/src/base/number_syntax.cpp" "$root/src/base/keyboard.cpp"
 
 for target in data_matrix keyboard_numbers; do
   work="$out/corpus_$target"

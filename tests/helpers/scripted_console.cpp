@@ -11,23 +11,6 @@
 
 namespace varnock::testing {
 
-bool ScriptedConsole::read_line(std::string& line) {
-  if (pos_ >= input_.size()) return false;
-  std::size_t end = input_.find('\n', pos_);
-  if (end == std::string::npos) end = input_.size();
-  line = input_.substr(pos_, end - pos_);
-  pos_ = end + 1;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
-
-bool ScriptedConsole::read_key(char& key) {
-  std::string line;
-  if (!read_line(line)) return false;
-  key = line.empty() ? ENTER_KEY : line[0];
-  return true;
-}
-
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -81,13 +64,7 @@ ProgramTest::ProgramTest() : program(std::make_unique<Program>(console)), p(*pro
 ProgramTest::~ProgramTest() = default;
 
 void ProgramTest::derive() {
-  p.CELLS = static_cast<std::int16_t>(p.ROWS * p.COLUMNS);
-  p.TIME = p.MAX_TIME;
-  p.BARRIER = p.B_FLAG != 0;
-  p.TEMP_DIFF = p.T_FLAG != 0;
-  p.SPACE_DIFF = p.S_FLAG != 0;
-  map_proximity_pattern(p);
-  p.SIZE = p.ROWS > p.COLUMNS ? p.ROWS : p.COLUMNS;
+  derive_run_values(p);
 }
 
 std::string ProgramTest::results() {

@@ -1,6 +1,6 @@
-// Test support: a console that reads a scripted input and records every piece
-// of output, and a fixture that builds a Program on it in a fresh temporary
-// directory (the current directory during the test).
+// Test support: file helpers, and a fixture that builds a Program on the
+// scripted console in a fresh temporary directory (the current directory
+// during the test).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,37 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
+#include "helpers/script_console.h"
 #include "run/program.h"
 
 namespace varnock::testing {
-
-class ScriptedConsole : public Console {
- public:
-  explicit ScriptedConsole(std::string input = {}) : input_(std::move(input)) {}
-
-  void clear_screen() override { output_ += CLEAR; }
-  void cursor_home() override { output_ += HOME; }
-  void write(std::string_view text) override { output_ += text; }
-  bool read_line(std::string& line) override;
-  bool read_key(char& key) override;
-  void show_runtime_error(std::string_view report) override { output_ += report; }
-  void finish() override {}
-
-  void add_input(std::string_view more) { input_ += more; }
-  // Everything written, with "<CLEAR>" and "<HOME>" where the screen was cleared
-  // or the cursor homed.
-  const std::string& output() const { return output_; }
-  void clear_output() { output_.clear(); }
-
-  static constexpr const char* CLEAR = "<CLEAR>";
-  static constexpr const char* HOME = "<HOME>";
-
- private:
-  std::string input_;
-  std::size_t pos_ = 0;
-  std::string output_;
-};
 
 // Reads a whole file; "" when it does not exist.
 std::string read_file(const std::string& path);
@@ -69,7 +42,7 @@ class ProgramTest : public ::testing::Test {
   ProgramTest();
   ~ProgramTest() override;
 
-  // The derived values of a run, as the run driver sets them (steps 5, 7, 8).
+  // The derived values of a run, as the run driver sets them (steps 5 to 8).
   void derive();
   // The results file as written so far.
   std::string results();
