@@ -56,4 +56,18 @@ void SELECT_WEIGHT(NeighbourProgram& p) {
   }
 }
 
+const char* weighting_scheme_name(int choice) {
+  switch (choice) {
+    case 1:
+      return "binary";
+    case 2:
+      return "inverse of lag distance";
+    case 3:
+      return "inverse of squared lag distance";
+    case 4:
+      return "supplied by user";
+  }
+  return "";
+}
+
 }  // namespace varnock

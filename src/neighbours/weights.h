@@ -23,4 +23,8 @@ struct WeightState {
 // BAR_STRENGTH, MESSAGE (on failure).
 void SELECT_WEIGHT(NeighbourProgram& p);
 
+// The name of weighting scheme `choice` in the run summary ("binary",
+// "inverse of lag distance", ...); "" for a code that names none.
+const char* weighting_scheme_name(int choice);
+
 }  // namespace varnock

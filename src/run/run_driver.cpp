@@ -14,6 +14,7 @@
 #include "run/parameter_dialogue.h"
 #include "run/program.h"
 #include "run/reconcile.h"
+#include "run/run_figures.h"
 #include "run/run_header.h"
 #include "run/run_summary.h"
 #include "base/runtime_error.h"
@@ -118,6 +119,8 @@ bool one_run(Program& p) {
   LINEPRINT(p, 5);
 
   // 16 to 18: the data and the analyses.
+  ++p.RUN_NUMBER;
+  p.FIGURES.begin_run(p.RUN_NUMBER);
   READ_DATA(p);
   p.FIRST_TIME = false;
   if (p.MAX_TEMP_LAG > 0) {
@@ -126,6 +129,7 @@ bool one_run(Program& p) {
   } else {
     SPATIAL(p);
   }
+  if (!p.PLOT_DIR.empty()) write_run_figures(p);
 
   // 19 to 21: the end of the run.
   p.console->write("\n");

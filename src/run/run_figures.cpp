@@ -1,0 +1,25 @@
+#include "run/run_figures.h"
+
+#include <string>
+
+#include "base/console.h"
+#include "report/figure_files.h"
+#include "report/figures.h"
+#include "run/program.h"
+
+namespace varnock {
+
+void write_run_figures(Program& p) {
+  FigureModel& model = p.FIGURES.model();
+  model.source = p.FILENAME.empty() ? "standard input" : p.FILENAME.str();
+  p.FIGURES.add_lattices(p);
+  try {
+    const auto files = write_figures(model, p.PLOT_DIR);
+    p.console->write("Figures of run " + std::to_string(model.run) + " written to " + p.PLOT_DIR +
+                     " (" + std::to_string(files.size()) + " files).\n");
+  } catch (const FigureError& e) {
+    p.console->write(std::string("Figures not written: ") + e.what() + "\n");
+  }
+}
+
+}  // namespace varnock
