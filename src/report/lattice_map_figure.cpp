@@ -119,7 +119,7 @@ void draw_lattice_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
   const double map_w = room.left + C * cell + GAP;
   const double map_h = room.above + R * cell + room.below + GAP;
   // The block of maps and the colour bar beside it, centred together.
-  const double x0 = content.x + (content.w - BAR_ROOM - layout.columns * map_w) / 2 + BAR_ROOM / 2;
+  const double x0 = content.x + (content.w - BAR_ROOM - layout.columns * map_w) / 2;
   const double bar_x = x0 + layout.columns * map_w + pt(4);
   const double y0 = content.y + (content.h - layout.rows * map_h) / 2;
 
