@@ -10,7 +10,8 @@ namespace {
 // The round step nearest above raw: 1, 2, 2.5 or 5 times a power of ten.
 double round_step(double raw) {
   const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  const double m = raw / power;
+  // A raw step a rounding error above a round one takes that one.
+  const double m = raw / power * (1.0 - 1e-9);
   const double factor = m <= 1.0 ? 1.0 : m <= 2.0 ? 2.0 : m <= 2.5 ? 2.5 : m <= 5.0 ? 5.0 : 10.0;
   return factor * power;
 }
