@@ -8,8 +8,8 @@
 namespace varnock {
 
 struct AxisScale {
-  double low = 0, high = 1;  // the axis ends, both ticks
-  double step = 1;           // between ticks
+  double low = 0, high = 1;   // the axis ends, both ticks
+  double step = 1;            // between ticks
   std::vector<double> ticks;  // low, low + step, ..., high
 
   // The position of `value` when `low` lies at `from` and `high` at `to`.

@@ -18,7 +18,9 @@ struct BandCase {
 // (or, for leading lags, from the first lag that has one).
 const BandCase CASES[] = {
     {"ratio at every lag", {1.0, 0.5, -0.2}, {2.0, 1.25, -0.5}, {0.5, 0.4, 0.4}},
-    {"a coefficient of 0 keeps the lag before", {1.0, 0.3, 0.0, 0.1}, {4.0, 1.5, 0.0, 0.4},
+    {"a coefficient of 0 keeps the lag before",
+     {1.0, 0.3, 0.0, 0.1},
+     {4.0, 1.5, 0.0, 0.4},
      {0.25, 0.2, 0.2, 0.25}},
     {"leading zeros take the first ratio", {0.0, 0.0, 0.6}, {0.0, 0.0, 3.0}, {0.2, 0.2, 0.2}},
     {"a missing lag is carried over", {0.5, NONE, 0.25}, {5.0, NONE, 2.5}, {0.1, 0.1, 0.1}},

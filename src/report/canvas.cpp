@@ -157,8 +157,9 @@ std::string with_minus_signs(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const bool starts_word = i == 0 || text[i - 1] == ' ' || text[i - 1] == '(';
-    const bool before_number = i + 1 < text.size() &&
-                               (std::isdigit(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '.');
+    const bool before_number =
+        i + 1 < text.size() &&
+        (std::isdigit(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '.');
     if (text[i] == '-' && starts_word && before_number) {
       out += "\u2212";
     } else {

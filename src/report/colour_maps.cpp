@@ -55,8 +55,8 @@ Colour text_colour_on(Colour background) {
   auto linear = [](double c) {
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
   };
-  const double y = 0.2126 * linear(background.r) + 0.7152 * linear(background.g) +
-                   0.0722 * linear(background.b);
+  const double y =
+      0.2126 * linear(background.r) + 0.7152 * linear(background.g) + 0.0722 * linear(background.b);
   return y > 0.18 ? Colour{0, 0, 0} : Colour{1, 1, 1};
 }
 

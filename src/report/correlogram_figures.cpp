@@ -35,7 +35,8 @@ PlotBand sd_band(const SeriesByName& family, const char* value_name, const char*
 }
 
 bool has_envelope(const SeriesByName& family) {
-  return find_series(family, ENVELOPE_LOW) != nullptr && find_series(family, ENVELOPE_HIGH) != nullptr;
+  return find_series(family, ENVELOPE_LOW) != nullptr &&
+         find_series(family, ENVELOPE_HIGH) != nullptr;
 }
 
 PlotBand envelope(const SeriesByName& family, Colour colour, double alpha) {
@@ -59,7 +60,8 @@ std::string time_label(const FigureModel& model, int time) {
 }
 
 // Axis titles of a block of panels: below it and, turned, to its left.
-void axis_titles(Canvas& canvas, Rect block, const std::string& x_title, const std::string& y_title) {
+void axis_titles(Canvas& canvas, Rect block, const std::string& x_title,
+                 const std::string& y_title) {
   canvas.font(LABEL_SIZE);
   canvas.text(x_title, {block.x + block.w / 2, block.bottom()}, Align::CENTRE, Baseline::BOTTOM);
   canvas.text_upwards(y_title, {block.x + canvas.line_height() / 2, block.y + block.h / 2});
@@ -112,8 +114,8 @@ void draw_spatial_correlograms(cairo_t* cr, PageSize page, const FigureModel& mo
         partial_envelope = true;
       }
       plot.bands.push_back(sd_band(profile.partials, "partial", "partial_z", PARTIAL_COLOUR, true));
-      plot.series.push_back(
-          {series_or_empty(profile.coefficients, "coefficient"), COEFFICIENT_COLOUR, Marker::CIRCLE});
+      plot.series.push_back({series_or_empty(profile.coefficients, "coefficient"),
+                             COEFFICIENT_COLOUR, Marker::CIRCLE});
       plot.series.push_back(
           {series_or_empty(profile.partials, "partial"), PARTIAL_COLOUR, Marker::SQUARE});
     }
@@ -212,8 +214,8 @@ void draw_space_time_profiles(cairo_t* cr, PageSize page, const FigureModel& mod
   }
   plot.y = correlation_scale({&plot});
 
-  const std::string subtitle = partials ? "Space-time partial autocorrelations"
-                                        : "Space-time autocorrelation coefficients";
+  const std::string subtitle =
+      partials ? "Space-time partial autocorrelations" : "Space-time autocorrelation coefficients";
   const Rect content = draw_frame(canvas, page, model, subtitle, legend);
   const Rect block = panel_block(canvas, content);
   axis_titles(canvas, content, "spatial lag order",

@@ -60,7 +60,8 @@ void finish_model(FigureModel& model, const RunFacts& facts) {
       facts.differenced_times.empty() ? facts.aspatial_times : facts.differenced_times;
   // With temporal differencing the differenced statistics are labelled by the
   // later time of each pair, so their labels begin at 2.
-  model.temporal_differencing = !facts.differenced_times.empty() && *facts.differenced_times.begin() == 2;
+  model.temporal_differencing =
+      !facts.differenced_times.empty() && *facts.differenced_times.begin() == 2;
   if (model.analysis == Analysis::SPATIAL) {
     int times = static_cast<int>(analysed.size());
     if (!facts.spatial_times.empty()) times = std::max(times, *facts.spatial_times.rbegin());
@@ -74,7 +75,8 @@ void finish_model(FigureModel& model, const RunFacts& facts) {
   for (const LagProfile& profile : model.profiles) {
     for (const SeriesByName* family : {&profile.coefficients, &profile.partials}) {
       for (const auto& [name, series] : *family)
-        model.max_spatial_lag = std::max(model.max_spatial_lag, static_cast<int>(series.size()) - 1);
+        model.max_spatial_lag =
+            std::max(model.max_spatial_lag, static_cast<int>(series.size()) - 1);
     }
     model.max_temporal_lag = std::max(model.max_temporal_lag, profile.temporal_lag);
   }
@@ -90,8 +92,8 @@ bool read_csv_record(std::istream& in, std::vector<std::string>& fields) {
   int ch = in.get();
   if (ch == EOF) return false;
   std::string field;
-  bool quoted = false;       // inside a quoted field
-  bool was_quoted = false;   // the current field began with a quote
+  bool quoted = false;      // inside a quoted field
+  bool was_quoted = false;  // the current field began with a quote
   for (;; ch = in.get()) {
     if (quoted) {
       if (ch == EOF) throw CsvError("a quoted field is not closed at the end of the file");
@@ -172,7 +174,8 @@ std::vector<FigureModel> read_csv_figures(std::istream& in, const std::string& s
     if (field(SPATIAL_LAG).empty()) continue;  // a value that stands in no lag column
     const int temporal_lag =
         static_cast<int>(parse_integer(field(TEMPORAL_LAG), line, "temporal_lag"));
-    const int spatial_lag = static_cast<int>(parse_integer(field(SPATIAL_LAG), line, "spatial_lag"));
+    const int spatial_lag =
+        static_cast<int>(parse_integer(field(SPATIAL_LAG), line, "spatial_lag"));
     const double value = parse_real(field(VALUE), line);
 
     auto found = model_of_run.find(run);

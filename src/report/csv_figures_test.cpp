@@ -122,10 +122,12 @@ TEST(CsvFigures, ErrorsNameTheLine) {
     std::string text;
     const char* message;
   } cases[] = {
-      {"run,analysis,time,temporal_lag,statistic,value\n", "line 1: the header has no column \"spatial_lag\""},
+      {"run,analysis,time,temporal_lag,statistic,value\n",
+       "line 1: the header has no column \"spatial_lag\""},
       {std::string(HEADER) + "1,spatial,1,,1,z,0.5\n1,spatial,1,,1,z,abc\n",
        "line 3: the value \"abc\" is not a number"},
-      {std::string(HEADER) + "1,spatial,x,,1,z,0.5\n", "line 2: the time \"x\" is not a whole number"},
+      {std::string(HEADER) + "1,spatial,x,,1,z,0.5\n",
+       "line 2: the time \"x\" is not a whole number"},
       {std::string(HEADER) + "1,temporal,1,,1,z,0.5\n", "line 2: unknown analysis \"temporal\""},
       {std::string(HEADER) + "1,spatial,1\n", "line 2: the row has no field for \"temporal_lag\""},
       {"", "the CSV is empty"},

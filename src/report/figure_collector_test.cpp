@@ -95,10 +95,10 @@ TEST_F(Collector, TitleAndCaptionFromTheParameters) {
   EXPECT_EQ(collector.model().title, "Leaf spot, field 4");
   EXPECT_TRUE(collector.model().temporal_differencing);
   EXPECT_EQ(collector.model().parameters,
-            (std::vector<std::string>{"15 \u00d7 5 lattice, 9 times", "Rook pattern",
-                                      "inverse of lag distance weights", "spatial lag order 3",
-                                      "temporal lag order 2", "logistic transformation (asymptote 80)",
-                                      "temporal differencing", "barriers"}));
+            (std::vector<std::string>{
+                "15 \u00d7 5 lattice, 9 times", "Rook pattern", "inverse of lag distance weights",
+                "spatial lag order 3", "temporal lag order 2",
+                "logistic transformation (asymptote 80)", "temporal differencing", "barriers"}));
   p.TRANSFORM_CODE = 4;
   p.TEMP_DIFF = false;
   p.BARRIER = false;

@@ -91,7 +91,8 @@ void write_png(const std::string& path, PageSize page, const DrawFigure& draw) {
 }
 
 void write_svg(const std::string& path, PageSize page, const DrawFigure& draw) {
-  cairo_surface_t* surface = cairo_svg_surface_create(path.c_str(), page.width_px(), page.height_px());
+  cairo_surface_t* surface =
+      cairo_svg_surface_create(path.c_str(), page.width_px(), page.height_px());
   cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
   try {
     draw_on(surface, 1.0, page.width_px(), page.height_px(), draw, path);

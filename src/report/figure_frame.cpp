@@ -7,7 +7,8 @@ constexpr double SWATCH_WIDTH = pt(22);
 constexpr const char* SEPARATOR = "  \u00b7  ";
 
 // The pieces joined by SEPARATOR into lines no wider than `width`.
-std::vector<std::string> wrap(Canvas& canvas, const std::vector<std::string>& pieces, double width) {
+std::vector<std::string> wrap(Canvas& canvas, const std::vector<std::string>& pieces,
+                              double width) {
   std::vector<std::string> lines;
   std::string line;
   for (const std::string& piece : pieces) {

@@ -43,9 +43,9 @@ struct Barrier {
 
 struct FigureModel {
   int run = 1;
-  std::string title;                    // the run's problem description
-  std::string source;                   // the data file (or the CSV) it came from
-  std::vector<std::string> parameters;  // the caption's pieces, in order
+  std::string title;                      // the run's problem description
+  std::string source;                     // the data file (or the CSV) it came from
+  std::vector<std::string> parameters;    // the caption's pieces, in order
   Analysis analysis = Analysis::SPATIAL;  // SPATIAL or SPACE_TIME
   int max_spatial_lag = 0;                // L
   int max_temporal_lag = 0;               // K (0 in the purely spatial analysis)

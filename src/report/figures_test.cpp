@@ -224,7 +224,8 @@ std::vector<SvgPath> svg_paths(const std::string& svg) {
     SvgPath p{(*it)[1], {}, false};
     const std::string d = (*it)[2];
     p.closed = d.find('Z') != std::string::npos;
-    for (auto n = std::sregex_iterator(d.begin(), d.end(), number); n != std::sregex_iterator(); ++n)
+    for (auto n = std::sregex_iterator(d.begin(), d.end(), number); n != std::sregex_iterator();
+         ++n)
       p.xy.push_back(std::stod(n->str()));
     paths.push_back(p);
   }
@@ -237,7 +238,8 @@ bool fills_with(const std::string& style, Colour c) {
   if (!std::regex_search(style, m, std::regex("fill:rgb\\(([0-9.]+)%,([0-9.]+)%,([0-9.]+)%\\)"))) {
     return false;
   }
-  return std::abs(std::stod(m[1]) - c.r * 100) < 0.05 && std::abs(std::stod(m[2]) - c.g * 100) < 0.05 &&
+  return std::abs(std::stod(m[1]) - c.r * 100) < 0.05 &&
+         std::abs(std::stod(m[2]) - c.g * 100) < 0.05 &&
          std::abs(std::stod(m[3]) - c.b * 100) < 0.05;
 }
 

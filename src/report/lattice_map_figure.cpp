@@ -74,9 +74,9 @@ PageSize lattice_maps_page(const FigureModel& model) {
   PageSize page;
   for (double scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
     page = {8.0 * scale, 6.0 * scale};
-    const Layout layout =
-        best_layout(page.width_px() - 2 * MARGIN - BAR_ROOM, page.height_px() - FRAME_HEIGHT - 2 * MARGIN,
-                    n, std::max(1, model.rows), std::max(1, model.columns));
+    const Layout layout = best_layout(page.width_px() - 2 * MARGIN - BAR_ROOM,
+                                      page.height_px() - FRAME_HEIGHT - 2 * MARGIN, n,
+                                      std::max(1, model.rows), std::max(1, model.columns));
     if (layout.cell >= SMALLEST_CELL) break;
   }
   return page;
@@ -137,7 +137,8 @@ void draw_lattice_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
 
     std::string title = "time " + std::to_string(image.time);
     if (model.temporal_differencing) {
-      title += " (" + std::to_string(image.time + 1) + " \u2212 " + std::to_string(image.time) + ")";
+      title +=
+          " (" + std::to_string(image.time + 1) + " \u2212 " + std::to_string(image.time) + ")";
     }
     if (!model.varies(image.time)) title += ": no variation";
     canvas.font(LABEL_SIZE);

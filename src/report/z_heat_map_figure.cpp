@@ -74,7 +74,8 @@ void draw_z_heat_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
   canvas.font(TICK_SIZE);
   double bar_labels = 0;
   for (double t : scale.ticks)
-    bar_labels = std::max(bar_labels, canvas.text_width(with_minus_signs(tick_label(t, scale.step))));
+    bar_labels =
+        std::max(bar_labels, canvas.text_width(with_minus_signs(tick_label(t, scale.step))));
   const double bar_room = BAR_WIDTH + pt(6) + bar_labels + pt(12);
   const double left = content.x + axis_title_room + row_label_room;
   const double grid_w = content.right() - bar_room - left;
@@ -146,8 +147,8 @@ void draw_z_heat_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
   const int steps = 100;
   for (int i = 0; i < steps; ++i) {
     const double f0 = static_cast<double>(i) / steps;
-    canvas.fill_rect(bar_x, bar_top + bar_h * (1 - f0 - 1.0 / steps), BAR_WIDTH, bar_h / steps + 0.5,
-                     diverging_colour(2 * (f0 + 0.5 / steps) - 1));
+    canvas.fill_rect(bar_x, bar_top + bar_h * (1 - f0 - 1.0 / steps), BAR_WIDTH,
+                     bar_h / steps + 0.5, diverging_colour(2 * (f0 + 0.5 / steps) - 1));
   }
   canvas.stroke_rect(bar_x, bar_top, BAR_WIDTH, bar_h, 1.0, MID_GREY);
   AxisScale bar = scale;

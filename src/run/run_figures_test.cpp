@@ -54,7 +54,8 @@ TEST_F(RunFigures, TheFiguresShowTheNumbersOfTheReport) {
             (std::vector<double>{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4}));
   for (const char* name : {"run1_lattice_maps.png", "run1_spatial_correlograms.pdf"})
     EXPECT_TRUE(written(name)) << name;
-  EXPECT_NE(console.output().find("Figures of run 1 written to figs (6 files)."), std::string::npos);
+  EXPECT_NE(console.output().find("Figures of run 1 written to figs (6 files)."),
+            std::string::npos);
 }
 
 // One cell never varies within a time; the spatial lag order is held at 0.
