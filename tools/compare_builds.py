@@ -29,6 +29,7 @@ ending in a run-time error is then reported as different, with its
 """
 
 import argparse
+import re
 import concurrent.futures
 import ctypes
 import os
@@ -928,6 +929,19 @@ def first_difference(old, new):
     return "no difference"
 
 
+# The code address in the line "Runtime error N at $ADDRESS" (console edition)
+# or "Runtime error N at SSSS:OOOO." (compact edition): it moves with any change
+# of the code, so --mask-addresses compares the line without it.
+ADDRESS = re.compile(rb"(Runtime error \d+ at )(\$[0-9A-F]+|[0-9A-F]{4}:[0-9A-F]{4}\.)")
+
+
+def masked(data):
+    return ADDRESS.sub(rb"\1<address>", data) if MASK_ADDRESSES else data
+
+
+MASK_ADDRESSES = False
+
+
 def differences(old, new):
     found = []
     for k, (o, n) in enumerate(zip(old.outcomes, new.outcomes)):
@@ -937,7 +951,7 @@ def differences(old, new):
         elif o.status == "timeout":
             found.append(f"both timed out{start} after {TIMEOUT_SECONDS} s")
         for stream in ("stdout", "stderr"):
-            a, b = getattr(o, stream), getattr(n, stream)
+            a, b = masked(getattr(o, stream)), masked(getattr(n, stream))
             if a != b:
                 found.append(f"{stream}{start} {first_difference(a, b)}")
     for name in sorted(set(old.files) | set(new.files)):
@@ -1021,7 +1035,12 @@ def main():
     parser.add_argument("-j", type=int, default=8, metavar="N", dest="jobs",
                         help="sessions run in parallel (default 8)")
     parser.add_argument("--list", action="store_true", help="list the corpus and stop")
+    parser.add_argument("--mask-addresses", action="store_true",
+                        help="compare run-time error reports without their code address, "
+                             "which moves whenever the code changes")
     args = parser.parse_args()
+    global MASK_ADDRESSES
+    MASK_ADDRESSES = args.mask_addresses
     editions = [EDITIONS[args.edition]] if args.edition != "both" else list(EDITIONS.values())
 
     if args.list:
