@@ -40,18 +40,21 @@ void Canvas::stroke_rect(double x, double y, double w, double h, double width, C
   cairo_stroke(cr_);
 }
 
-void Canvas::line(Point a, Point b, double width, Colour c, bool dashed) {
-  polyline({a, b}, width, c, dashed);
+void Canvas::line(Point a, Point b, double width, Colour c, Stroke stroke) {
+  polyline({a, b}, width, c, stroke);
 }
 
-void Canvas::polyline(const std::vector<Point>& points, double width, Colour c, bool dashed) {
+void Canvas::polyline(const std::vector<Point>& points, double width, Colour c, Stroke stroke) {
   if (points.size() < 2) return;
   path(points);
   set(c);
   cairo_set_line_width(cr_, width);
-  if (dashed) {
+  if (stroke == Stroke::DASHED) {
     const double dash[] = {width * 4, width * 3};
     cairo_set_dash(cr_, dash, 2, 0);
+  } else if (stroke == Stroke::DOTTED) {
+    const double dot[] = {width * 1.2, width * 1.8};
+    cairo_set_dash(cr_, dot, 2, 0);
   }
   cairo_stroke(cr_);
   cairo_set_dash(cr_, nullptr, 0, 0);

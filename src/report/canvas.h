@@ -27,6 +27,7 @@ struct Point {
 enum class Align { START, CENTRE, END };  // horizontal: left, centre, right
 enum class Baseline { TOP, MIDDLE, BOTTOM };
 enum class Marker { CIRCLE, SQUARE, DIAMOND, TRIANGLE, INVERTED_TRIANGLE };
+enum class Stroke { SOLID, DASHED, DOTTED };
 
 inline constexpr Colour BLACK{0, 0, 0};
 inline constexpr Colour WHITE{1, 1, 1};
@@ -40,8 +41,9 @@ class Canvas {
 
   void fill_rect(double x, double y, double w, double h, Colour c, double alpha = 1.0);
   void stroke_rect(double x, double y, double w, double h, double width, Colour c);
-  void line(Point a, Point b, double width, Colour c, bool dashed = false);
-  void polyline(const std::vector<Point>& points, double width, Colour c, bool dashed = false);
+  void line(Point a, Point b, double width, Colour c, Stroke stroke = Stroke::SOLID);
+  void polyline(const std::vector<Point>& points, double width, Colour c,
+                Stroke stroke = Stroke::SOLID);
   void fill_polygon(const std::vector<Point>& points, Colour c, double alpha);
   // A filled marker centred on `at`, `size` across, with a thin white edge so
   // that overlapping markers stay apart.

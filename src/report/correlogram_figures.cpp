@@ -10,7 +10,11 @@ namespace varnock {
 namespace {
 
 constexpr double BAND_ALPHA = 0.35;
-constexpr double ENVELOPE_ALPHA = 0.18;
+constexpr double ENVELOPE_ALPHA = 0.22;
+const Colour COEFFICIENT_COLOUR = series_colour(0);
+const Colour PARTIAL_COLOUR = series_colour(1);
+// The shade of a permutation envelope shared by several series.
+constexpr Colour ENVELOPE_SHADE{0.45, 0.6, 0.8};
 
 const LagSeries& series_or_empty(const SeriesByName& family, const char* name) {
   static const LagSeries EMPTY;
@@ -20,13 +24,13 @@ const LagSeries& series_or_empty(const SeriesByName& family, const char* name) {
 
 // The band of plus and minus 1.96 standard deviations of `values` from their z.
 PlotBand sd_band(const SeriesByName& family, const char* value_name, const char* z_name,
-                 Colour colour, bool dashed) {
+                 Colour colour, Stroke edges) {
   const LagSeries sd =
       standard_deviations(series_or_empty(family, value_name), series_or_empty(family, z_name));
   PlotBand band;
   band.colour = colour;
   band.alpha = BAND_ALPHA;
-  band.dashed_edges = dashed;
+  band.edges = edges;
   for (double s : sd) {
     band.low.push_back(-BAND_Z * s);
     band.high.push_back(BAND_Z * s);
@@ -39,17 +43,30 @@ bool has_envelope(const SeriesByName& family) {
          find_series(family, ENVELOPE_HIGH) != nullptr;
 }
 
-PlotBand envelope(const SeriesByName& family, Colour colour, double alpha) {
+PlotBand envelope(const SeriesByName& family, Colour colour, Stroke edges) {
   PlotBand band;
   band.low = series_or_empty(family, ENVELOPE_LOW);
   band.high = series_or_empty(family, ENVELOPE_HIGH);
   band.colour = colour;
-  band.alpha = alpha;
+  band.alpha = ENVELOPE_ALPHA;
+  band.edges = edges;
   return band;
 }
 
-const Colour COEFFICIENT_COLOUR = series_colour(0);
-const Colour PARTIAL_COLOUR = series_colour(1);
+// Whether every band has the same edges at every lag of the plot.
+bool all_alike(const std::vector<PlotBand>& bands, const LagPlot& plot) {
+  for (const PlotBand& band : bands) {
+    for (int l = plot.first_lag; l <= plot.last_lag; ++l) {
+      for (const auto& [a, b] :
+           {std::pair{&band.low, &bands.front().low}, std::pair{&band.high, &bands.front().high}}) {
+        const double x = lag_value(*a, l), y = lag_value(*b, l);
+        if (std::isnan(x) && std::isnan(y)) continue;
+        if (!(std::abs(x - y) <= 1e-9 * std::max(1.0, std::abs(y)))) return false;
+      }
+    }
+  }
+  return true;
+}
 
 std::string time_label(const FigureModel& model, int time) {
   std::string label = "time " + std::to_string(time);
@@ -78,6 +95,8 @@ int grid_columns(int panels) {
   return std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(panels)))));
 }
 
+constexpr const char* ENVELOPE_LABEL = "permutation 2.5\u201397.5 %";
+
 }  // namespace
 
 PageSize spatial_correlograms_page(const FigureModel& model) {
@@ -91,7 +110,13 @@ PageSize spatial_correlograms_page(const FigureModel& model) {
 void draw_spatial_correlograms(cairo_t* cr, PageSize page, const FigureModel& model) {
   Canvas canvas(cr);
   const int L = model.max_spatial_lag;
-  bool coefficient_envelope = false, partial_envelope = false;
+  // With a permutation envelope the shading is the envelope's, and the band of
+  // the standard deviations is drawn as dashed edges.
+  bool coefficient_envelopes = false, partial_envelopes = false;
+  for (const LagProfile& profile : model.profiles) {
+    coefficient_envelopes = coefficient_envelopes || has_envelope(profile.coefficients);
+    partial_envelopes = partial_envelopes || has_envelope(profile.partials);
+  }
   std::vector<LagPlot> plots;
   for (const LagProfile& profile : model.profiles) {
     LagPlot plot;
@@ -104,20 +129,19 @@ void draw_spatial_correlograms(cairo_t* cr, PageSize page, const FigureModel& mo
       plot.note = "spatial lag order 0 only";
     } else {
       // Lag 0 is 1 by construction and is left off.
-      plot.bands.push_back(sd_band(profile.coefficients, "coefficient", "z", MID_GREY, false));
-      if (has_envelope(profile.coefficients)) {
-        plot.bands.push_back(envelope(profile.coefficients, COEFFICIENT_COLOUR, ENVELOPE_ALPHA));
-        coefficient_envelope = true;
+      const SeriesByName& c = profile.coefficients;
+      const SeriesByName& q = profile.partials;
+      if (coefficient_envelopes) {
+        if (has_envelope(c)) plot.bands.push_back(envelope(c, COEFFICIENT_COLOUR, Stroke::SOLID));
+        plot.bands.push_back(sd_band(c, "coefficient", "z", DARK_GREY, Stroke::DASHED));
+      } else {
+        plot.bands.push_back(sd_band(c, "coefficient", "z", MID_GREY, Stroke::SOLID));
       }
-      if (has_envelope(profile.partials)) {
-        plot.bands.push_back(envelope(profile.partials, PARTIAL_COLOUR, ENVELOPE_ALPHA));
-        partial_envelope = true;
-      }
-      plot.bands.push_back(sd_band(profile.partials, "partial", "partial_z", PARTIAL_COLOUR, true));
-      plot.series.push_back({series_or_empty(profile.coefficients, "coefficient"),
-                             COEFFICIENT_COLOUR, Marker::CIRCLE});
+      plot.bands.push_back(sd_band(q, "partial", "partial_z", PARTIAL_COLOUR, Stroke::DASHED));
+      if (has_envelope(q)) plot.bands.push_back(envelope(q, PARTIAL_COLOUR, Stroke::DOTTED));
       plot.series.push_back(
-          {series_or_empty(profile.partials, "partial"), PARTIAL_COLOUR, Marker::SQUARE});
+          {series_or_empty(c, "coefficient"), COEFFICIENT_COLOUR, Marker::CIRCLE});
+      plot.series.push_back({series_or_empty(q, "partial"), PARTIAL_COLOUR, Marker::SQUARE});
     }
     plots.push_back(std::move(plot));
   }
@@ -130,17 +154,21 @@ void draw_spatial_correlograms(cairo_t* cr, PageSize page, const FigureModel& mo
 
   std::vector<LegendEntry> legend = {
       {Swatch::LINE_AND_MARKER, COEFFICIENT_COLOUR, Marker::CIRCLE, 1.0, "autocorrelation"},
-      {Swatch::LINE_AND_MARKER, PARTIAL_COLOUR, Marker::SQUARE, 1.0, "partial autocorrelation"},
-      {Swatch::AREA, MID_GREY, Marker::CIRCLE, BAND_ALPHA, "\u00b11.96 sd, autocorrelation"},
-      {Swatch::DASHED_LINE, PARTIAL_COLOUR, Marker::CIRCLE, 1.0, "\u00b11.96 sd, partial"},
-  };
-  if (coefficient_envelope) {
+      {Swatch::LINE_AND_MARKER, PARTIAL_COLOUR, Marker::SQUARE, 1.0, "partial autocorrelation"}};
+  if (coefficient_envelopes) {
     legend.push_back({Swatch::AREA, COEFFICIENT_COLOUR, Marker::CIRCLE, ENVELOPE_ALPHA,
-                      "permutation 2.5\u201397.5 %, autocorrelation"});
+                      std::string(ENVELOPE_LABEL) + ", autocorrelation"});
+    legend.push_back(
+        {Swatch::DASHED_LINE, DARK_GREY, Marker::CIRCLE, 1.0, "\u00b11.96 sd, autocorrelation"});
+  } else {
+    legend.push_back(
+        {Swatch::AREA, MID_GREY, Marker::CIRCLE, BAND_ALPHA, "\u00b11.96 sd, autocorrelation"});
   }
-  if (partial_envelope) {
-    legend.push_back({Swatch::AREA, PARTIAL_COLOUR, Marker::CIRCLE, ENVELOPE_ALPHA,
-                      "permutation 2.5\u201397.5 %, partial"});
+  legend.push_back(
+      {Swatch::DASHED_LINE, PARTIAL_COLOUR, Marker::CIRCLE, 1.0, "\u00b11.96 sd, partial"});
+  if (partial_envelopes) {
+    legend.push_back({Swatch::DOTTED_LINE, PARTIAL_COLOUR, Marker::CIRCLE, 1.0,
+                      std::string(ENVELOPE_LABEL) + ", partial"});
   }
   const Rect content =
       draw_frame(canvas, page, model, "Spatial autocorrelation at each sample time", legend);
@@ -170,47 +198,48 @@ void draw_space_time_profiles(cairo_t* cr, PageSize page, const FigureModel& mod
   plot.first_lag = 0;
   plot.last_lag = model.max_spatial_lag;
   std::vector<LegendEntry> legend;
-  std::vector<PlotBand> sd_bands;
-  bool any_envelope = false;
+  std::vector<PlotBand> sd_bands, envelopes;
   int i = 0;
   for (const LagProfile& profile : model.profiles) {
     const SeriesByName& family = partials ? profile.partials : profile.coefficients;
-    const Colour colour = series_colour(i++);
+    const Colour colour = series_colour(i);
     const Marker markers[] = {Marker::CIRCLE, Marker::SQUARE, Marker::DIAMOND, Marker::TRIANGLE,
                               Marker::INVERTED_TRIANGLE};
-    const Marker marker = markers[(i - 1) % 5];
+    const Marker marker = markers[i % 5];
+    ++i;
     plot.series.push_back({series_or_empty(family, value_name), colour, marker});
     legend.push_back({Swatch::LINE_AND_MARKER, colour, marker, 1.0,
                       "temporal lag " + std::to_string(profile.temporal_lag)});
-    sd_bands.push_back(sd_band(family, value_name, z_name, colour, true));
-    if (has_envelope(family)) {
-      plot.bands.push_back(envelope(family, colour, ENVELOPE_ALPHA * 0.7));
-      any_envelope = true;
+    sd_bands.push_back(sd_band(family, value_name, z_name, colour, Stroke::DASHED));
+    if (has_envelope(family)) envelopes.push_back(envelope(family, colour, Stroke::DOTTED));
+  }
+  // Bands alike for every temporal lag order (the partials' variance is the
+  // same for all) are drawn once; different ones each in its row's colour.
+  if (!envelopes.empty()) {
+    if (all_alike(envelopes, plot)) {
+      PlotBand shared = envelopes.front();
+      shared.colour = ENVELOPE_SHADE;
+      shared.edges = Stroke::SOLID;
+      plot.bands.push_back(shared);
+      legend.push_back(
+          {Swatch::AREA, ENVELOPE_SHADE, Marker::CIRCLE, ENVELOPE_ALPHA, ENVELOPE_LABEL});
+    } else {
+      plot.bands.insert(plot.bands.end(), envelopes.begin(), envelopes.end());
+      legend.push_back({Swatch::DOTTED_LINE, DARK_GREY, Marker::CIRCLE, 1.0,
+                        std::string(ENVELOPE_LABEL) + ", in the colour of its temporal lag"});
     }
   }
-  // Bands that coincide (the partials' variance is the same for every temporal
-  // lag order) are drawn once, shaded; otherwise each in its row's colour.
-  bool same = !sd_bands.empty();
-  for (const PlotBand& band : sd_bands) {
-    for (int l = plot.first_lag; l <= plot.last_lag; ++l) {
-      const double a = lag_value(band.high, l), b = lag_value(sd_bands.front().high, l);
-      if (!(std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)))) same = false;
-    }
-  }
-  if (same) {
+  if (!sd_bands.empty() && all_alike(sd_bands, plot)) {
     PlotBand shared = sd_bands.front();
-    shared.colour = MID_GREY;
-    shared.dashed_edges = false;
+    shared.colour = envelopes.empty() ? MID_GREY : DARK_GREY;
+    shared.edges = envelopes.empty() ? Stroke::SOLID : Stroke::DASHED;
     plot.bands.insert(plot.bands.begin(), shared);
-    legend.push_back({Swatch::AREA, MID_GREY, Marker::CIRCLE, BAND_ALPHA, "\u00b11.96 sd"});
+    legend.push_back({envelopes.empty() ? Swatch::AREA : Swatch::DASHED_LINE, shared.colour,
+                      Marker::CIRCLE, BAND_ALPHA, "\u00b11.96 sd"});
   } else {
     plot.bands.insert(plot.bands.end(), sd_bands.begin(), sd_bands.end());
     legend.push_back({Swatch::DASHED_LINE, DARK_GREY, Marker::CIRCLE, 1.0,
                       "\u00b11.96 sd, in the colour of its temporal lag"});
-  }
-  if (any_envelope) {
-    legend.push_back({Swatch::AREA, DARK_GREY, Marker::CIRCLE, ENVELOPE_ALPHA,
-                      "permutation 2.5\u201397.5 %, in the colour of its temporal lag"});
   }
   plot.y = correlation_scale({&plot});
 

@@ -52,7 +52,10 @@ void draw_swatch(Canvas& canvas, const LegendEntry& entry, double x, double y, d
       canvas.marker(entry.marker, {x + w / 2, y}, pt(5), entry.colour);
       break;
     case Swatch::DASHED_LINE:
-      canvas.line({x, y}, {x + w, y}, pt(1), entry.colour, true);
+      canvas.line({x, y}, {x + w, y}, pt(1), entry.colour, Stroke::DASHED);
+      break;
+    case Swatch::DOTTED_LINE:
+      canvas.line({x, y}, {x + w, y}, pt(1.2), entry.colour, Stroke::DOTTED);
       break;
     case Swatch::AREA:
       canvas.fill_rect(x, y - h / 2, w, h, entry.colour, entry.alpha);

@@ -23,6 +23,7 @@ enum class Swatch {
   LINE_AND_MARKER,  // a line through a marker
   MARKER,           // a marker alone
   DASHED_LINE,      // a dashed line
+  DOTTED_LINE,      // a dotted line
   AREA,             // a shaded area
   OUTLINE,          // a cell with a heavy outline
   BARRIER,          // a heavy line across, as a barrier between columns

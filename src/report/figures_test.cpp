@@ -187,7 +187,7 @@ TEST_F(Figures, ATimeWithoutVariationKeepsItsLabelledPanel) {
   const std::string panels = pdf_text("out/run1_spatial_correlograms.pdf");
   for (const char* label : {"time 1", "time 2", "time 3", "no variation: not computed"})
     EXPECT_NE(panels.find(label), std::string::npos) << label;
-  EXPECT_NE(pdf_text("out/run1_lattice_maps.pdf").find("time 2: no variation"), std::string::npos);
+  EXPECT_NE(pdf_text("out/run1_lattice_maps.pdf").find("time 2\nno variation"), std::string::npos);
 }
 
 // A 1 x 1 lattice has no spatial lag above 0 and never varies within a time.
@@ -200,7 +200,7 @@ TEST_F(Figures, ALatticeOfOneCell) {
   const std::string panels = pdf_text("out/run1_spatial_correlograms.pdf");
   EXPECT_NE(panels.find("time 2"), std::string::npos);
   EXPECT_NE(panels.find("no variation"), std::string::npos);
-  EXPECT_NE(pdf_text("out/run1_lattice_maps.pdf").find("time 1: no variation"), std::string::npos);
+  EXPECT_NE(pdf_text("out/run1_lattice_maps.pdf").find("time 1\nno variation"), std::string::npos);
 }
 
 TEST_F(Figures, AnUnwritableDirectoryIsAnError) {

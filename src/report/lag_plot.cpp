@@ -134,9 +134,9 @@ void draw_lag_plot(Canvas& canvas, Rect area, const LagPlot& plot) {
   for (const PlotBand& band : plot.bands) {
     std::vector<Point> high = edge_of(plot, r, band.high);
     std::vector<Point> low = edge_of(plot, r, band.low);
-    if (band.dashed_edges) {
-      canvas.polyline(high, pt(1), band.colour, true);
-      canvas.polyline(low, pt(1), band.colour, true);
+    if (band.edges != Stroke::SOLID) {
+      canvas.polyline(high, pt(1), band.colour, band.edges);
+      canvas.polyline(low, pt(1), band.colour, band.edges);
     } else {
       std::vector<Point> area_points = high;
       area_points.insert(area_points.end(), low.rbegin(), low.rend());

@@ -1,6 +1,6 @@
-// One panel of values against spatial lag order: shaded bands and dashed band
-// edges behind, a zero line, and series of markers joined by lines, with ticks
-// at every lag order and at round values of the shared vertical axis.
+// One panel of values against spatial lag order: shaded bands and the edges
+// of bands in dashed or dotted lines behind, a zero line, and series of markers joined by lines,
+// with ticks at every lag order and at round values of the shared vertical axis.
 #pragma once
 
 #include <string>
@@ -17,13 +17,13 @@ struct PlotSeries {
   Marker marker = Marker::CIRCLE;
 };
 
-// A band from `low` to `high` at each lag: shaded, or drawn as its two edges
-// in dashed lines.
+// A band from `low` to `high` at each lag: shaded (SOLID), or drawn as its
+// two edges in dashed or dotted lines.
 struct PlotBand {
   LagSeries low, high;
   Colour colour;
   double alpha = 0.3;
-  bool dashed_edges = false;
+  Stroke edges = Stroke::SOLID;
 };
 
 struct LagPlot {

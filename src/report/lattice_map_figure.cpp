@@ -16,9 +16,9 @@ constexpr double LARGEST_CELL = pt(28);
 constexpr double GAP = pt(10);  // between maps
 
 // The room of one map beside its cells: row numbers on the left, column
-// numbers below, the time above.
+// numbers below, the time and the note of a time without variation above.
 struct MapRoom {
-  double left = pt(16), below = TICK_SIZE * 1.4, above = LABEL_SIZE * 1.3;
+  double left = pt(16), below = TICK_SIZE * 1.4, above = LABEL_SIZE * 1.3 + TICK_SIZE * 1.25;
 };
 
 struct Layout {
@@ -27,11 +27,14 @@ struct Layout {
   double cell = 0;
 };
 
-Layout best_layout(double width, double height, int maps, int R, int C) {
+// The layout with the largest cells; no map is narrower than `least_width`,
+// its widest title.
+Layout best_layout(double width, double height, int maps, int R, int C, double least_width) {
   const MapRoom room;
   Layout best;
   for (int g = 1; g <= maps; ++g) {
     const int rows = (maps + g - 1) / g;
+    if (g > 1 && g * (room.left + least_width + GAP) > width) break;
     const double cw = (width - g * (room.left + GAP)) / (g * C);
     const double ch = (height - rows * (room.above + room.below + GAP)) / (rows * R);
     const double cell = std::min({cw, ch, LARGEST_CELL});
@@ -43,6 +46,17 @@ Layout best_layout(double width, double height, int maps, int R, int C) {
 // The space the frame and the colour bar take, as drawn.
 constexpr double FRAME_HEIGHT = pt(110);
 constexpr double BAR_ROOM = pt(70);
+
+// The widest title of a map: its time, or the note of a time without variation.
+double widest_title(Canvas& canvas, const FigureModel& model) {
+  double widest = 0;
+  canvas.font(LABEL_SIZE);
+  for (const LatticeImage& image : model.lattices)
+    widest = std::max(widest, canvas.text_width("time " + std::to_string(image.time)));
+  canvas.font(TICK_SIZE);
+  if (!model.no_variation.empty()) widest = std::max(widest, canvas.text_width("no variation"));
+  return widest;
+}
 
 // The numbers to label among 1 .. n: all of them when labels `needed` pixels
 // apart fit every cell, else the odd ones, else 1 and every 5th or 10th.
@@ -71,12 +85,20 @@ std::string value_label(double v, double step) {
 
 PageSize lattice_maps_page(const FigureModel& model) {
   const int n = std::max(1, static_cast<int>(model.lattices.size()));
+  // The titles are measured on a scratch surface: text has the same size on
+  // every surface.
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* cr = cairo_create(scratch);
+  Canvas canvas(cr);
+  const double least_width = widest_title(canvas, model);
+  cairo_destroy(cr);
+  cairo_surface_destroy(scratch);
   PageSize page;
   for (double scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
     page = {8.0 * scale, 6.0 * scale};
-    const Layout layout = best_layout(page.width_px() - 2 * MARGIN - BAR_ROOM,
-                                      page.height_px() - FRAME_HEIGHT - 2 * MARGIN, n,
-                                      std::max(1, model.rows), std::max(1, model.columns));
+    const Layout layout = best_layout(
+        page.width_px() - 2 * MARGIN - BAR_ROOM, page.height_px() - FRAME_HEIGHT - 2 * MARGIN, n,
+        std::max(1, model.rows), std::max(1, model.columns), least_width);
     if (layout.cell >= SMALLEST_CELL) break;
   }
   return page;
@@ -113,10 +135,11 @@ void draw_lattice_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
   const Rect content = draw_frame(canvas, page, model, subtitle, legend);
 
   const int n = std::max(1, static_cast<int>(model.lattices.size()));
-  const Layout layout = best_layout(content.w - BAR_ROOM, content.h, n, R, C);
+  const double least_width = widest_title(canvas, model);
+  const Layout layout = best_layout(content.w - BAR_ROOM, content.h, n, R, C, least_width);
   const MapRoom room;
   const double cell = layout.cell;
-  const double map_w = room.left + C * cell + GAP;
+  const double map_w = room.left + std::max(C * cell, least_width) + GAP;
   const double map_h = room.above + R * cell + room.below + GAP;
   // The block of maps and the colour bar beside it, centred together.
   const double x0 = content.x + (content.w - BAR_ROOM - layout.columns * map_w) / 2;
@@ -125,7 +148,8 @@ void draw_lattice_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
 
   canvas.font(TICK_SIZE);
   const double digit_h = canvas.line_height();
-  const double number_w = canvas.text_width("20") * 2.0;
+  // Column numbers stand apart by their width and a clear gap.
+  const double number_w = canvas.text_width(std::to_string(C)) + pt(6);
   const std::vector<int> row_numbers = labelled(R, cell, digit_h * 0.9);
   const std::vector<int> column_numbers = labelled(C, cell, number_w);
 
@@ -135,14 +159,16 @@ void draw_lattice_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
     const double mx = x0 + gc * map_w + room.left;
     const double my = y0 + gr * map_h + room.above;
 
-    std::string title = "time " + std::to_string(image.time);
-    if (model.temporal_differencing) {
-      title +=
-          " (" + std::to_string(image.time + 1) + " \u2212 " + std::to_string(image.time) + ")";
+    // The subtitle says what a time is with temporal differencing.
+    canvas.font(TICK_SIZE);
+    const double note_room = canvas.line_height();
+    if (!model.varies(image.time)) {
+      canvas.text("no variation", {mx + C * cell / 2, my - pt(1)}, Align::CENTRE, Baseline::BOTTOM,
+                  DARK_GREY);
     }
-    if (!model.varies(image.time)) title += ": no variation";
     canvas.font(LABEL_SIZE);
-    canvas.text(title, {mx + C * cell / 2, my - pt(2)}, Align::CENTRE, Baseline::BOTTOM);
+    canvas.text("time " + std::to_string(image.time), {mx + C * cell / 2, my - pt(1) - note_room},
+                Align::CENTRE, Baseline::BOTTOM);
 
     for (int r = 0; r < R; ++r) {
       for (int c = 0; c < C; ++c) {
