@@ -1,9 +1,9 @@
 #include "report/csv_table.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 
+#include "base/notation.h"
 #include "base/runtime_error.h"
 
 namespace varnock {
@@ -26,12 +26,6 @@ bool has_temporal_lag(const Place& place) {
 }
 
 }  // namespace
-
-std::string shortest_text(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
 
 std::string csv_row(int run, const Place& place, long double value) {
   std::string row = std::to_string(run);

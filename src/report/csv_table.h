@@ -32,9 +32,6 @@ inline constexpr const char* CSV_HEADER =
 // The CSV row of one number of run `run` (with its line end).
 std::string csv_row(int run, const Place& place, long double value);
 
-// The shortest decimal text of `value` as a binary64.
-std::string shortest_text(double value);
-
 class CsvTable : public TableConsumer {
  public:
   explicit CsvTable(std::string path);
