@@ -18,7 +18,11 @@ import sys
 from decimal import Decimal
 
 HEADER = ["run", "analysis", "time", "temporal_lag", "spatial_lag", "statistic", "value"]
-DECIMAL = re.compile(r"^-?\d+\.\d+$")
+# A field grows when its number is wider than the field, and then touches the
+# number before it; each field's number of decimals tells where it ends.
+ASPATIAL_ROW = re.compile(
+    r"^\s*(\d+)\s*(-?\d+\.\d{4})\s*(-?\d+\.\d{2})\s*(-?\d+\.\d{2})\s*(-?\d+\.\d{2})\s*$")
+COEFFICIENT = re.compile(r"-?\d+\.\d{4}")
 SUMMARY_RULE = "*" * 74
 
 SPACE_TIME_TITLES = {
@@ -79,9 +83,11 @@ def printed_numbers(text):
             if m:
                 stat = "grand_variance" if m.group(1) == "var" else "grand_mean"
                 add(table, "", "", "", stat, m.group(2))
-            elif len(words) == 5 and words[0].isdigit() and all(DECIMAL.match(w) for w in words[1:]):
-                for stat, value in zip(ASPATIAL_STATISTICS, words[1:]):
-                    add(table, words[0], "", "", stat, value)
+            else:
+                m = ASPATIAL_ROW.match(line)
+                if m:
+                    for stat, value in zip(ASPATIAL_STATISTICS, m.groups()[1:]):
+                        add(table, m.group(1), "", "", stat, value)
             continue
         if table == "trace":
             m = re.match(r"^(Actual|Computed) trace = (\S+)$", stripped)
@@ -94,17 +100,18 @@ def printed_numbers(text):
         if all(w.isdigit() for w in words):
             lags = words
             continue
-        values = [w for w in words if DECIMAL.match(w)]
-        if not values:
-            continue
         if table == "space_time":
-            k = words[0]
-            for l, value in zip(lags, words[1:]):
-                add("space_time", "", k, l, statistic, value)
+            # The temporal lag order in 4 characters, 4 blanks, the values.
+            values = COEFFICIENT.findall(line[8:])
+            if values:
+                for l, value in zip(lags, values):
+                    add("space_time", "", line[:4].strip(), l, statistic, value)
         else:
-            name = " ".join(w for w in words if not DECIMAL.match(w))
-            for l, value in zip(lags, values):
-                add("spatial", time, "", l, SPATIAL_ROW_NAMES[name], value)
+            # 8 blanks, the values, the row name.
+            m = re.match(r"^ {8}([-\d. ]+?) +([A-Za-z].*)$", line)
+            if m:
+                for l, value in zip(lags, COEFFICIENT.findall(m.group(1))):
+                    add("spatial", time, "", l, SPATIAL_ROW_NAMES[m.group(2)], value)
     return numbers
 
 
