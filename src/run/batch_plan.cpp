@@ -111,7 +111,8 @@ std::vector<long double> real_list(const GivenValue& v, Param param, const std::
     long double value = 0;
     if (!real_number(item, value, where)) {
       if (items.size() == 1) refuse(where, in_quotes(v.text) + " is not " + lone_word);
-      refuse(where, in_quotes(v.text) + ": " + in_quotes(item) + " is not a number");
+      refuse(where, in_quotes(v.text) + ": " + in_quotes(item) +
+                        " is not a number; use numbers separated by commas");
     }
     values.push_back(value);
   }
@@ -280,7 +281,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     const GivenValue& v = r[Param::ASYMPTOTE];
     long double value = 0;
     if (!real_number(v.text, value, where_of(v, Param::ASYMPTOTE))) {
-      refuse(where_of(v, Param::ASYMPTOTE), in_quotes(v.text) + " is not a number");
+      refuse(where_of(v, Param::ASYMPTOTE),
+             in_quotes(v.text) + " is not a number; use a real number, such as 80, 0.5 or 1E2");
     }
     p.ASYMPTOTE = value;
   }
@@ -293,9 +295,12 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     p.WT_CHOICE = *scheme;
   } else {
     p.WT_CHOICE = 4;
+    std::string words;
+    for (const CodeWord& w : WEIGHT_WORDS)
+      words += std::string(w.word) + ", ";
     plan.weights = real_list(weights, Param::WEIGHTS,
-                             "a weighting; use " + word_list(WEIGHT_WORDS) +
-                                 " or the weights of lags 0, 1, ... separated by commas");
+                             "a weighting; use " + words +
+                                 "or typed weights W0,W1,... for lags 0 to the spatial lag order");
     const int needed = typed_weight_count(p.MAX_SPACE_LAG, p.S_FLAG != 0);
     if (static_cast<int>(plan.weights.size()) != needed) {
       refuse(where_of(weights, Param::WEIGHTS),

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -90,18 +91,17 @@ void add_run_options(CLI::App& run, RunOptions& o, const ParameterSet& d) {
         run.add_option(std::string("--") + param_name(p.param), o.values[p.param], p.help)
             ->type_name(p.value_name);
   }
-  auto* td = run.add_flag("--temporal-diff", o.temporal_diff,
-                          with_default("first temporal differencing", d.T_FLAG ? "on" : "off"));
-  auto* ntd = run.add_flag("--no-temporal-diff", o.no_temporal_diff,
-                           "no temporal differencing (over a parameter file)");
-  td->excludes(ntd);
-  auto* sd = run.add_flag("--spatial-diff", o.spatial_diff,
-                          with_default("first spatial differencing", d.S_FLAG ? "on" : "off"));
-  auto* nsd = run.add_flag("--no-spatial-diff", o.no_spatial_diff,
-                           "no spatial differencing (over a parameter file)");
-  sd->excludes(nsd);
+  run.add_flag("--temporal-diff", o.temporal_diff,
+               with_default("first temporal differencing", d.T_FLAG ? "on" : "off"));
+  run.add_flag("--no-temporal-diff", o.no_temporal_diff,
+               "no temporal differencing (over a parameter file)");
+  run.add_flag("--spatial-diff", o.spatial_diff,
+               with_default("first spatial differencing", d.S_FLAG ? "on" : "off"));
+  run.add_flag("--no-spatial-diff", o.no_spatial_diff,
+               "no spatial differencing (over a parameter file)");
   o.data_option = run.add_option("DATA_FILE", o.data,
-                                 "the data matrix file (default: data in the parameter file)");
+                                 "the data matrix file (default: data in the parameter file)")
+                      ->type_name("");
   run.add_option("--results", o.outputs.results,
                  "the results file (default: standard output)")
       ->type_name("FILE");
@@ -135,12 +135,14 @@ GivenParameters given_of(const RunOptions& o) {
   return given;
 }
 
-// The first argument CLI11 left over, named in a refusal.
-std::string extra_refusal(const std::string& extra, const std::string& command) {
+// The first argument CLI11 left over, named in a refusal: an unknown option,
+// or a word that is no command (before `run`) or a second data file (after).
+std::string extra_refusal(const std::string& extra, const std::string& command, bool batch) {
   if (!extra.empty() && extra[0] == '-') {
     return extra + ": no such option; see " + command + " --help";
   }
-  return "\"" + extra + "\": one argument too many; see " + command + " --help";
+  return "\"" + extra + "\": " + (batch ? "one argument too many" : "no such command") +
+         "; see " + command + " --help";
 }
 
 }  // namespace
@@ -171,7 +173,7 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::fputs(run->parsed() ? run->help().c_str()
+    std::fputs(run->parsed() ? run->help(program()).c_str()
                              : app.help("", CLI::AppFormatMode::All).c_str(),
                stdout);
     return result;
@@ -181,7 +183,7 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
     return result;
   }
   if (!app.remaining().empty()) {
-    refuse_line(program(), extra_refusal(app.remaining().front(), program()));
+    refuse_line(program(), extra_refusal(app.remaining().front(), program(), false));
     result.status = 2;
     return result;
   }
@@ -195,9 +197,21 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
     return result;
   }
   if (!run->remaining().empty()) {
-    refuse_line(program() + " run", extra_refusal(run->remaining().front(), program() + " run"));
+    refuse_line(program() + " run",
+                extra_refusal(run->remaining().front(), program() + " run", true));
     result.status = 2;
     return result;
+  }
+  for (const auto& [on, off, name] : {std::tuple{options.temporal_diff, options.no_temporal_diff,
+                                                "temporal"},
+                                     std::tuple{options.spatial_diff, options.no_spatial_diff,
+                                                "spatial"}}) {
+    if (on && off) {
+      refuse_line(program() + " run", std::string("--no-") + name + "-diff: contradicts --" +
+                                          name + "-diff; give one of them");
+      result.status = 2;
+      return result;
+    }
   }
   result.mode = CommandLine::BATCH;
   result.given = given_of(options);
