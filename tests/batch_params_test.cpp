@@ -36,12 +36,24 @@ class BatchParamsTest : public ::testing::Test {
 // Every option of the dialogue's parameters, some spelled as the keyboard takes
 // them and TOML does not (".5", "8E1", "007"); the spatial lag order 10 is
 // lowered with a note, the eleven typed weights stay as given.
-const std::vector<std::string> FULL_RUN = {
-    "data.txt",      "--title",        "Plot \"B\" \\ north\tside", "--pattern",
-    "queen",         "--spatial-lag",  "10",         "--temporal-lag",
-    "007",           "--asymptote",    "8E1",        "--weights",
-    "1,.5,0.25,0.2,0.1,0.1,0.1,0.1,0.1,0.1,0.05",   "--transform",
-    "monomolecular", "--barriers",     "1,0.5,1,1,2", "--temporal-diff"};
+const std::vector<std::string> FULL_RUN = {"data.txt",
+                                           "--title",
+                                           "Plot \"B\" \\ north\tside",
+                                           "--pattern",
+                                           "queen",
+                                           "--spatial-lag",
+                                           "10",
+                                           "--temporal-lag",
+                                           "007",
+                                           "--asymptote",
+                                           "8E1",
+                                           "--weights",
+                                           "1,.5,0.25,0.2,0.1,0.1,0.1,0.1,0.1,0.1,0.05",
+                                           "--transform",
+                                           "monomolecular",
+                                           "--barriers",
+                                           "1,0.5,1,1,2",
+                                           "--temporal-diff"};
 
 TEST_F(BatchParamsTest, SavedParametersRepeatTheRun) {
   std::vector<std::string> save = FULL_RUN;
@@ -51,10 +63,11 @@ TEST_F(BatchParamsTest, SavedParametersRepeatTheRun) {
   EXPECT_EQ(again, first);
 
   // The file is TOML as python3's tomllib reads it, with every parameter.
-  const std::string command = "cd '" + dir.path() +
-                              "' && python3 -c \"import tomllib; d = tomllib.load(open('saved.toml',"
-                              " 'rb')); print(sorted(d)); print(d['title'], d['temporal-lag'], "
-                              "d['asymptote'], len(d['weights']), d['weights'][1], d['rows'])\"";
+  const std::string command =
+      "cd '" + dir.path() +
+      "' && python3 -c \"import tomllib; d = tomllib.load(open('saved.toml',"
+      " 'rb')); print(sorted(d)); print(d['title'], d['temporal-lag'], "
+      "d['asymptote'], len(d['weights']), d['weights'][1], d['rows'])\"";
   std::FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   char buffer[4096];
@@ -73,16 +86,25 @@ TEST_F(BatchParamsTest, OptionsOverrideTheFile) {
   std::vector<std::string> save = FULL_RUN;
   save.insert(save.end(), {"--save-params", "saved.toml"});
   results_of(save, "first.txt");
-  const std::vector<std::string> changes = {"--pattern", "rook",    "--no-temporal-diff",
-                                            "--barriers", "none",   "--weights",
-                                            "inverse",   "--temporal-lag", "2"};
+  const std::vector<std::string> changes = {"--pattern",  "rook",           "--no-temporal-diff",
+                                            "--barriers", "none",           "--weights",
+                                            "inverse",    "--temporal-lag", "2"};
   // The full run with the changes made.
-  const std::vector<std::string> direct = {
-      "data.txt",       "--title",     "Plot \"B\" \\ north\tside",
-      "--spatial-lag",  "10",          "--temporal-lag",
-      "2",              "--asymptote", "80",
-      "--transform",    "monomolecular", "--pattern",
-      "rook",           "--weights",   "inverse"};
+  const std::vector<std::string> direct = {"data.txt",
+                                           "--title",
+                                           "Plot \"B\" \\ north\tside",
+                                           "--spatial-lag",
+                                           "10",
+                                           "--temporal-lag",
+                                           "2",
+                                           "--asymptote",
+                                           "80",
+                                           "--transform",
+                                           "monomolecular",
+                                           "--pattern",
+                                           "rook",
+                                           "--weights",
+                                           "inverse"};
   std::vector<std::string> over = {"--params", "saved.toml"};
   over.insert(over.end(), changes.begin(), changes.end());
   EXPECT_EQ(results_of(over, "over.txt"), results_of(direct, "direct.txt"));
@@ -104,11 +126,11 @@ TEST_F(BatchParamsTest, HandWrittenFileRunsAsTheSameOptions) {
              "barriers = \"1, 0.5, 1, 1, 1\"\n"
              "spatial-diff = true\n");
   const std::string from_file = results_of({"--params", "hand.toml"}, "file.txt");
-  const std::string from_options = results_of(
-      {"data.txt", "--pattern", "square", "--spatial-lag", "2", "--temporal-lag", "1",
-       "--asymptote", "77.7", "--transform", "logistic", "--weights", "1,0.5,0.25", "--barriers",
-       "1,0.5,1,1,1", "--spatial-diff"},
-      "options.txt");
+  const std::string from_options =
+      results_of({"data.txt", "--pattern", "square", "--spatial-lag", "2", "--temporal-lag", "1",
+                  "--asymptote", "77.7", "--transform", "logistic", "--weights", "1,0.5,0.25",
+                  "--barriers", "1,0.5,1,1,1", "--spatial-diff"},
+                 "options.txt");
   EXPECT_EQ(from_file, from_options);
   EXPECT_NE(from_file.find("Contiguity pattern   = Square\n"), std::string::npos);
   EXPECT_NE(from_file.find("(Asymptote =   78)"), std::string::npos);

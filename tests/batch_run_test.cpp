@@ -97,7 +97,9 @@ const ParameterCase CASES[] = {
      {pattern("down-rows"), TEMPORAL_DIFF, temporal_lag(2), transform("square")}},
     {"besag-lowered-lag-arcsine",
      {pattern("besag"), spatial_lag(8), transform("arcsine"), asymptote("100"), temporal_lag(0)},
-     6, 6, 5},
+     6,
+     6,
+     5},
     {"spatial-diff-title",
      {SPATIAL_DIFF, weights("inverse"), title("Field 3, \"north\" plots"), temporal_lag(1),
       transform("none")}},
@@ -107,7 +109,8 @@ const ParameterCase CASES[] = {
     // Both lag orders lowered with notes; the weights typed for order 10, of
     // which the lowered order takes the first.
     {"lowered-lags-typed-weights",
-     {spatial_lag(10), temporal_lag(9), typed_weights("1,0.9,0.8,0.7,0.6,0.5,0.4,0.3,0.2,0.1,0.05")}},
+     {spatial_lag(10), temporal_lag(9),
+      typed_weights("1,0.9,0.8,0.7,0.6,0.5,0.4,0.3,0.2,0.1,0.05")}},
     {"append", {pattern("rook"), transform("none"), temporal_lag(0)}, 15, 5, 9, true},
     {"logistic-asymptote-with-exponent",
      {transform("logistic"), asymptote("8E1"), temporal_lag(3), spatial_lag(2)}},
@@ -185,8 +188,8 @@ TEST_F(BatchRunTest, SameResultsAsTheInteractiveProgram) {
 
     const RunResult dialogue = run_program_in(plain, dialogue_input(c));
     ASSERT_EQ(dialogue.status, 0) << dialogue.output << dialogue.errors;
-    const RunResult dialogue_csv = run_program_in(with_csv, dialogue_input(c), 60, VARNOCK_BINARY,
-                                                  {"--csv", "out.csv"});
+    const RunResult dialogue_csv =
+        run_program_in(with_csv, dialogue_input(c), 60, VARNOCK_BINARY, {"--csv", "out.csv"});
     ASSERT_EQ(dialogue_csv.status, 0) << dialogue_csv.errors;
     std::vector<std::string> args = run_arguments(c);
     args.insert(args.end(), {"--results", "res.txt", "--csv", "out.csv"});
@@ -264,9 +267,9 @@ TEST_F(BatchRunTest, DimensionsTakenFromTheDataFileAreStated) {
 TEST_F(BatchRunTest, EchoWritesTheScreenReport) {
   const ParameterCase c{"", {}};
   const std::string d = directory("echo", c);
-  const RunResult run = run_program_in(
-      d, "", 60, VARNOCK_BINARY,
-      {"run", "data.txt", "--results", "res.txt", "--echo", "--spatial-lag", "10"});
+  const RunResult run =
+      run_program_in(d, "", 60, VARNOCK_BINARY,
+                     {"run", "data.txt", "--results", "res.txt", "--echo", "--spatial-lag", "10"});
   ASSERT_EQ(run.status, 0) << run.errors;
   // The note of the reconciliation, then the screen's copy of the banner after
   // the six empty lines LINEPRINT put on the screen while the results file
@@ -290,13 +293,15 @@ TEST_F(BatchRunTest, RunTimeFaultEndsAsInTheInteractiveProgram) {
   const std::string batch = directory("fault-batch", c);
   write_file(plain + "/data.txt", data);
   write_file(batch + "/data.txt", data);
-  const std::string input = "data.txt\nres.txt\nO\ny\n1\n2\ny\n2\n2\ny\n3\n2\ny\n6\n1\ny\n7\n0\n"
-                            "y\n10\n4\nn\n" + std::string(20, '\n');
+  const std::string input =
+      "data.txt\nres.txt\nO\ny\n1\n2\ny\n2\n2\ny\n3\n2\ny\n6\n1\ny\n7\n0\n"
+      "y\n10\n4\nn\n" +
+      std::string(20, '\n');
   const RunResult dialogue = run_program_in(plain, input);
-  const RunResult run = run_program_in(batch, "", 60, VARNOCK_BINARY,
-                                       {"run", "data.txt", "--results", "res.txt", "--csv",
-                                        "out.csv", "--transform", "log", "--temporal-lag", "0",
-                                        "--spatial-lag", "1"});
+  const RunResult run =
+      run_program_in(batch, "", 60, VARNOCK_BINARY,
+                     {"run", "data.txt", "--results", "res.txt", "--csv", "out.csv", "--transform",
+                      "log", "--temporal-lag", "0", "--spatial-lag", "1"});
   EXPECT_EQ(dialogue.status, 200) << dialogue.output;
   EXPECT_EQ(run.status, 200) << run.errors;
   EXPECT_NE(run.errors.find("\nRuntime error 200 at "), std::string::npos) << run.errors;

@@ -47,7 +47,7 @@ DataMatrixScan scan_data_matrix(std::string_view text) {
       continue;
     }
     const std::size_t start = i;
-    while (i < n && static_cast<unsigned char>(text[i]) > 32)
+    while (i<n&& static_cast<unsigned char>(text[i])> 32)
       ++i;
     check_value(scan, text.substr(start, i - start),
                 {line, static_cast<int>(start - line_start) + 1});
@@ -87,7 +87,8 @@ LatticeFit fit_lattice(const DataMatrixScan& scan, int rows, int columns, int ti
   std::size_t next = 0;
   for (int t = 1; t <= times; ++t) {
     for (int r = 1; r <= rows; ++r) {
-      if (v.size() - next < static_cast<std::size_t>(columns)) return {LatticeFit::TOO_FEW, {}, 0, 0};
+      if (v.size() - next < static_cast<std::size_t>(columns))
+        return {LatticeFit::TOO_FEW, {}, 0, 0};
       next += static_cast<std::size_t>(columns);
       // The rest of the line of the row's last value is skipped.
       const int line = v[next - 1].line;

@@ -19,7 +19,10 @@ TEST(DataMatrixScan, LayoutShownByTheLines) {
       {"CR LF, blank lines around", "\r\n1 2\r\n3 4\r\n\r\n\r\n5 6\r\n7 8\r\n\r\n", 2, 2, 2},
       {"CR alone", "1 2\r3 4\r\r5 6\r7 8\r", 2, 2, 2},
       {"tabs and blanks", "\t1\t 2 \n 3 4\n", 2, 2, 1},
-      {"Ctrl-Z ends the file", "1 2\n3 4\n\x1a" "5 6\n", 2, 2, 1},
+      {"Ctrl-Z ends the file",
+       "1 2\n3 4\n\x1a"
+       "5 6\n",
+       2, 2, 1},
       {"lines of unequal length", "1 2\n3\n", 0, 0, 0},
       {"times of unequal length", "1\n2\n\n3\n", 0, 0, 0},
       {"21 columns", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21\n", 0, 0, 0},

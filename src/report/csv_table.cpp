@@ -21,8 +21,7 @@ std::string quoted(std::string_view field) {
 
 bool has_temporal_lag(const Place& place) {
   return analysis_of(place.table) == Analysis::SPACE_TIME &&
-         place.statistic != Statistic::TRACE_ACTUAL &&
-         place.statistic != Statistic::TRACE_EXPECTED;
+         place.statistic != Statistic::TRACE_ACTUAL && place.statistic != Statistic::TRACE_EXPECTED;
 }
 
 }  // namespace
@@ -47,7 +46,9 @@ std::string csv_row(int run, const Place& place, long double value) {
 }
 
 CsvTable::CsvTable(std::string path)
-    : path_(std::move(path)), partial_(path_ + ".partial"), complete_(std::string(CSV_HEADER) + "\n") {}
+    : path_(std::move(path)),
+      partial_(path_ + ".partial"),
+      complete_(std::string(CSV_HEADER) + "\n") {}
 
 CsvTable::~CsvTable() {
   if (file_ != nullptr) std::fclose(file_);

@@ -19,18 +19,30 @@ TEST(CsvTable, OneRowPerNumberWithTheFieldsThatApply) {
   };
   const Case cases[] = {
       {1, {Table::ASPATIAL, Statistic::MEAN, 3}, 0.1L, "1,aspatial,3,,,mean,0.1\n"},
-      {1, {Table::ASPATIAL_DIFFERENCED, Statistic::SUM_OF_SQUARES, 2}, 1234.5L,
+      {1,
+       {Table::ASPATIAL_DIFFERENCED, Statistic::SUM_OF_SQUARES, 2},
+       1234.5L,
        "1,aspatial_differenced,2,,,sum_of_squares,1234.5\n"},
-      {2, {Table::ASPATIAL, Statistic::GRAND_VARIANCE}, 0.25L,
+      {2,
+       {Table::ASPATIAL, Statistic::GRAND_VARIANCE},
+       0.25L,
        "2,aspatial,,,,grand_variance,0.25\n"},
-      {1, {Table::TRACE_CHECK, Statistic::TRACE_EXPECTED}, 9.0L,
+      {1,
+       {Table::TRACE_CHECK, Statistic::TRACE_EXPECTED},
+       9.0L,
        "1,space_time,,,,trace_expected,9\n"},
-      {1, {Table::SPACE_TIME_COEFFICIENTS, Statistic::COEFFICIENT, 0, 2, 0}, -0.125L,
+      {1,
+       {Table::SPACE_TIME_COEFFICIENTS, Statistic::COEFFICIENT, 0, 2, 0},
+       -0.125L,
        "1,space_time,,2,0,coefficient,-0.125\n"},
-      {1, {Table::SPACE_TIME_PARTIALS_Z, Statistic::PARTIAL_Z, 0, 5, 10}, 3.0L,
+      {1,
+       {Table::SPACE_TIME_PARTIALS_Z, Statistic::PARTIAL_Z, 0, 5, 10},
+       3.0L,
        "1,space_time,,5,10,partial_z,3\n"},
       {3, {Table::SPATIAL, Statistic::Z, 7, 0, 1}, 1e-7L, "3,spatial,7,,1,z,1e-07\n"},
-      {1, {Table::SPATIAL_PARTIALS, Statistic::PARTIAL, 20, 0, 0}, 1.0L,
+      {1,
+       {Table::SPATIAL_PARTIALS, Statistic::PARTIAL, 20, 0, 0},
+       1.0L,
        "1,spatial,20,,0,partial,1\n"},
   };
   for (const Case& c : cases) {
@@ -42,9 +54,9 @@ TEST(CsvTable, OneRowPerNumberWithTheFieldsThatApply) {
 
 TEST(CsvTable, ValuesAtFullPrecision) {
   // One third as a binary64 needs 16 significant digits to read back.
-  EXPECT_EQ(csv_row(1, {Table::SPATIAL, Statistic::COEFFICIENT, 1, 0, 0},
-                    static_cast<double>(1.0L / 3)),
-            "1,spatial,1,,0,coefficient,0.3333333333333333\n");
+  EXPECT_EQ(
+      csv_row(1, {Table::SPATIAL, Statistic::COEFFICIENT, 1, 0, 0}, static_cast<double>(1.0L / 3)),
+      "1,spatial,1,,0,coefficient,0.3333333333333333\n");
 }
 
 // The file at its name is complete whenever it is there.

@@ -55,11 +55,11 @@ GivenParameters overlay(const GivenParameters& under, const GivenParameters& ove
 
 // What a batch run writes, besides the scratch files.
 struct BatchOutputs {
-  std::string results;  // the results file; empty: standard output
-  bool append = false;  // append to the results file (the dialogue's A)
-  std::string csv;      // the tidy CSV file; empty: none
-  bool echo = false;    // the screen report to standard output as well
-  std::string params;   // the parameter file read, if any
+  std::string results;      // the results file; empty: standard output
+  bool append = false;      // append to the results file (the dialogue's A)
+  std::string csv;          // the tidy CSV file; empty: none
+  bool echo = false;        // the screen report to standard output as well
+  std::string params;       // the parameter file read, if any
   std::string save_params;  // the parameter file to write, if any
 };
 

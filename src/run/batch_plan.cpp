@@ -38,7 +38,8 @@ GivenParameters default_texts(const ParameterSet& d) {
   t[Param::PATTERN].text = word_of(PATTERN_WORDS, d.CHPROX);
   t[Param::SPATIAL_LAG].text = std::to_string(d.MAX_SPACE_LAG);
   t[Param::TEMPORAL_LAG].text = std::to_string(d.MAX_TEMP_LAG);
-  t[Param::ASYMPTOTE].text = shortest_text(static_cast<double>(static_cast<long double>(d.ASYMPTOTE)));
+  t[Param::ASYMPTOTE].text =
+      shortest_text(static_cast<double>(static_cast<long double>(d.ASYMPTOTE)));
   t[Param::WEIGHTS].text = word_of(WEIGHT_WORDS, d.WT_CHOICE);
   t[Param::TRANSFORM].text = word_of(TRANSFORM_WORDS, d.TRANSFORM_CODE);
   t[Param::BARRIERS].text = "none";
@@ -76,8 +77,8 @@ std::string real_range() {
 bool real_number(const std::string& text, long double& value, const std::string& where) {
   if (!parse_real(text, value)) return false;
   if (!std::isfinite(value) || std::fabs(value) > REAL::MAX) {
-    refuse(where, in_quotes(text) + " is out of range; use a number of magnitude at most " +
-                      real_range());
+    refuse(where,
+           in_quotes(text) + " is out of range; use a number of magnitude at most " + real_range());
   }
   return true;
 }
@@ -123,8 +124,7 @@ std::int16_t coded_word(const GivenValue& v, Param param, std::span<const CodeWo
                         const char* kind) {
   const auto code = code_of(words, v.text);
   if (!code) {
-    refuse(where_of(v, param),
-           in_quotes(v.text) + " is not " + kind + "; use " + word_list(words));
+    refuse(where_of(v, param), in_quotes(v.text) + " is not " + kind + "; use " + word_list(words));
   }
   return *code;
 }
@@ -138,8 +138,8 @@ std::uint8_t flag(const GivenValue& v, Param param) {
 std::string read_whole_file(const std::string& name) {
   std::FILE* f = std::fopen(name.c_str(), "rb");
   if (f == nullptr) {
-    refuse(in_quotes(name), std::string("the data matrix file cannot be read (") +
-                             std::strerror(errno) + ")");
+    refuse(in_quotes(name),
+           std::string("the data matrix file cannot be read (") + std::strerror(errno) + ")");
   }
   std::string text;
   char buffer[65536];
@@ -168,8 +168,8 @@ void check_fit(const DataMatrixScan& scan, const std::string& name, const Parame
                              std::to_string(p.ROWS) + " rows x " + std::to_string(p.COLUMNS) +
                              " columns x " + std::to_string(p.MAX_TIME) + " times need " +
                              std::to_string(needed);
-  const std::string row_of = "lattice row " + std::to_string(fit.row) + " of time " +
-                             std::to_string(fit.time);
+  const std::string row_of =
+      "lattice row " + std::to_string(fit.row) + " of time " + std::to_string(fit.time);
   switch (fit.kind) {
     case LatticeFit::TOO_FEW:
       refuse(in_quotes(name), counts);
@@ -178,11 +178,11 @@ void check_fit(const DataMatrixScan& scan, const std::string& name, const Parame
     case LatticeFit::SKIPPED:
       if (scan.values.size() != static_cast<std::size_t>(needed)) {
         refuse(in_quotes(name), counts + "; the surplus starts on " + place_text(fit.at) +
-                                 ", after the last column of " + row_of);
+                                    ", after the last column of " + row_of);
       }
       refuse(in_quotes(name), place_text(fit.at) + " stands after the last column of " + row_of +
-                               ", where the reading skips the rest of the line; "
-                               "give each lattice row on lines of its own");
+                                  ", where the reading skips the rest of the line; "
+                                  "give each lattice row on lines of its own");
     case LatticeFit::EXACT:
       break;
   }
@@ -236,15 +236,17 @@ void check_outputs(const BatchOutputs& o, const std::string& data) {
     const char* option;
     const std::string& name;
   };
-  const Named outputs[] = {{"--results", o.results},
-                           {"--csv", o.csv},
-                           {"--save-params", o.save_params}};
+  const Named outputs[] = {
+      {"--results", o.results}, {"--csv", o.csv}, {"--save-params", o.save_params}};
   for (std::size_t i = 0; i < std::size(outputs); ++i) {
     const Named& out = outputs[i];
     if (out.name.empty()) continue;
-    if (fs::is_directory(out.name, error)) refuse(out.option, in_quotes(out.name) + " is a directory");
-    if (same_file(out.name, data)) refuse(out.option, in_quotes(out.name) + " is the data matrix file");
-    if (same_file(out.name, o.params)) refuse(out.option, in_quotes(out.name) + " is the parameter file read");
+    if (fs::is_directory(out.name, error))
+      refuse(out.option, in_quotes(out.name) + " is a directory");
+    if (same_file(out.name, data))
+      refuse(out.option, in_quotes(out.name) + " is the data matrix file");
+    if (same_file(out.name, o.params))
+      refuse(out.option, in_quotes(out.name) + " is the parameter file read");
     for (std::size_t j = 0; j < i; ++j) {
       if (same_file(out.name, outputs[j].name)) {
         refuse(out.option, in_quotes(out.name) + " is also the file of " + outputs[j].option);
@@ -305,17 +307,16 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     if (static_cast<int>(plan.weights.size()) != needed) {
       refuse(where_of(weights, Param::WEIGHTS),
              in_quotes(weights.text) + " holds " + std::to_string(plan.weights.size()) +
-                 " weights; the spatial lag order " + std::to_string(p.MAX_SPACE_LAG) +
-                 " needs " + std::to_string(needed) + ", for lags 0 to " +
-                 std::to_string(needed - 1));
+                 " weights; the spatial lag order " + std::to_string(p.MAX_SPACE_LAG) + " needs " +
+                 std::to_string(needed) + ", for lags 0 to " + std::to_string(needed - 1));
     }
   }
   const GivenValue& barriers = r[Param::BARRIERS];
   if (barriers.text != "none") {
     p.B_FLAG = 1;
-    plan.barrier_strengths = real_list(
-        barriers, Param::BARRIERS, "a list of barrier strengths; use none or one strength "
-                                   "per lattice column, separated by commas");
+    plan.barrier_strengths = real_list(barriers, Param::BARRIERS,
+                                       "a list of barrier strengths; use none or one strength "
+                                       "per lattice column, separated by commas");
   } else {
     p.B_FLAG = 0;
   }
@@ -331,10 +332,10 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   const DataMatrixScan scan = scan_data_matrix(read_whole_file(plan.data));
   if (scan.has_bad_value) {
     refuse(in_quotes(plan.data) + ", " + place_text(scan.bad_place),
-           in_quotes(scan.bad_text) + (scan.bad_value_out_of_range
-                                        ? " is out of range; the magnitude is at most " +
-                                              real_range()
-                                        : " is not a number"));
+           in_quotes(scan.bad_text) +
+               (scan.bad_value_out_of_range
+                    ? " is out of range; the magnitude is at most " + real_range()
+                    : " is not a number"));
   }
   take_dimensions(r, scan, plan.data, plan.taken_from_data);
   p.ROWS = whole_number(r[Param::ROWS], Param::ROWS, 1, RMAX);

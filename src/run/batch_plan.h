@@ -13,8 +13,8 @@
 namespace varnock {
 
 struct BatchPlan {
-  ParameterSet parameters;  // the thirteen parameters; OUTWHERE as the defaults have it
-  std::vector<long double> weights;            // scheme 4: lags 0 .. the order given
+  ParameterSet parameters;           // the thirteen parameters; OUTWHERE as the defaults have it
+  std::vector<long double> weights;  // scheme 4: lags 0 .. the order given
   std::vector<long double> barrier_strengths;  // barrier effects on: columns 1 .. COLUMNS
   std::string data;                            // the data matrix file
   // Every parameter as the run takes it: given, default, or taken from the

@@ -34,8 +34,9 @@ struct ParameterOption {
 };
 
 std::vector<ParameterOption> parameter_options(const ParameterSet& d) {
-  const std::string from_data = "from the data file when it shows one lattice row per line and "
-                                "a blank line between times";
+  const std::string from_data =
+      "from the data file when it shows one lattice row per line and "
+      "a blank line between times";
   const std::string limit = std::to_string(edition::SPACE_LAG_LIMIT);
   return {
       {Param::ROWS, "N", with_default("lattice rows, 1 to 20", from_data)},
@@ -49,7 +50,8 @@ std::vector<ParameterOption> parameter_options(const ParameterSet& d) {
                     word_of(PATTERN_WORDS, d.CHPROX))},
       {Param::SPATIAL_LAG, "N",
        with_default("spatial lag order, 0 or more; an order above what the lattice or the "
-                    "edition (" + limit + ") allows is lowered, with a note",
+                    "edition (" +
+                        limit + ") allows is lowered, with a note",
                     std::to_string(d.MAX_SPACE_LAG))},
       {Param::TEMPORAL_LAG, "N",
        with_default("temporal lag order, 0 for the purely spatial analysis of each time; "
@@ -102,8 +104,7 @@ void add_run_options(CLI::App& run, RunOptions& o, const ParameterSet& d) {
   o.data_option = run.add_option("DATA_FILE", o.data,
                                  "the data matrix file (default: data in the parameter file)")
                       ->type_name("");
-  run.add_option("--results", o.outputs.results,
-                 "the results file (default: standard output)")
+  run.add_option("--results", o.outputs.results, "the results file (default: standard output)")
       ->type_name("FILE");
   run.add_flag("--append", o.outputs.append,
                "append to the results file, which must exist (default: create it anew)");
@@ -141,8 +142,8 @@ std::string extra_refusal(const std::string& extra, const std::string& command, 
   if (!extra.empty() && extra[0] == '-') {
     return extra + ": no such option; see " + command + " --help";
   }
-  return "\"" + extra + "\": " + (batch ? "one argument too many" : "no such command") +
-         "; see " + command + " --help";
+  return "\"" + extra + "\": " + (batch ? "one argument too many" : "no such command") + "; see " +
+         command + " --help";
 }
 
 }  // namespace
@@ -151,9 +152,10 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
   CommandLine result;
   if (argc <= 1) return result;
 
-  CLI::App app{"Spatio-temporal autocorrelation of data on a rectangular lattice. Without a "
-               "command: the interactive program (parameter dialogue, tables page by page).",
-               program()};
+  CLI::App app{
+      "Spatio-temporal autocorrelation of data on a rectangular lattice. Without a "
+      "command: the interactive program (parameter dialogue, tables page by page).",
+      program()};
   app.get_formatter()->column_width(28);
   bool version = false;
   std::string csv;
@@ -163,8 +165,9 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
   app.add_flag("--version", version, "print the version and exit");
   app.allow_extras();
   CLI::App* run = app.add_subcommand(
-      "run", "one analysis as one command: no dialogue, no pause; the results file is the "
-             "interactive program's for the same parameters and one run");
+      "run",
+      "one analysis as one command: no dialogue, no pause; the results file is the "
+      "interactive program's for the same parameters and one run");
   RunOptions options;
   add_run_options(*run, options, defaults);
   run->allow_extras();
@@ -202,13 +205,12 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
     result.status = 2;
     return result;
   }
-  for (const auto& [on, off, name] : {std::tuple{options.temporal_diff, options.no_temporal_diff,
-                                                "temporal"},
-                                     std::tuple{options.spatial_diff, options.no_spatial_diff,
-                                                "spatial"}}) {
+  for (const auto& [on, off, name] :
+       {std::tuple{options.temporal_diff, options.no_temporal_diff, "temporal"},
+        std::tuple{options.spatial_diff, options.no_spatial_diff, "spatial"}}) {
     if (on && off) {
-      refuse_line(program() + " run", std::string("--no-") + name + "-diff: contradicts --" +
-                                          name + "-diff; give one of them");
+      refuse_line(program() + " run", std::string("--no-") + name + "-diff: contradicts --" + name +
+                                          "-diff; give one of them");
       result.status = 2;
       return result;
     }

@@ -181,8 +181,7 @@ GivenParameters read_parameter_file(const std::string& path) {
   try {
     table = toml::parse(std::string_view(text), std::string_view(path));
   } catch (const toml::parse_error& e) {
-    refuse(where + ", line " + std::to_string(e.source().begin.line),
-           std::string(e.description()));
+    refuse(where + ", line " + std::to_string(e.source().begin.line), std::string(e.description()));
   }
   const std::vector<std::string_view> lines = lines_of(text);
   GivenParameters given;

@@ -35,8 +35,9 @@ std::map<std::string, std::string> snapshot(const std::string& directory) {
 
 std::string check_csv(const std::string& directory, const std::string& results,
                       const std::string& csv, bool& agree) {
-  const std::string command = "cd '" + directory + "' && python3 '" VARNOCK_SOURCE_DIR
-                              "/tests/tools/csv_check.py' '" + results + "' '" + csv + "' 2>&1";
+  const std::string command = "cd '" + directory +
+                              "' && python3 '" VARNOCK_SOURCE_DIR "/tests/tools/csv_check.py' '" +
+                              results + "' '" + csv + "' 2>&1";
   std::FILE* pipe = popen(command.c_str(), "r");
   std::string output;
   char buffer[4096];
