@@ -160,7 +160,8 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
   bool version = false;
   std::string csv;
   app.add_option("--csv", csv,
-                 "the interactive program also writes every run's tables to FILE as tidy CSV")
+                 "the interactive program also writes every run's tables to FILE as tidy CSV "
+                 "(default: none)")
       ->type_name("FILE");
   app.add_flag("--version", version, "print the version and exit");
   app.allow_extras();
