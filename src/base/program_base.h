@@ -11,6 +11,7 @@
 #include "base/report_channels.h"
 #include "base/table_writer.h"
 #include "base/text.h"
+#include "base/work_tally.h"
 
 namespace varnock {
 
@@ -33,6 +34,8 @@ struct ProgramBase : ParameterSet, ReportChannels {
   MESS MESSAGE;
   // Every number of every table goes out through this writer.
   TableWriter TABLES;
+  // The analyses' inner work since the program started.
+  WorkTally TALLY;
 };
 
 }  // namespace varnock
