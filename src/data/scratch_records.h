@@ -13,7 +13,8 @@ class ScratchRecords {
  public:
   // Records 0 .. records - 1 of `file`, none read yet.
   ScratchRecords(ScratchFile& file, int records)
-      : file_(file), lattices_(static_cast<std::size_t>(records)),
+      : file_(file),
+        lattices_(static_cast<std::size_t>(records)),
         read_(static_cast<std::size_t>(records), false) {}
 
   // The lattice of record k, read on first use; a failing read is the

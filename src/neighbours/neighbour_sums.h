@@ -61,7 +61,7 @@ struct NeighbourSums {
   // [lag][centre column - 1][neighbour column - 1]: a neighbour's factor, which
   // depends on nothing else; set for the column pairs that occur.
   std::vector<long double> factor_;
-  std::vector<int> lag_visits_;      // [lag]: the neighbours of all cells at the lag
+  std::vector<int> lag_visits_;  // [lag]: the neighbours of all cells at the lag
 };
 
 // Forgets every sum and list: the start of an analysis, for times 1 .. TIME

@@ -45,7 +45,7 @@ TEST_F(NeighbourSumsTest, AreTheSumsOfCheckNeighborsBitForBit) {
     for (bool barrier : {false, true}) {
       for (const Size& size : sizes) {
         SCOPED_TRACE(::testing::Message() << "pattern " << mask << (barrier ? " barriers " : " ")
-                                        << size.rows << " x " << size.columns);
+                                          << size.rows << " x " << size.columns);
         set_lattice(size.rows, size.columns, mask, 2, edition::SPACE_LAG_LIMIT);
         p.BARRIER = barrier;
         for (REAL& w : p.WEIGHT)

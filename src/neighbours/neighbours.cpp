@@ -7,8 +7,8 @@
 
 namespace varnock {
 
-void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1, bool ONE,
-                     REAL& SUM, std::int16_t& COUNT) {
+void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1,
+                     bool ONE, REAL& SUM, std::int16_t& COUNT) {
   const SPACE& lattice = ONE ? p.LATTICE1.LAT1 : p.LATTICE2.LAT2;
   SUM = 0.0L;
   COUNT = 0;

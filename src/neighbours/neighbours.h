@@ -17,8 +17,8 @@ struct NeighbourProgram;
 // the pattern's visiting order. COUNT: their number. LAG 0 gives the centre
 // cell itself, unweighted, COUNT 1.
 // Reads MASK, ROWS, COLUMNS, BARRIER, WEIGHT, BAR_STRENGTH, LATTICE1/2.
-void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1, bool ONE,
-                     REAL& SUM, std::int16_t& COUNT);
+void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1,
+                     bool ONE, REAL& SUM, std::int16_t& COUNT);
 
 // A neighbour inside the lattice and the factor its value is multiplied by:
 // TBS * WEIGHT[LAG], with TBS the REAL attenuation between its column and the

@@ -92,8 +92,8 @@ Deviations deviations(const AnalysisProgram& p) {
 // lattices are the same as TEMP_FILE1's (the data preparation writes the same
 // lattice to both), so the values come from the deviations formed from
 // TEMP_FILE1.
-void sums_of_products(AnalysisProgram& p, ScratchRecords& second, const Deviations& dev,
-                      int INDEX1, int SINDEX, int INDEX2, int FIRST, int LAST,
+void sums_of_products(AnalysisProgram& p, ScratchRecords& second, const Deviations& dev, int INDEX1,
+                      int SINDEX, int INDEX2, int FIRST, int LAST,
                       REAL (&RP_NUMER)[edition::SPACE_LAG_LIMIT + 1]) {
   const int K = p.MAX_TEMP_LAG, T = p.TIME;
   for (int t = T - INDEX2; t >= K - INDEX2 + 1; --t) {
