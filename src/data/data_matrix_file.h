@@ -24,6 +24,8 @@ class DataMatrixFile {
 
   // Binds the name (not opened here); an empty name binds the keyboard.
   void bind(std::string_view name, Keyboard* keyboard);
+  // The name bound; empty for the keyboard.
+  const std::string& name() const { return name_; }
   // Opens for reading from the beginning (an open file is closed first).
   void reset();
   // Reads one real number.

@@ -51,11 +51,12 @@ std::vector<std::string> caption_parameters(const AnalysisProgram& p) {
   return pieces;
 }
 
-void FigureCollector::begin_run(int run) {
+void FigureCollector::begin_run() {
   const AnalysisProgram& p = p_;
   model_ = FigureModel{};
-  model_.run = run;
+  model_.run = ++runs_;
   model_.title = p.PROBLEM.str();
+  model_.source = p.IN_FILE.name().empty() ? "standard input" : p.IN_FILE.name();
   model_.parameters = caption_parameters(p);
   model_.analysis = p.MAX_TEMP_LAG > 0 ? Analysis::SPACE_TIME : Analysis::SPATIAL;
   model_.max_spatial_lag = p.MAX_SPACE_LAG;

@@ -15,11 +15,12 @@ class FigureCollector : public TableConsumer {
  public:
   explicit FigureCollector(const AnalysisProgram& p) : p_(p) {}
 
-  // Starts the model of a run, after its parameters are reconciled and before
-  // its data are read: the run number, the title and the caption parameters.
-  // Reads PROBLEM, ROWS, COLUMNS, MAX_TIME, MASK, WT_CHOICE, TRANSFORM_CODE,
+  // A run begins (its parameters reconciled, its data not yet read): a new
+  // model, numbered one past the last as the tidy CSV numbers runs, with the
+  // title, the data file's name and the caption parameters. Reads IN_FILE,
+  // PROBLEM, ROWS, COLUMNS, MAX_TIME, MASK, WT_CHOICE, TRANSFORM_CODE,
   // ASYMPTOTE, MAX_SPACE_LAG, MAX_TEMP_LAG, TEMP_DIFF, SPACE_DIFF, BARRIER.
-  void begin_run(int run);
+  void begin_run() override;
 
   void begin_table(Table, int) override {}
   void begin_row(const Place&) override {}
@@ -42,10 +43,11 @@ class FigureCollector : public TableConsumer {
  private:
   const AnalysisProgram& p_;
   FigureModel model_;
+  int runs_ = 0;
 };
 
 // The caption pieces of the run's parameters. Reads the parameters named at
-// begin_run.
+// begin_run().
 std::vector<std::string> caption_parameters(const AnalysisProgram& p);
 
 }  // namespace varnock

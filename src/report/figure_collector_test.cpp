@@ -28,7 +28,8 @@ LagSeries series(const SeriesByName& family, const std::string& name) {
 TEST_F(Collector, KeepsEachValueUnderItsTimeTableAndStatistic) {
   p.MAX_TEMP_LAG = 0;
   p.MAX_SPACE_LAG = 1;
-  collector.begin_run(3);
+  for (int run = 1; run <= 3; ++run)
+    collector.begin_run();
   // Pieces that are not coefficients are passed over.
   value(Table::ASPATIAL, Statistic::MEAN, 1, 0, -1, 5.0);
   collector.value({Table::SPATIAL, Statistic::COEFFICIENT, 1}, 9.0);  // a row's place
@@ -62,7 +63,7 @@ TEST_F(Collector, KeepsEachValueUnderItsTimeTableAndStatistic) {
 TEST_F(Collector, SpaceTimeRowsByTemporalLag) {
   p.MAX_TEMP_LAG = 2;
   p.MAX_SPACE_LAG = 1;
-  collector.begin_run(1);
+  collector.begin_run();
   value(Table::TRACE_CHECK, Statistic::TRACE_ACTUAL, 0, 0, -1, 5.0);
   value(Table::SPACE_TIME_COEFFICIENTS, Statistic::COEFFICIENT, 0, 2, 1, 0.25);
   value(Table::SPACE_TIME_COEFFICIENTS, Statistic::COEFFICIENT, 0, 1, 0, 0.5);
@@ -91,7 +92,7 @@ TEST_F(Collector, TitleAndCaptionFromTheParameters) {
   p.TEMP_DIFF = true;
   p.SPACE_DIFF = false;
   p.BARRIER = true;
-  collector.begin_run(2);
+  collector.begin_run();
   EXPECT_EQ(collector.model().title, "Leaf spot, field 4");
   EXPECT_TRUE(collector.model().temporal_differencing);
   EXPECT_EQ(collector.model().parameters,
@@ -125,7 +126,7 @@ TEST_F(Collector, AnalysedLatticesAndBarriersAfterTheRun) {
   p.BAR_STRENGTH[1] = 0.5L;
   p.BAR_STRENGTH[2] = 1.0L;
   p.BAR_STRENGTH[3] = 0.0L;  // after the last column: no barrier
-  collector.begin_run(1);
+  collector.begin_run();
   collector.add_lattices(p);
   const FigureModel& m = collector.model();
   EXPECT_EQ(m.rows, 2);

@@ -3,9 +3,11 @@
 // the text report and the figure collector attached to the table writer.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "base/text.h"
+#include "report/csv_table.h"
 #include "report/figure_collector.h"
 #include "report/text_report.h"
 #include "spacetime/analysis_program.h"
@@ -16,12 +18,12 @@ class Console;
 
 // The run driver's own variables.
 struct DriverState {
-  Text<50> FILENAME;  // data matrix file, as typed
-  Text<20> NAMOUT;    // results file, as typed
+  Text<50> FILENAME;     // data matrix file, as typed
+  Text<20> NAMOUT;       // results file, as typed
   char REPLFILE = '\0';  // answer to the append question
   char ANOTHER = '\0';   // answer to "Another run? (Y/N)"
-  int RUN_NUMBER = 0;    // of the run under way, counting from 1
   std::string PLOT_DIR;  // figures after every run go here; none when empty
+  bool FIGURES_FAILED = false;  // the figures of a run could not be written
 };
 
 struct Program : AnalysisProgram, DriverState {
@@ -30,8 +32,15 @@ struct Program : AnalysisProgram, DriverState {
     TABLES.add(FIGURES);
   }
 
+  // Every table of every later run also goes to the tidy CSV file at `path`.
+  void write_csv_to(const std::string& path) {
+    CSV_TABLE = std::make_unique<CsvTable>(path);
+    TABLES.add(*CSV_TABLE);
+  }
+
   TextReport TEXT_REPORT;
   FigureCollector FIGURES;
+  std::unique_ptr<CsvTable> CSV_TABLE;
 };
 
 }  // namespace varnock

@@ -11,14 +11,16 @@ namespace varnock {
 
 void write_run_figures(Program& p) {
   FigureModel& model = p.FIGURES.model();
-  model.source = p.FILENAME.empty() ? "standard input" : p.FILENAME.str();
   p.FIGURES.add_lattices(p);
   try {
     const auto files = write_figures(model, p.PLOT_DIR);
     p.console->write("Figures of run " + std::to_string(model.run) + " written to " + p.PLOT_DIR +
                      " (" + std::to_string(files.size()) + " files).\n");
   } catch (const FigureError& e) {
-    p.console->write(std::string("Figures not written: ") + e.what() + "\n");
+    const std::string line = std::string("Figures not written: ") + e.what();
+    p.console->write(line + "\n");
+    if (p.message_copy) p.message_copy(line, false);
+    p.FIGURES_FAILED = true;
   }
 }
 
