@@ -1,7 +1,9 @@
 #include "report/csv_figures.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -207,7 +209,7 @@ std::vector<FigureModel> read_csv_figures(std::istream& in, const std::string& s
 
 std::vector<FigureModel> read_csv_figures_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw CsvError("cannot open " + path);
+  if (!in) throw CsvError(std::string("cannot be read (") + std::strerror(errno) + ")");
   return read_csv_figures(in, std::filesystem::path(path).filename().string());
 }
 

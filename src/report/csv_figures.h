@@ -33,7 +33,7 @@ bool read_csv_record(std::istream& in, std::vector<std::string>& fields);
 // permutation quantile) belongs to the table of the coefficient or partial row
 // before it in the same run. The models carry no lattices.
 // Throws CsvError, naming the line, on a missing column, a malformed number or
-// an unknown analysis.
+// an unknown analysis; the file's reader also when the file cannot be read.
 std::vector<FigureModel> read_csv_figures(std::istream& in, const std::string& source);
 std::vector<FigureModel> read_csv_figures_file(const std::string& path);
 

@@ -83,12 +83,14 @@ void run_batch(const CommandLine& command) {
   p.TEMP_FILE1.bind("Temp1");
   p.TEMP_FILE2.bind("Temp2");
   if (!plan.outputs.csv.empty()) p.write_csv_to(plan.outputs.csv);
+  p.PLOT_DIR = plan.outputs.plot;
 
   // The screen report goes to standard output with --echo, nowhere without.
   GivenLists lists(plan.weights, plan.barrier_strengths);
   perform_run(p, plan.outputs.echo ? static_cast<Console&>(standard_output) : console, lists);
   p.OUT.close();
-  end_program(0);
+  // Figures that could not be written were named on standard error.
+  end_program(p.FIGURES_FAILED ? 1 : 0);
 }
 
 }  // namespace varnock

@@ -16,11 +16,16 @@ int plot_from_csv(const std::string& csv, const std::string& directory, std::FIL
   try {
     models = read_csv_figures_file(csv);
   } catch (const CsvError& e) {
-    std::fprintf(errors, "%s plot: %s: %s\n", program.c_str(), csv.c_str(), e.what());
+    // "line N: ..." follows the file's name after a comma, as in the batch
+    // run's messages.
+    const std::string what = e.what();
+    const char* joint = what.rfind("line ", 0) == 0 ? ", " : ": ";
+    std::fprintf(errors, "%s plot: \"%s\"%s%s\n", program.c_str(), csv.c_str(), joint,
+                 what.c_str());
     return 2;
   }
   if (models.empty()) {
-    std::fprintf(errors, "%s plot: %s: no rows of the spatial or space-time analysis\n",
+    std::fprintf(errors, "%s plot: \"%s\": no rows of the spatial or space-time analysis\n",
                  program.c_str(), csv.c_str());
     return 2;
   }

@@ -73,9 +73,9 @@ TEST_F(PlotCommand, ACsvThatCannotBeReadIsRefused) {
     const char* csv;
     const char* message;
   } cases[] = {
-      {"missing.csv", "missing.csv: cannot open missing.csv"},
-      {"bad.csv", "bad.csv: line 1: the header has no column \"time\""},
-      {"aspatial.csv", "aspatial.csv: no rows of the spatial or space-time analysis"},
+      {"missing.csv", "\"missing.csv\": cannot be read (No such file or directory)"},
+      {"bad.csv", "\"bad.csv\", line 1: the header has no column \"time\""},
+      {"aspatial.csv", "\"aspatial.csv\": no rows of the spatial or space-time analysis"},
   };
   for (const Case& c : cases) {
     const Call call = plot(c.csv, "figs");

@@ -1,6 +1,8 @@
 #include "run/run_figures.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "base/console.h"
 #include "report/figure_files.h"
@@ -22,6 +24,17 @@ void write_run_figures(Program& p) {
     if (p.message_copy) p.message_copy(line, false);
     p.FIGURES_FAILED = true;
   }
+}
+
+std::string unusable_figure_directory(const std::string& directory) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (fs::path at = directory; !at.empty(); at = at.parent_path()) {
+    if (fs::is_directory(at, error)) return "";
+    if (fs::exists(at, error)) return "\"" + at.string() + "\" is not a directory";
+    if (at == at.parent_path()) break;
+  }
+  return "";
 }
 
 }  // namespace varnock

@@ -1,6 +1,8 @@
 // The figures after a run, when a figure directory is set.
 #pragma once
 
+#include <string>
+
 namespace varnock {
 
 struct Program;
@@ -12,5 +14,10 @@ struct Program;
 // and, for the lattice maps, TEMP_FILE1, ROWS, COLUMNS, TIME, BARRIER,
 // BAR_STRENGTH.
 void write_run_figures(Program& p);
+
+// Why the figures cannot go to `directory`: a file in the way (the path itself
+// or the nearest of its parents that exists); "" when it is a directory or can
+// be made, and for an empty name.
+std::string unusable_figure_directory(const std::string& directory);
 
 }  // namespace varnock
