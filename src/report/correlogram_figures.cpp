@@ -38,15 +38,24 @@ PlotBand sd_band(const SeriesByName& family, const char* value_name, const char*
   return band;
 }
 
-bool has_envelope(const SeriesByName& family) {
-  return find_series(family, ENVELOPE_LOW) != nullptr &&
-         find_series(family, ENVELOPE_HIGH) != nullptr;
+// The names of the permutation quantiles in the family of the coefficients or
+// of the partials.
+const char* low_name(bool partials) {
+  return partials ? PARTIAL_ENVELOPE_LOW : ENVELOPE_LOW;
+}
+const char* high_name(bool partials) {
+  return partials ? PARTIAL_ENVELOPE_HIGH : ENVELOPE_HIGH;
 }
 
-PlotBand envelope(const SeriesByName& family, Colour colour, Stroke edges) {
+bool has_envelope(const SeriesByName& family, bool partials) {
+  return find_series(family, low_name(partials)) != nullptr &&
+         find_series(family, high_name(partials)) != nullptr;
+}
+
+PlotBand envelope(const SeriesByName& family, bool partials, Colour colour, Stroke edges) {
   PlotBand band;
-  band.low = series_or_empty(family, ENVELOPE_LOW);
-  band.high = series_or_empty(family, ENVELOPE_HIGH);
+  band.low = series_or_empty(family, low_name(partials));
+  band.high = series_or_empty(family, high_name(partials));
   band.colour = colour;
   band.alpha = ENVELOPE_ALPHA;
   band.edges = edges;
@@ -114,8 +123,8 @@ void draw_spatial_correlograms(cairo_t* cr, PageSize page, const FigureModel& mo
   // the standard deviations is drawn as dashed edges.
   bool coefficient_envelopes = false, partial_envelopes = false;
   for (const LagProfile& profile : model.profiles) {
-    coefficient_envelopes = coefficient_envelopes || has_envelope(profile.coefficients);
-    partial_envelopes = partial_envelopes || has_envelope(profile.partials);
+    coefficient_envelopes = coefficient_envelopes || has_envelope(profile.coefficients, false);
+    partial_envelopes = partial_envelopes || has_envelope(profile.partials, true);
   }
   std::vector<LagPlot> plots;
   for (const LagProfile& profile : model.profiles) {
@@ -132,13 +141,17 @@ void draw_spatial_correlograms(cairo_t* cr, PageSize page, const FigureModel& mo
       const SeriesByName& c = profile.coefficients;
       const SeriesByName& q = profile.partials;
       if (coefficient_envelopes) {
-        if (has_envelope(c)) plot.bands.push_back(envelope(c, COEFFICIENT_COLOUR, Stroke::SOLID));
+        if (has_envelope(c, false)) {
+          plot.bands.push_back(envelope(c, false, COEFFICIENT_COLOUR, Stroke::SOLID));
+        }
         plot.bands.push_back(sd_band(c, "coefficient", "z", DARK_GREY, Stroke::DASHED));
       } else {
         plot.bands.push_back(sd_band(c, "coefficient", "z", MID_GREY, Stroke::SOLID));
       }
       plot.bands.push_back(sd_band(q, "partial", "partial_z", PARTIAL_COLOUR, Stroke::DASHED));
-      if (has_envelope(q)) plot.bands.push_back(envelope(q, PARTIAL_COLOUR, Stroke::DOTTED));
+      if (has_envelope(q, true)) {
+        plot.bands.push_back(envelope(q, true, PARTIAL_COLOUR, Stroke::DOTTED));
+      }
       plot.series.push_back(
           {series_or_empty(c, "coefficient"), COEFFICIENT_COLOUR, Marker::CIRCLE});
       plot.series.push_back({series_or_empty(q, "partial"), PARTIAL_COLOUR, Marker::SQUARE});
@@ -211,7 +224,9 @@ void draw_space_time_profiles(cairo_t* cr, PageSize page, const FigureModel& mod
     legend.push_back({Swatch::LINE_AND_MARKER, colour, marker, 1.0,
                       "temporal lag " + std::to_string(profile.temporal_lag)});
     sd_bands.push_back(sd_band(family, value_name, z_name, colour, Stroke::DASHED));
-    if (has_envelope(family)) envelopes.push_back(envelope(family, colour, Stroke::DOTTED));
+    if (has_envelope(family, partials)) {
+      envelopes.push_back(envelope(family, partials, colour, Stroke::DOTTED));
+    }
   }
   // Bands alike for every temporal lag order (the partials' variance is the
   // same for all) are drawn once; different ones each in its row's colour.

@@ -12,9 +12,11 @@
 namespace varnock {
 
 // The statistics the correlograms read, besides coefficient, z, partial and
-// partial_z: the permutation quantiles of each table.
+// partial_z: the permutation quantiles of the coefficients and of the partials.
 inline constexpr const char* ENVELOPE_LOW = "perm_q025";
 inline constexpr const char* ENVELOPE_HIGH = "perm_q975";
+inline constexpr const char* PARTIAL_ENVELOPE_LOW = "partial_perm_q025";
+inline constexpr const char* PARTIAL_ENVELOPE_HIGH = "partial_perm_q975";
 
 // Page and drawing of the purely spatial panels.
 PageSize spatial_correlograms_page(const FigureModel& model);

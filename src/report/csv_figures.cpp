@@ -42,19 +42,10 @@ double parse_real(const std::string& field, long line) {
   return x;
 }
 
-// Which table family a statistic's name gives, if any.
-enum class Family { NONE, COEFFICIENTS, PARTIALS };
-Family family_of(const std::string& statistic) {
-  if (statistic == "coefficient" || statistic == "z") return Family::COEFFICIENTS;
-  if (statistic == "partial" || statistic == "partial_z") return Family::PARTIALS;
-  return Family::NONE;
-}
-
 // What a run's rows say beyond the coefficient tables.
 struct RunFacts {
   std::set<int> aspatial_times, differenced_times;
   std::set<int> spatial_times;
-  Family last_family = Family::COEFFICIENTS;
 };
 
 void finish_model(FigureModel& model, const RunFacts& facts) {
@@ -192,15 +183,8 @@ std::vector<FigureModel> read_csv_figures(std::istream& in, const std::string& s
     FigureModel& model = models[found->second];
     const bool spatial = analysis == "spatial";
     if (spatial) facts.spatial_times.insert(time);
-    Family family = family_of(statistic);
-    if (family == Family::NONE) {
-      family = facts.last_family;
-    } else {
-      facts.last_family = family;
-    }
     LagProfile& profile = model.profile(spatial ? time : 0, spatial ? 0 : temporal_lag);
-    SeriesByName& series = family == Family::PARTIALS ? profile.partials : profile.coefficients;
-    set_lag_value(series[statistic], spatial_lag, value);
+    set_lag_value(profile.family_of(statistic)[statistic], spatial_lag, value);
   }
   for (FigureModel& model : models)
     finish_model(model, facts_of_run[model.run]);

@@ -28,10 +28,7 @@ bool read_csv_record(std::istream& in, std::vector<std::string>& fields);
 // space-time analysis, in the order of their first rows; `source` names the CSV
 // in their captions. The aspatial rows give the number of analysed times, so
 // that a time without rows of the purely spatial analysis counts as one without
-// variation. The CSV names the table of a value only through its statistic:
-// a statistic other than coefficient, z, partial and partial_z (such as a
-// permutation quantile) belongs to the table of the coefficient or partial row
-// before it in the same run. The models carry no lattices.
+// variation. The models carry no lattices.
 // Throws CsvError, naming the line, on a missing column, a malformed number or
 // an unknown analysis; the file's reader also when the file cannot be read.
 std::vector<FigureModel> read_csv_figures(std::istream& in, const std::string& source);

@@ -53,7 +53,7 @@ LagSeries series(const SeriesByName& family, const std::string& name) {
 }
 
 // Run 1: purely spatial over three times, of which time 2 has no rows (no
-// variation); the permutation quantiles follow the rows of their table. Run 2:
+// variation), with permutation quantiles of a coefficient and a partial. Run 2:
 // space-time with temporal lag orders 1 and 2.
 TEST(CsvFigures, ModelsOfEveryRun) {
   std::istringstream in(std::string(HEADER) +
@@ -66,7 +66,7 @@ TEST(CsvFigures, ModelsOfEveryRun) {
                         "1,spatial,1,,1,z,1.25\n"
                         "1,spatial,1,,1,perm_q025,-0.2\n"
                         "1,spatial,1,,1,partial,0.3\n"
-                        "1,spatial,1,,1,perm_q975,0.25\n"
+                        "1,spatial,1,,1,partial_perm_q975,0.25\n"
                         "1,spatial,3,,1,coefficient,\"-0.125\"\n"
                         "2,space_time,,2,0,coefficient,0.5\n"
                         "2,space_time,,1,1,coefficient,0.75\n"
@@ -86,8 +86,9 @@ TEST(CsvFigures, ModelsOfEveryRun) {
   EXPECT_EQ(series(t1.coefficients, "coefficient")[1], 0.4472135954999579);  // every digit kept
   EXPECT_EQ(series(t1.coefficients, "z")[1], 1.25);
   EXPECT_EQ(series(t1.coefficients, "perm_q025")[1], -0.2);
-  EXPECT_EQ(series(t1.partials, "perm_q975")[1], 0.25);
-  EXPECT_EQ(find_series(t1.coefficients, "perm_q975"), nullptr);
+  EXPECT_EQ(series(t1.partials, "partial_perm_q975")[1], 0.25);
+  EXPECT_EQ(series(t1.partials, "partial")[1], 0.3);
+  EXPECT_EQ(find_series(t1.coefficients, "partial_perm_q975"), nullptr);
   EXPECT_EQ(series(spatial.profiles[2].coefficients, "coefficient")[1], -0.125);
   EXPECT_TRUE(spatial.lattices.empty());
   EXPECT_FALSE(spatial.lattice_note.empty());

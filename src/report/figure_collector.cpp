@@ -11,11 +11,6 @@
 namespace varnock {
 namespace {
 
-bool from_partial_table(Table table) {
-  return table == Table::SPATIAL_PARTIALS || table == Table::SPACE_TIME_PARTIALS ||
-         table == Table::SPACE_TIME_PARTIALS_Z;
-}
-
 // A number as a reader writes it: up to 4 decimals, no trailing zeros.
 std::string short_number(long double x) {
   std::string text = fixed(x, 0, 4);
@@ -71,9 +66,8 @@ void FigureCollector::value(const Place& place, long double value) {
   if (analysis != Analysis::SPATIAL && analysis != Analysis::SPACE_TIME) return;
   if (place.table == Table::TRACE_CHECK || place.spatial_lag < 0) return;
   LagProfile& profile = model_.profile(place.time, place.temporal_lag);
-  SeriesByName& family = from_partial_table(place.table) ? profile.partials : profile.coefficients;
-  set_lag_value(family[statistic_name(place.statistic)], place.spatial_lag,
-                static_cast<double>(value));
+  const std::string name = statistic_name(place.statistic);
+  set_lag_value(profile.family_of(name)[name], place.spatial_lag, static_cast<double>(value));
 }
 
 void FigureCollector::no_variation(Table /*table*/, int time) {

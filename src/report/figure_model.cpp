@@ -17,6 +17,10 @@ LagProfile& FigureModel::profile(int time, int temporal_lag) {
   return *profiles.insert(at, added);
 }
 
+SeriesByName& LagProfile::family_of(const std::string& statistic) {
+  return statistic.rfind("partial", 0) == 0 ? partials : coefficients;
+}
+
 bool FigureModel::varies(int time) const {
   return std::find(no_variation.begin(), no_variation.end(), time) == no_variation.end();
 }

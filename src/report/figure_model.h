@@ -3,8 +3,10 @@
 // from the scratch file), the CSV reader from a CSV written by a run; the
 // drawing reads nothing else. Statistics are kept under their names
 // (statistic_name(): "coefficient", "z", "partial", "partial_z", and any other
-// a table carries, such as the permutation quantiles "perm_q025" and
-// "perm_q975"), so a new statistic reaches the model without a change here.
+// a table carries, such as the permutation quantiles "perm_q025", "perm_q975"
+// and "partial_perm_q025", "partial_perm_q975"), so a new statistic reaches
+// the model without a change here. The statistics of a partial are the ones
+// whose names begin with "partial".
 #pragma once
 
 #include <map>
@@ -25,8 +27,11 @@ using SeriesByName = std::map<std::string, LagSeries>;
 struct LagProfile {
   int time = 0;
   int temporal_lag = 0;
-  SeriesByName coefficients;  // from the tables of the coefficients and their z
-  SeriesByName partials;      // from the tables of the partials and their z
+  SeriesByName coefficients;  // the coefficient, its z and the like
+  SeriesByName partials;      // "partial", "partial_z", "partial_..."
+
+  // The family that the statistic of this name belongs to.
+  SeriesByName& family_of(const std::string& statistic);
 };
 
 // The analysed lattice of one time, row after row (ROWS x COLUMNS values).

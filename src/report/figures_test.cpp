@@ -74,8 +74,8 @@ FigureModel space_time_model(int K, int L) {
       set_lag_value(profile.coefficients["perm_q975"], l, 0.09);
       set_lag_value(profile.partials["partial"], l, partial);
       set_lag_value(profile.partials["partial_z"], l, partial / 0.04);
-      set_lag_value(profile.partials["perm_q025"], l, -0.07);
-      set_lag_value(profile.partials["perm_q975"], l, 0.07);
+      set_lag_value(profile.partials["partial_perm_q025"], l, -0.07);
+      set_lag_value(profile.partials["partial_perm_q975"], l, 0.07);
     }
   }
   return m;
