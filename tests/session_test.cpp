@@ -249,7 +249,7 @@ TEST_F(SessionTest, InvalidEntryReportNamesTheProcedureThatAsked) {
   for (const Case& c : cases) {
     RunResult r = run(c.input);
     EXPECT_EQ(r.status, 106) << c.procedure << r.errors;
-    if (edition::SPACE_LAG_LIMIT == 10) {
+    if constexpr (edition::SPACE_LAG_LIMIT == 10) {
       EXPECT_NE(r.output.find("invalid numeric format\nin " + c.procedure + "\n\n"),
                 std::string::npos)
           << r.output;

@@ -14,6 +14,10 @@ inline constexpr char ENTER_KEY = '\r';
 
 class Console {
  public:
+  Console() = default;
+  // A console stands for the one terminal or stream pair of the process.
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
   virtual ~Console() = default;
 
   virtual void clear_screen() = 0;
@@ -30,8 +34,23 @@ class Console {
   virtual void show_runtime_error(std::string_view report) = 0;
   // The program has ended; the console's last act before the process ends.
   virtual void finish() = 0;
-  // Puts the terminal back as the program found it. Safe in a signal handler.
+  // Puts the terminal back as the program found it, on the program's ordinary
+  // ways out (its end, a run-time error, the end of input). Not for signal
+  // handlers: it may use the terminal library.
   virtual void restore_terminal() noexcept {}
+
+  // The two calls below are made from signal handlers, which may interrupt any
+  // other call of the console: they are async-signal-safe (the terminal's modes
+  // set with tcsetattr, escape sequences prepared beforehand written with
+  // write(2)) and keep errno.
+
+  // Puts the terminal back as the program found it, for a signal that ends the
+  // program. Later calls of either restore do nothing.
+  virtual void restore_terminal_from_signal() noexcept {}
+  // The program was stopped (Ctrl-Z, SIGSTOP) and has been continued, and the
+  // shell may have set the terminal's modes meanwhile: the modes of a read in
+  // progress (a key press without Enter, the text window) are set again.
+  virtual void continued_from_signal() noexcept {}
 };
 
 }  // namespace varnock

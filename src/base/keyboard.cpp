@@ -48,7 +48,7 @@ long double Keyboard::read_real() {
 std::uint8_t Keyboard::read_flag() {
   std::string token = next_token();
   long v = 0;
-  if (edition::SIGNED_FLAGS) {
+  if constexpr (edition::SIGNED_FLAGS) {
     if (!parse_whole(token, v) || v < -32768 || v > 32767) {
       run_time_error(106, "invalid numeric format");
     }

@@ -18,8 +18,10 @@ struct ProgramBase;
 void attach_program(ProgramBase* p) noexcept;
 
 // Unmasks division by zero, invalid operation and overflow, and maps the
-// hardware fault to 200, 207 or 205. Also restores the terminal when the
-// process is interrupted.
+// hardware fault to 200, 207 or 205. Also puts the terminal back when a signal
+// ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS,
+// SIGILL), and sets a key read's modes again when the program is continued after
+// a stop. A signal that was ignored when the program started stays ignored.
 void install_fault_traps();
 
 [[noreturn]] void run_time_error(int number, std::string_view details);
