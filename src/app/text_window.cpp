@@ -264,6 +264,10 @@ bool TextWindow::read_line(std::string& line) {
     } else if (k >= 32 && k <= 255) {
       line += static_cast<char>(k);
       s.put(static_cast<char>(k));
+      if (line.size() > LINE_LIMIT) {  // too long: refused by the reader at once
+        s.render();
+        return true;
+      }
     } else {
       continue;  // function keys and other control keys edit nothing
     }

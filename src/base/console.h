@@ -4,6 +4,7 @@
 // edition, a scrolling text window.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@ namespace varnock {
 
 // The key code of Enter, as a key press reports it.
 inline constexpr char ENTER_KEY = '\r';
+
+// The longest line of input the program takes. Reading stops after the next
+// character, so that a longer line costs no more memory and no more time: the
+// reader refuses it (Keyboard).
+inline constexpr std::size_t LINE_LIMIT = 4096;
 
 class Console {
  public:
@@ -26,6 +32,8 @@ class Console {
   // Writes text; a '\n' in it ends a line.
   virtual void write(std::string_view text) = 0;
   // Reads one line of input, without its line end. False at the end of input.
+  // A line longer than LINE_LIMIT characters is read only up to its
+  // (LINE_LIMIT + 1)-th character: `line` is then longer than LINE_LIMIT.
   virtual bool read_line(std::string& line) = 0;
   // Reads one key press (Enter is ENTER_KEY). False at the end of input.
   virtual bool read_key(char& key) = 0;

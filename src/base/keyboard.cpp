@@ -11,6 +11,9 @@ namespace varnock {
 
 bool Keyboard::fill() {
   if (!console_.read_line(line_)) return false;
+  if (line_.size() > LINE_LIMIT) {
+    run_time_error(106, "invalid numeric format: a line of more than 4096 characters");
+  }
   pos_ = 0;
   pending_ = true;
   return true;

@@ -182,6 +182,17 @@ void end_of_input() {
   std::exit(1);
 }
 
+void stop_program(std::string_view message) {
+  if (g_program != nullptr) {
+    ProgramBase* p = g_program;
+    g_program = nullptr;
+    p->console->restore_terminal();
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::exit(1);
+}
+
 ProcedureScope::ProcedureScope(const char* name) noexcept : outer_(g_procedure) {
   g_procedure = name;
 }

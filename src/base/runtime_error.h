@@ -32,6 +32,11 @@ void install_fault_traps();
 // The keyboard's input ended where an answer was awaited.
 [[noreturn]] void end_of_input();
 
+// Ends the program with exit status 1 and `message` as a line on standard
+// error, after the terminal is put back: a stop that is no run-time error and
+// leaves every file as it is (the results file is not opened yet).
+[[noreturn]] void stop_program(std::string_view message);
+
 // Names the procedure that is running, for the lines of the fault report that
 // locate the fault. Scopes nest; the innermost names the fault's place.
 class ProcedureScope {

@@ -10,10 +10,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/profile.h"
+
 namespace varnock::testing {
 
+std::string answers_of_a_first_default_run() {
+  const std::size_t pauses = edition::DEFAULT_MAX_TEMP_LAG > 0 ? 3 + 1 : 9 + 1;
+  return "n\n" + std::string(4 + pauses + 1, '\n');
+}
+
 RunResult run_program_in(const std::string& directory, const std::string& input,
-                         int timeout_seconds, const char* binary) {
+                         int timeout_seconds, const char* binary,
+                         const std::function<void()>& in_child) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) std::abort();
   pid_t pid = fork();
@@ -25,6 +33,7 @@ RunResult run_program_in(const std::string& directory, const std::string& input,
     close(out_pipe[0]);
     close(err_pipe[0]);
     if (chdir(directory.c_str()) != 0) _exit(127);
+    if (in_child) in_child();
     execl(binary, binary, static_cast<char*>(nullptr));
     _exit(127);
   }
