@@ -8,7 +8,7 @@
 
 namespace varnock {
 
-void attach_program(Program*) noexcept {}
+void attach_program(ProgramBase*) noexcept {}
 void install_fault_traps() {}
 void run_time_error(int number, std::string_view) {
   throw FuzzStop{number};
@@ -17,6 +17,9 @@ void end_program(int status) {
   throw FuzzStop{status};
 }
 void end_of_input() {
+  throw FuzzStop{1};
+}
+void stop_program(std::string_view) {
   throw FuzzStop{1};
 }
 ProcedureScope::ProcedureScope(const char*) noexcept : outer_(nullptr) {}
