@@ -50,7 +50,7 @@ bool is_a_scratch_file(const Program& p, const std::string& name) {
 }
 
 // Asks for a file name until one is given that `refusal` does not refuse; each
-// refusal is shown on a line of its own before the question comes again.
+// refusal is written as a line before the question comes again.
 template <typename Refusal>
 std::string ask_file_name(Program& p, const char* question, Refusal refusal) {
   for (;;) {
