@@ -116,6 +116,7 @@ void check_fault(const Fault& f, const RunResult& r, const std::string& dir) {
   if (f.kept != nullptr) {
     EXPECT_EQ(read_file(dir + "/" + f.kept), PRECIOUS) << "written through a link";
   }
+  EXPECT_EQ(read_file(dir + "/data.txt"), lattice_data()) << "the data file is never written";
   if (f.results_end.empty()) return;
   std::string results = read_file(dir + "/res.txt");
   if (f.results_end == UNTOUCHED) {
@@ -205,6 +206,9 @@ TEST(FileFaults, ScratchFileThatIsNotARegularFileIsRefused) {
        TOO_MANY_LINKS, SUMMARY_END, "", "ASPATIAL STATISTICS", "\"Temp1\"", "notes.txt"},
       {"Temp2IsALinkToAFile", precious_and_link("Temp2"), appending + RUN_TO_THE_END,
        TOO_MANY_LINKS, SUMMARY_END, "", "ASPATIAL STATISTICS", "\"Temp2\"", "notes.txt"},
+      // A link to the data file does not make the data file a scratch file.
+      {"Temp1IsALinkToTheDataFile", link_to("Temp1", "data.txt"), appending + RUN_TO_THE_END,
+       TOO_MANY_LINKS, SUMMARY_END, "", "ASPATIAL STATISTICS", "\"Temp1\""},
       {"Temp1IsALinkToADevice", link_to("Temp1", "/dev/full"), appending + RUN_TO_THE_END,
        TOO_MANY_LINKS, SUMMARY_END, "", "ASPATIAL STATISTICS", "\"Temp1\""},
       {"Temp2IsAFifo", [] { ASSERT_EQ(mkfifo("Temp2", 0644), 0); }, appending + RUN_TO_THE_END,

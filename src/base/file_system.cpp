@@ -9,10 +9,12 @@
 
 namespace varnock {
 
-FileIdentity identify_file(const std::string& name) {
+namespace {
+
+FileIdentity identify(const std::string& name, bool follow_link) {
   FileIdentity id;
   struct stat st {};
-  if (::stat(name.c_str(), &st) == 0) {
+  if ((follow_link ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st)) == 0) {
     id.known = true;
     id.device = st.st_dev;
     id.inode = st.st_ino;
@@ -34,6 +36,16 @@ FileIdentity identify_file(const std::string& name) {
   id.device = st.st_dev;
   id.inode = st.st_ino;
   return id;
+}
+
+}  // namespace
+
+FileIdentity identify_file(const std::string& name) {
+  return identify(name, true);
+}
+
+FileIdentity identify_entry(const std::string& name) {
+  return identify(name, false);
 }
 
 bool same_file(const std::string& a, const std::string& b) {

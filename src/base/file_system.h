@@ -26,6 +26,9 @@ struct FileIdentity {
 };
 
 FileIdentity identify_file(const std::string& name);
+// The same for the directory entry itself: a symbolic link is not followed, so
+// a link is told apart from the file it points to.
+FileIdentity identify_entry(const std::string& name);
 
 // Whether `a` and `b` name the same file (see FileIdentity).
 bool same_file(const std::string& a, const std::string& b);

@@ -45,8 +45,16 @@ std::string name_refusal(const std::string& name) {
   return {};
 }
 
+// Whether `name` is Temp1 or Temp2 by any spelling, or the file that one of
+// them is. A scratch file is its directory entry, never followed: a scratch
+// file that is a link to the data file is refused when a run needs it, and does
+// not make the data file a scratch file.
 bool is_a_scratch_file(const Program& p, const std::string& name) {
-  return same_file(name, p.TEMP_FILE1.name()) || same_file(name, p.TEMP_FILE2.name());
+  for (const std::string& scratch : {p.TEMP_FILE1.name(), p.TEMP_FILE2.name()}) {
+    const FileIdentity entry = identify_entry(scratch);
+    if (identify_file(name) == entry || identify_entry(name) == entry) return true;
+  }
+  return false;
 }
 
 // Asks for a file name until one is given that `refusal` does not refuse; each
