@@ -4,8 +4,9 @@ namespace varnock {
 
 struct Program;
 
-// The program: start-up (the file prompts, the append question, the defaults,
-// the scratch file names), the run loop, and the end. Does not return.
+// The program: start-up (the lock on the scratch files, the file prompts with
+// their refusals, the data file's first opening, the append question, the
+// defaults), the run loop, and the end. Does not return.
 [[noreturn]] void run_program(Program& p);
 
 // One run of the loop, steps 1 to 21; false when the run was refused before it
