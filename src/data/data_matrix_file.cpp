@@ -80,7 +80,7 @@ int DataMatrixFile::get() {
                      "of the data matrix file \"" +
                          name_ + "\"");
     }
-    c = std::getc(file_);
+    c = getc_unlocked(file_);  // the file is read by this thread alone
     if (c == EOF) {
       if (std::ferror(file_)) {
         run_time_error(errno, "in reading the data matrix file \"" + name_ + "\"");
