@@ -3,6 +3,7 @@
 // both standard input and output are terminals.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "base/console.h"
@@ -26,10 +27,15 @@ class TextWindow : public Console {
   // The caption becomes "(Inactive <program>)"; waits for the close command.
   void finish() override;
   void restore_terminal() noexcept override;
+  // The terminal's modes as the window found them, then the sequences that
+  // leave the window (prepared when it opened).
+  void restore_terminal_from_signal() noexcept override;
+  // The window's key modes again, when it is still open.
+  void continued_from_signal() noexcept override;
 
  private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace varnock

@@ -29,6 +29,14 @@ void write_run_figures(Program& p) {
 std::string unusable_figure_directory(const std::string& directory) {
   namespace fs = std::filesystem;
   std::error_code error;
+  if (directory.empty()) return "";
+  // Every run makes the scratch files anew in the current directory.
+  const fs::path where = fs::weakly_canonical(fs::absolute(directory), error);
+  for (const char* scratch : {"Temp1", "Temp2"}) {
+    if (where == fs::weakly_canonical(fs::absolute(scratch), error)) {
+      return "\"" + directory + "\" is a scratch file (Temp1, Temp2)";
+    }
+  }
   for (fs::path at = directory; !at.empty(); at = at.parent_path()) {
     if (fs::is_directory(at, error)) return "";
     if (fs::exists(at, error)) return "\"" + at.string() + "\" is not a directory";

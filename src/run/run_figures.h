@@ -15,9 +15,10 @@ struct Program;
 // BAR_STRENGTH.
 void write_run_figures(Program& p);
 
-// Why the figures cannot go to `directory`: a file in the way (the path itself
-// or the nearest of its parents that exists); "" when it is a directory or can
-// be made, and for an empty name.
+// Why the figures cannot go to `directory`: it names a scratch file (Temp1,
+// Temp2), or a file is in the way (the path itself or the nearest of its
+// parents that exists); "" when it is a directory or can be made, and for an
+// empty name.
 std::string unusable_figure_directory(const std::string& directory);
 
 }  // namespace varnock
