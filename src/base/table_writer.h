@@ -21,12 +21,23 @@ enum class Table {
   SPACE_TIME_PARTIALS_Z,
   SPATIAL,           // one time: the coefficient row and the z-statistics row
   SPATIAL_PARTIALS,  // one time: the partials row and its z-statistics row
+  // The permutation tests, after the tables of their analysis: the number of
+  // permutations and the seed, then the summaries of the permutation
+  // distribution of every coefficient and partial, laid out like the tables
+  // they test.
+  PERMUTATION_SETTINGS,
+  SPACE_TIME_PERMUTATION,
+  SPACE_TIME_PARTIALS_PERMUTATION,
+  SPATIAL_PERMUTATION,           // one time: the coefficients' summaries
+  SPATIAL_PARTIALS_PERMUTATION,  // one time: the partials' summaries
 };
 
 // The analysis a table belongs to.
-enum class Analysis { ASPATIAL, ASPATIAL_DIFFERENCED, SPACE_TIME, SPATIAL };
+// PERMUTATION holds the settings of the permutation tests; their summaries
+// belong to the analysis they test.
+enum class Analysis { ASPATIAL, ASPATIAL_DIFFERENCED, SPACE_TIME, SPATIAL, PERMUTATION };
 Analysis analysis_of(Table table);
-// "aspatial", "aspatial_differenced", "space_time", "spatial".
+// "aspatial", "aspatial_differenced", "space_time", "spatial", "permutation".
 const char* analysis_name(Analysis analysis);
 
 enum class Statistic {
@@ -42,8 +53,17 @@ enum class Statistic {
   Z,
   PARTIAL,
   PARTIAL_Z,
+  PERMUTATIONS,  // the number of permutations of the tests
+  SEED,          // the seed of their random streams
+  P_SIM,         // two-sided pseudo p-value
+  PERM_MEAN,     // mean of the permuted values
+  PERM_SD,       // their standard deviation
+  Z_SIM,         // (observed - mean) / sd
+  PERM_Q025,     // their 2.5 % quantile
+  PERM_Q975,     // their 97.5 % quantile
 };
-// "mean", "variance", "variance_mean_ratio", ..., "partial_z".
+// "mean", "variance", "variance_mean_ratio", ..., "partial_z", "permutations",
+// "seed", "p_sim", "perm_mean", "perm_sd", "z_sim", "perm_q025", "perm_q975".
 const char* statistic_name(Statistic statistic);
 
 // Where a number stands. A row is given by the place of its values without the

@@ -1,11 +1,11 @@
 // The whole program-wide state: the state of every layer below (parameters,
-// channels, lattices, weights, RP) and the run driver's own variables, with
-// the text report attached to the table writer.
+// channels, lattices, weights, RP, the permutation settings) and the run
+// driver's own variables, with the text report attached to the table writer.
 #pragma once
 
 #include "base/text.h"
+#include "inference/inference_program.h"
 #include "report/text_report.h"
-#include "spacetime/analysis_program.h"
 
 namespace varnock {
 
@@ -19,8 +19,8 @@ struct DriverState {
   char ANOTHER = '\0';   // answer to "Another run? (Y/N)"
 };
 
-struct Program : AnalysisProgram, DriverState {
-  explicit Program(Console& c) : AnalysisProgram(c), TEXT_REPORT(*this) { TABLES.add(TEXT_REPORT); }
+struct Program : InferenceProgram, DriverState {
+  explicit Program(Console& c) : InferenceProgram(c), TEXT_REPORT(*this) { TABLES.add(TEXT_REPORT); }
 
   TextReport TEXT_REPORT;
 };

@@ -17,6 +17,7 @@
 #include "run/run_header.h"
 #include "run/run_summary.h"
 #include "base/runtime_error.h"
+#include "inference/permutation_tests.h"
 #include "spacetime/coefficients.h"
 #include "spacetime/partials.h"
 
@@ -126,6 +127,7 @@ bool one_run(Program& p) {
   } else {
     SPATIAL(p);
   }
+  if (p.PERMUTATIONS > 0) PERMUTATION_TESTS(p);
 
   // 19 to 21: the end of the run.
   p.console->write("\n");
