@@ -13,9 +13,9 @@
 namespace varnock {
 namespace {
 
-// Permutations are handed out a few at a time: small enough to balance the
-// threads, large enough to keep them off the shared counter.
-constexpr int CHUNK = 4;
+// Permutations are handed out one at a time: even the smallest (a lattice of
+// a few cells) outlasts a step of the shared counter, and the threads finish
+// together.
 
 class Work {
  public:
@@ -32,21 +32,17 @@ class Work {
     auto defined = std::make_unique<bool[]>(values_);
     const auto cells = static_cast<std::size_t>(model_.cells());
     for (;;) {
-      const int first = next_.fetch_add(CHUNK);
-      if (first >= options_.permutations) break;
-      const int last = std::min(first + CHUNK, options_.permutations);
-      for (int index = first; index < last; ++index) {
-        std::copy(lattices_.begin(), lattices_.end(), shuffled.begin());
-        for (int j = 0; j < model_.lattice_count(); ++j) {
-          RandomStream stream(options_.seed, static_cast<std::uint64_t>(index) + 1,
-                              static_cast<std::uint64_t>(model_.sample_time(j)));
-          stream.shuffle(std::span<double>(shuffled.data() + j * cells, cells));
-        }
-        model_.evaluate(shuffled.data(), *workspace,
-                        &permuted_[static_cast<std::size_t>(index) * values_],
-                        defined.get());
+      const int index = next_.fetch_add(1);
+      if (index >= options_.permutations) break;
+      std::copy(lattices_.begin(), lattices_.end(), shuffled.begin());
+      for (int j = 0; j < model_.lattice_count(); ++j) {
+        RandomStream stream(options_.seed, static_cast<std::uint64_t>(index) + 1,
+                            static_cast<std::uint64_t>(model_.sample_time(j)));
+        stream.shuffle(std::span<double>(shuffled.data() + j * cells, cells));
       }
-      done_.fetch_add(last - first);
+      model_.evaluate(shuffled.data(), *workspace,
+                      &permuted_[static_cast<std::size_t>(index) * values_], defined.get());
+      done_.fetch_add(1);
       if (reports_progress) report();
     }
   }
@@ -77,6 +73,16 @@ class Work {
   Clock::time_point start_ = Clock::now();
 };
 
+// Runs job(first) on `threads` threads, the calling thread's with first true,
+// and returns when all have ended.
+template <typename Job>
+void in_parallel(int threads, Job job) {
+  std::vector<std::jthread> helpers;
+  for (int t = 1; t < threads; ++t)
+    helpers.emplace_back([&job] { job(false); });
+  job(true);
+}
+
 }  // namespace
 
 std::vector<ValueSummary> run_permutations(const PermutationModel& model,
@@ -91,23 +97,23 @@ std::vector<ValueSummary> run_permutations(const PermutationModel& model,
   model.evaluate(lattices.data(), *model.make_workspace(), observed.data(), defined.get());
 
   Work work(model, lattices, options);
-  {
-    // The calling thread works too, and alone draws the progress bar.
-    const int threads = std::min(options.threads, options.permutations);
-    std::vector<std::jthread> helpers;
-    for (int t = 1; t < threads; ++t)
-      helpers.emplace_back([&work] { work.work(false); });
-    work.work(true);
-  }
+  // The calling thread works too, and alone draws the progress bar.
+  const int threads = std::min(options.threads, options.permutations);
+  in_parallel(threads, [&work](bool first) { work.work(first); });
   work.report();
   if (options.progress != nullptr) options.progress->finish();
 
+  // Each value's summary depends on its own permuted values alone, so the
+  // values may be summarised in any order, on any thread.
   std::vector<ValueSummary> summaries(static_cast<std::size_t>(count));
-  for (int v = 0; v < count; ++v) {
-    if (!defined[v]) continue;
-    std::vector<double> permuted = work.permuted(v);
-    summaries[static_cast<std::size_t>(v)] = summarise(observed[static_cast<std::size_t>(v)], permuted);
-  }
+  std::atomic<int> next{0};
+  in_parallel(std::min(threads, std::max(count, 1)), [&](bool) {
+    for (int v = next.fetch_add(1); v < count; v = next.fetch_add(1)) {
+      if (!defined[v]) continue;
+      std::vector<double> permuted = work.permuted(v);
+      summaries[static_cast<std::size_t>(v)] = summarise(observed[static_cast<std::size_t>(v)], permuted);
+    }
+  });
   return summaries;
 }
 

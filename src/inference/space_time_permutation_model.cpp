@@ -52,8 +52,10 @@ void SpaceTimePermutationModel::evaluate(const double* lattices, Workspace& work
     fields_.compute(lattices + static_cast<std::size_t>(t - 1) * n, grand_mean_,
                     &w.fields[(t - 1) * field_size], w.prefix);
   auto products = [&](int d, int t) { return &w.products[(static_cast<std::size_t>(d) * T + (t - 1)) * block]; };
-  for (int d = 0; d <= K_; ++d) {
-    for (int t = d + 1; t <= T; ++t)
+  // Time after time, so that the fields of the K + 1 times in use stay in the
+  // cache.
+  for (int t = 1; t <= T; ++t) {
+    for (int d = 0; d <= K_ && d < t; ++d)
       cross_products(&w.fields[(t - 1) * field_size], &w.fields[(t - 1 - d) * field_size], lags,
                      n, d == 0, products(d, t));
   }

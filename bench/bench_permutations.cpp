@@ -1,0 +1,118 @@
+// Benchmark of the permutation tests: 999 permutations of the largest runs the
+// console edition accepts (20 x 20 lattice, 20 times, square pattern, spatial
+// lag order 10; purely spatial, and space-time with temporal lag order 5 and
+// its partials), on 2 threads and on every core.
+//   build/bench_permutations [--benchmark_repetitions=5]
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "inference/permutation_engine.h"
+#include "inference/space_time_permutation_model.h"
+#include "inference/spatial_permutation_model.h"
+
+namespace {
+
+using namespace varnock;
+
+constexpr int ROWS = 20, COLUMNS = 20, TIMES = 20, L = 10, K = 5, PERMUTATIONS = 999;
+constexpr int CELLS = ROWS * COLUMNS;
+
+std::vector<double> data() {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> value(1.0, 79.0);
+  std::vector<double> all(static_cast<std::size_t>(TIMES) * CELLS);
+  for (double& v : all)
+    v = value(rng);
+  return all;
+}
+
+NeighbourDesign square_design(bool barriers) {
+  NeighbourDesign d;
+  d.rows = ROWS;
+  d.columns = COLUMNS;
+  d.mask = SQUARE;
+  d.max_lag = L;
+  d.weight.fill(1.0);
+  d.bar_strength.fill(1.0);
+  d.barrier = barriers;
+  if (barriers) {
+    for (int c = 1; c <= COLUMNS; ++c)
+      d.bar_strength[static_cast<std::size_t>(c)] = c % 4 == 0 ? 0.5 : 1.0;
+  }
+  return d;
+}
+
+double mean_of(const double* x, int n) {
+  double s = 0;
+  for (int i = 0; i < n; ++i)
+    s += x[i];
+  return s / n;
+}
+
+int threads_of(const benchmark::State& state) {
+  const int asked = static_cast<int>(state.range(0));
+  return asked > 0 ? asked : static_cast<int>(std::thread::hardware_concurrency());
+}
+
+// Multiply-adds of one evaluation: the sums of products of the lag fields and
+// the LU eliminations of the cofactors (n^3 / 3 each).
+double lu_work(int order, int count) {
+  return count * static_cast<double>(order) * order * order / 3.0;
+}
+
+void run(benchmark::State& state, const PermutationModel& model, const std::vector<double>& lattices,
+         double multiply_adds, double visits) {
+  EngineOptions options;
+  options.permutations = PERMUTATIONS;
+  options.seed = 12345;
+  options.threads = threads_of(state);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(run_permutations(model, lattices, options));
+  state.counters["threads"] = options.threads;
+  state.counters["permutations/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * PERMUTATIONS, benchmark::Counter::kIsRate);
+  state.counters["multiply_adds"] = multiply_adds * (PERMUTATIONS + 1);
+  state.counters["neighbour_lookups"] = visits * (PERMUTATIONS + 1);
+}
+
+// The purely spatial analysis of all 20 times. Each ring sum is four prefix
+// lookups.
+void BM_SpatialPermutations(benchmark::State& state, bool barriers) {
+  const std::vector<double> lattices = data();
+  std::vector<int> times;
+  std::vector<double> means;
+  for (int t = 1; t <= TIMES; ++t) {
+    times.push_back(t);
+    means.push_back(mean_of(&lattices[static_cast<std::size_t>(t - 1) * CELLS], CELLS));
+  }
+  const SpatialPermutationModel model(square_design(barriers), times, means);
+  const double per_time = (L + 1) * (L + 2) / 2.0 * CELLS + lu_work(L, 2 * L + 1);
+  run(state, model, lattices, TIMES * per_time, TIMES * CELLS * 4.0 * L);
+}
+
+// The space-time analysis with every partial: 56 lag variables, 111 minors of
+// order 55.
+void BM_SpaceTimePermutations(benchmark::State& state, bool barriers) {
+  const std::vector<double> lattices = data();
+  const SpaceTimePermutationModel model(square_design(barriers), TIMES, K,
+                                        mean_of(lattices.data(), TIMES * CELLS));
+  const int dim = model.variables();
+  double blocks = 0;
+  for (int d = 0; d <= K; ++d)
+    blocks += (TIMES - d) * (d == 0 ? (L + 1) * (L + 2) / 2.0 : (L + 1.0) * (L + 1));
+  run(state, model, lattices, blocks * CELLS + lu_work(dim - 1, 2 * (dim - 1) + 1),
+      TIMES * CELLS * 4.0 * L);
+}
+
+// Arguments: threads (0: every core).
+BENCHMARK_CAPTURE(BM_SpatialPermutations, square_L10, false)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SpatialPermutations, square_L10_barriers, true)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SpaceTimePermutations, square_L10_K5, false)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SpaceTimePermutations, square_L10_K5_barriers, true)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
