@@ -23,8 +23,6 @@ Analysis analysis_of(Table table) {
     case Table::SPATIAL_PERMUTATION:
     case Table::SPATIAL_PARTIALS_PERMUTATION:
       return Analysis::SPATIAL;
-    case Table::PERMUTATION_SETTINGS:
-      return Analysis::PERMUTATION;
   }
   return Analysis::SPATIAL;
 }
@@ -39,8 +37,6 @@ const char* analysis_name(Analysis analysis) {
       return "space_time";
     case Analysis::SPATIAL:
       return "spatial";
-    case Analysis::PERMUTATION:
-      return "permutation";
   }
   return "";
 }
@@ -87,6 +83,18 @@ const char* statistic_name(Statistic statistic) {
       return "perm_q025";
     case Statistic::PERM_Q975:
       return "perm_q975";
+    case Statistic::PARTIAL_P_SIM:
+      return "partial_p_sim";
+    case Statistic::PARTIAL_PERM_MEAN:
+      return "partial_perm_mean";
+    case Statistic::PARTIAL_PERM_SD:
+      return "partial_perm_sd";
+    case Statistic::PARTIAL_Z_SIM:
+      return "partial_z_sim";
+    case Statistic::PARTIAL_PERM_Q025:
+      return "partial_perm_q025";
+    case Statistic::PARTIAL_PERM_Q975:
+      return "partial_perm_q975";
   }
   return "";
 }

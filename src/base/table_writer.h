@@ -21,11 +21,10 @@ enum class Table {
   SPACE_TIME_PARTIALS_Z,
   SPATIAL,           // one time: the coefficient row and the z-statistics row
   SPATIAL_PARTIALS,  // one time: the partials row and its z-statistics row
-  // The permutation tests, after the tables of their analysis: the number of
-  // permutations and the seed, then the summaries of the permutation
-  // distribution of every coefficient and partial, laid out like the tables
-  // they test.
-  PERMUTATION_SETTINGS,
+  // The permutation tests, after the tables of their analysis: the summaries
+  // of the permutation distribution of every coefficient and partial, laid out
+  // like the tables they test. A table with a heading begins with the number
+  // of permutations and the seed.
   SPACE_TIME_PERMUTATION,
   SPACE_TIME_PARTIALS_PERMUTATION,
   SPATIAL_PERMUTATION,           // one time: the coefficients' summaries
@@ -33,11 +32,9 @@ enum class Table {
 };
 
 // The analysis a table belongs to.
-// PERMUTATION holds the settings of the permutation tests; their summaries
-// belong to the analysis they test.
-enum class Analysis { ASPATIAL, ASPATIAL_DIFFERENCED, SPACE_TIME, SPATIAL, PERMUTATION };
+enum class Analysis { ASPATIAL, ASPATIAL_DIFFERENCED, SPACE_TIME, SPATIAL };
 Analysis analysis_of(Table table);
-// "aspatial", "aspatial_differenced", "space_time", "spatial", "permutation".
+// "aspatial", "aspatial_differenced", "space_time", "spatial".
 const char* analysis_name(Analysis analysis);
 
 enum class Statistic {
@@ -55,15 +52,26 @@ enum class Statistic {
   PARTIAL_Z,
   PERMUTATIONS,  // the number of permutations of the tests
   SEED,          // the seed of their random streams
-  P_SIM,         // two-sided pseudo p-value
-  PERM_MEAN,     // mean of the permuted values
-  PERM_SD,       // their standard deviation
-  Z_SIM,         // (observed - mean) / sd
-  PERM_Q025,     // their 2.5 % quantile
-  PERM_Q975,     // their 97.5 % quantile
+  // Of a coefficient: the two-sided pseudo p-value, the mean and standard
+  // deviation of the permuted values, (observed - mean) / sd, their 2.5 % and
+  // 97.5 % quantiles.
+  P_SIM,
+  PERM_MEAN,
+  PERM_SD,
+  Z_SIM,
+  PERM_Q025,
+  PERM_Q975,
+  // The same of a partial.
+  PARTIAL_P_SIM,
+  PARTIAL_PERM_MEAN,
+  PARTIAL_PERM_SD,
+  PARTIAL_Z_SIM,
+  PARTIAL_PERM_Q025,
+  PARTIAL_PERM_Q975,
 };
 // "mean", "variance", "variance_mean_ratio", ..., "partial_z", "permutations",
-// "seed", "p_sim", "perm_mean", "perm_sd", "z_sim", "perm_q025", "perm_q975".
+// "seed", "p_sim", "perm_mean", "perm_sd", "z_sim", "perm_q025", "perm_q975",
+// and the last six with "partial_" before them.
 const char* statistic_name(Statistic statistic);
 
 // Where a number stands. A row is given by the place of its values without the

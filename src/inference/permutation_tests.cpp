@@ -18,54 +18,47 @@ namespace {
 // holds every 64-bit integer exactly.
 static_assert(std::numeric_limits<long double>::digits >= 64);
 
-// The statistics of each value, in the order of their rows.
-constexpr Statistic SUMMARY_ROWS[] = {Statistic::P_SIM,  Statistic::PERM_MEAN, Statistic::PERM_SD,
-                                      Statistic::Z_SIM,  Statistic::PERM_Q025, Statistic::PERM_Q975};
+// The statistics of a coefficient's and of a partial's summary, in the order
+// of their rows.
+constexpr Statistic COEFFICIENT_ROWS[] = {Statistic::P_SIM,     Statistic::PERM_MEAN,
+                                          Statistic::PERM_SD,   Statistic::Z_SIM,
+                                          Statistic::PERM_Q025, Statistic::PERM_Q975};
+constexpr Statistic PARTIAL_ROWS[] = {Statistic::PARTIAL_P_SIM,     Statistic::PARTIAL_PERM_MEAN,
+                                      Statistic::PARTIAL_PERM_SD,   Statistic::PARTIAL_Z_SIM,
+                                      Statistic::PARTIAL_PERM_Q025, Statistic::PARTIAL_PERM_Q975};
 
-// Whether a summary has the statistic, and its value.
-bool summary_value(const ValueSummary& s, Statistic statistic, double& value) {
+// Whether a summary has the statistic of row `row` (0 .. 5), and its value.
+bool summary_value(const ValueSummary& s, int row, double& value) {
   if (!s.defined) return false;
-  switch (statistic) {
-    case Statistic::P_SIM:
-      value = s.p_sim;
-      return true;
-    case Statistic::PERM_MEAN:
-      value = s.mean;
-      return true;
-    case Statistic::PERM_SD:
-      value = s.sd;
-      return true;
-    case Statistic::Z_SIM:
-      value = s.z_sim;
-      return s.has_z;
-    case Statistic::PERM_Q025:
-      value = s.q025;
-      return true;
-    case Statistic::PERM_Q975:
-      value = s.q975;
-      return true;
-    default:
-      return false;
-  }
+  const double values[] = {s.p_sim, s.mean, s.sd, s.z_sim, s.q025, s.q975};
+  value = values[row];
+  return row != 3 || s.has_z;
 }
 
-// One table of summaries: for each statistic, one row per temporal lag order
-// in `rows` (0 alone in the purely spatial analysis), the columns the spatial
-// lag orders `first_lag` .. L; `at(k, l)` gives the summary of a cell.
+// One table of summaries: the number of permutations and the seed when the
+// table has a heading, then for each statistic one row per temporal lag order
+// row_first .. row_last (0 alone in the purely spatial analysis), the columns
+// the spatial lag orders first_lag .. L; `at(k, l)` gives the summary of a cell.
 template <typename At>
 void write_summaries(InferenceProgram& p, Table table, int time, int row_first, int row_last,
                      int first_lag, At at) {
+  const bool partials = table == Table::SPACE_TIME_PARTIALS_PERMUTATION ||
+                        table == Table::SPATIAL_PARTIALS_PERMUTATION;
   p.TABLES.begin_table(table, time);
-  for (Statistic statistic : SUMMARY_ROWS) {
+  if (table != Table::SPATIAL_PARTIALS_PERMUTATION) {
+    p.TABLES.value({table, Statistic::PERMUTATIONS, time}, static_cast<long double>(p.PERMUTATIONS));
+    p.TABLES.value({table, Statistic::SEED, time}, static_cast<long double>(p.SEED));
+  }
+  for (int row = 0; row < 6; ++row) {
+    const Statistic statistic = partials ? PARTIAL_ROWS[row] : COEFFICIENT_ROWS[row];
     for (int k = row_first; k <= row_last; ++k) {
-      const Place row{table, statistic, time, k};
-      p.TABLES.begin_row(row);
+      const Place place{table, statistic, time, k};
+      p.TABLES.begin_row(place);
       for (int l = first_lag; l <= p.MAX_SPACE_LAG; ++l) {
         double value = 0.0;
-        if (summary_value(at(k, l), statistic, value))
-          p.TABLES.value({table, statistic, time, k, l}, value);
+        if (summary_value(at(k, l), row, value)) p.TABLES.value({table, statistic, time, k, l}, value);
       }
-      p.TABLES.end_row(row);
+      p.TABLES.end_row(place);
     }
   }
   p.TABLES.end_table(table, time);
@@ -162,12 +155,6 @@ void PERMUTATION_TESTS(InferenceProgram& p) {
   const std::vector<double> lattices = prepared_lattices(p);
   ProgressBar bar(isatty(STDERR_FILENO) ? stderr : nullptr);
   const EngineOptions options = engine_options(p, bar);
-
-  p.TABLES.begin_table(Table::PERMUTATION_SETTINGS);
-  p.TABLES.value({Table::PERMUTATION_SETTINGS, Statistic::PERMUTATIONS},
-                 static_cast<long double>(p.PERMUTATIONS));
-  p.TABLES.value({Table::PERMUTATION_SETTINGS, Statistic::SEED}, static_cast<long double>(p.SEED));
-  p.TABLES.end_table(Table::PERMUTATION_SETTINGS);
 
   if (p.MAX_TEMP_LAG > 0) {
     space_time_tests(p, design, lattices, options);

@@ -149,8 +149,9 @@ TEST_F(PermutationTests, ThreadCountGivesIdenticalTables) {
     PERMUTATION_TESTS(p);
     runs.push_back(capture.order);
   }
-  // The settings, and 6 statistics of 2 x 4 coefficients and 2 x 4 partials.
-  EXPECT_EQ(runs[0].size(), 2u + 6u * 2u * 8u);
+  // The settings in each of the two tables, and 6 statistics of 2 x 4
+  // coefficients and of 2 x 4 partials.
+  EXPECT_EQ(runs[0].size(), 2u * 2u + 6u * 2u * 8u);
   EXPECT_EQ(runs[0], runs[1]);
   EXPECT_EQ(runs[0], runs[2]);
 }
@@ -170,7 +171,7 @@ TEST_F(PermutationTests, TimeWithoutVariationGetsTheNote) {
   for (int t : {1, 3}) {
     for (int l : {1, 2}) {
       EXPECT_TRUE(capture.has(Table::SPATIAL_PERMUTATION, Statistic::P_SIM, t, 0, l));
-      EXPECT_TRUE(capture.has(Table::SPATIAL_PARTIALS_PERMUTATION, Statistic::P_SIM, t, 0, l));
+      EXPECT_TRUE(capture.has(Table::SPATIAL_PARTIALS_PERMUTATION, Statistic::PARTIAL_P_SIM, t, 0, l));
     }
     EXPECT_FALSE(capture.has(Table::SPATIAL_PERMUTATION, Statistic::P_SIM, t, 0, 0));
   }
@@ -222,7 +223,7 @@ TEST_F(PermutationTests, SpatialTablesLayout) {
     EXPECT_EQ(lines[at + 12], "");
     std::string partials(16, ' ');
     for (int l = 1; l <= 2; ++l)
-      partials += fixed(capture.at(Table::SPATIAL_PARTIALS_PERMUTATION, Statistic::P_SIM, t, 0, l), 8, 4);
+      partials += fixed(capture.at(Table::SPATIAL_PARTIALS_PERMUTATION, Statistic::PARTIAL_P_SIM, t, 0, l), 8, 4);
     EXPECT_EQ(lines[at + 13], partials + "         Partials");
   }
 }
@@ -240,6 +241,7 @@ TEST_F(PermutationTests, SpaceTimeTablesLayout) {
   const char* titles[] = {"             PERMUTATION P-VALUES FOR AUTOCORRELATION COEFFICIENTS",
                           "               PERMUTATION P-VALUES FOR PARTIAL AUTOCORRELATIONS"};
   const Table tables[] = {Table::SPACE_TIME_PERMUTATION, Table::SPACE_TIME_PARTIALS_PERMUTATION};
+  const Statistic p_values[] = {Statistic::P_SIM, Statistic::PARTIAL_P_SIM};
   ASSERT_EQ(lines.size(), 2u * 14u);
   for (std::size_t s = 0; s < 2; ++s) {
     const std::size_t at = 14 * s;
@@ -255,7 +257,7 @@ TEST_F(PermutationTests, SpaceTimeTablesLayout) {
     for (int k = 1; k <= 2; ++k) {
       std::string row = "   " + std::to_string(k) + "    ";
       for (int l = 0; l <= 1; ++l)
-        row += fixed(capture.at(tables[s], Statistic::P_SIM, 0, k, l), 8, 4);
+        row += fixed(capture.at(tables[s], p_values[s], 0, k, l), 8, 4);
       EXPECT_EQ(lines[at + 11 + static_cast<std::size_t>(k)], row);
     }
   }

@@ -85,7 +85,6 @@ std::string spatial_title(int time) {
 
 bool is_permutation(Table table) {
   switch (table) {
-    case Table::PERMUTATION_SETTINGS:
     case Table::SPACE_TIME_PERMUTATION:
     case Table::SPACE_TIME_PARTIALS_PERMUTATION:
     case Table::SPATIAL_PERMUTATION:
@@ -106,11 +105,13 @@ constexpr const char* NO_VALUE = "        ";
 
 }  // namespace
 
-// The title, the line of the number of permutations and the seed, and the
-// heading block. The p-values alone are laid out; the other summaries go to
-// the other consumers.
-void TextReport::permutation_heading(Table table, int time) {
+// The title. The line of the number of permutations and the seed, which the
+// table's first values give, and the heading block follow before its first
+// row. The p-values alone are laid out; the other summaries go to the other
+// consumers.
+void TextReport::permutation_title(Table table, int time) {
   AnalysisProgram& p = p_;
+  heading_pending_ = true;
   switch (table) {
     case Table::SPACE_TIME_PERMUTATION:
       LINEPRINT(p, 5);
@@ -124,22 +125,27 @@ void TextReport::permutation_heading(Table table, int time) {
       LINEPRINT(p, 5);
       both_line(p, spatial_permutation_title(time));
       break;
-    case Table::SPATIAL_PARTIALS_PERMUTATION:
-      // A row under the time's table, after an empty line.
-      both_line(p);
-      return;
     default:
-      return;
+      // The partials of one time: a row under the time's table, after an
+      // empty line.
+      heading_pending_ = false;
+      both_line(p);
+      break;
   }
-  both_line(p, "Permutations: " + integer(static_cast<long>(permutations_), 0) +
-                   "   seed: " + std::to_string(static_cast<unsigned long long>(seed_)));
-  COLUMN_HEADING(p);
+}
+
+void TextReport::permutation_heading() {
+  if (!heading_pending_) return;
+  heading_pending_ = false;
+  both_line(p_, "Permutations: " + integer(static_cast<long>(permutations_), 0) +
+                    "   seed: " + std::to_string(static_cast<unsigned long long>(seed_)));
+  COLUMN_HEADING(p_);
 }
 
 void TextReport::begin_table(Table table, int time) {
   AnalysisProgram& p = p_;
   if (is_permutation(table)) {
-    if (permutation_tables_) permutation_heading(table, time);
+    if (permutation_tables_) permutation_title(table, time);
     return;
   }
   switch (table) {
@@ -185,9 +191,11 @@ void TextReport::begin_table(Table table, int time) {
 
 void TextReport::begin_row(const Place& row) {
   if (is_permutation(row.table)) {
-    row_shown_ = permutation_tables_ && row.statistic == Statistic::P_SIM;
+    row_shown_ = permutation_tables_ &&
+                 (row.statistic == Statistic::P_SIM || row.statistic == Statistic::PARTIAL_P_SIM);
     next_column_ = 0;
     if (!row_shown_) return;
+    permutation_heading();
     const bool spatial = row.table == Table::SPATIAL_PERMUTATION ||
                          row.table == Table::SPATIAL_PARTIALS_PERMUTATION;
     both(p_, spatial ? "        " : integer(row.temporal_lag, 4) + "    ");

@@ -30,11 +30,13 @@ class TextReport : public TableConsumer {
   void end_analysis(Analysis analysis) override;
 
  private:
-  void permutation_heading(Table table, int time);
+  void permutation_title(Table table, int time);
+  void permutation_heading();
 
   AnalysisProgram& p_;
   bool permutation_tables_ = false;
   long double permutations_ = 0, seed_ = 0;
+  bool heading_pending_ = false;  // a permutation table's heading, before its first row
   bool row_shown_ = false;  // a row of the permutation tables that is laid out
   int next_column_ = 0;     // its next spatial lag order
   std::string line_;  // an aspatial row: assembled, then written whole
