@@ -54,7 +54,7 @@ double mean_of(const double* x, int n) {
 
 int threads_of(const benchmark::State& state) {
   const int asked = static_cast<int>(state.range(0));
-  return asked > 0 ? asked : static_cast<int>(std::thread::hardware_concurrency());
+  return asked > 0 ? asked : available_cores();
 }
 
 // Multiply-adds of one evaluation: the sums of products of the lag fields and
@@ -107,7 +107,7 @@ void BM_SpaceTimePermutations(benchmark::State& state, bool barriers) {
       TIMES * CELLS * 4.0 * L);
 }
 
-// Arguments: threads (0: every core).
+// Arguments: threads (0: every core this process may use).
 BENCHMARK_CAPTURE(BM_SpatialPermutations, square_L10, false)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SpatialPermutations, square_L10_barriers, true)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SpaceTimePermutations, square_L10_K5, false)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);

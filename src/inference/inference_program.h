@@ -12,7 +12,7 @@ namespace varnock {
 struct PermutationSettings {
   int PERMUTATIONS = 0;  // 0: no permutation tests; otherwise 1 .. 99999
   std::uint64_t SEED = DEFAULT_SEED;
-  int THREADS = 0;  // 0: one per core of the machine
+  int THREADS = 0;  // 0: one per core this process may use
 };
 
 struct InferenceProgram : AnalysisProgram, PermutationSettings {

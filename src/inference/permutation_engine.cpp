@@ -5,6 +5,7 @@
 #include <cassert>
 #include <chrono>
 #include <memory>
+#include <sched.h>
 #include <span>
 #include <thread>
 
@@ -84,6 +85,14 @@ void in_parallel(int threads, Job job) {
 }
 
 }  // namespace
+
+int available_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 0 ? static_cast<int>(cores) : 1;
+}
 
 std::vector<ValueSummary> run_permutations(const PermutationModel& model,
                                            const std::vector<double>& lattices,

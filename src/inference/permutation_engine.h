@@ -23,6 +23,10 @@ struct EngineOptions {
   ProgressBar* progress = nullptr;
 };
 
+// The cores this process may run on (its CPU affinity, as taskset or a
+// container sets it), at least 1: the default number of threads.
+int available_cores();
+
 // One summary per value of the model; a value whose observed value cannot be
 // formed has defined false. `lattices`: lattice_count() x cells() values. A
 // permuted value that cannot be formed counts as 0.

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <limits>
-#include <thread>
 #include <unistd.h>
 
 #include "base/runtime_error.h"
@@ -68,8 +67,7 @@ EngineOptions engine_options(const InferenceProgram& p, ProgressBar& bar) {
   EngineOptions options;
   options.permutations = p.PERMUTATIONS;
   options.seed = p.SEED;
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  options.threads = p.THREADS > 0 ? p.THREADS : (cores > 0 ? cores : 1);
+  options.threads = p.THREADS > 0 ? p.THREADS : available_cores();
   options.progress = &bar;
   return options;
 }
