@@ -38,6 +38,9 @@ class Console {
   virtual void finish() = 0;
   // Puts the terminal back as the program found it. Safe in a signal handler.
   virtual void restore_terminal() noexcept {}
+  // True when the console draws the whole terminal itself (the text window),
+  // so that nothing else may write to the terminal, standard error included.
+  virtual bool owns_terminal() const { return false; }
 };
 
 }  // namespace varnock

@@ -4,6 +4,7 @@
 #include <limits>
 #include <unistd.h>
 
+#include "base/console.h"
 #include "base/runtime_error.h"
 #include "inference/inference_program.h"
 #include "inference/permutation_engine.h"
@@ -151,7 +152,10 @@ void PERMUTATION_TESTS(InferenceProgram& p) {
   ProcedureScope scope("PERMUTATION_TESTS");
   const NeighbourDesign design = neighbour_design(p);
   const std::vector<double> lattices = prepared_lattices(p);
-  ProgressBar bar(isatty(STDERR_FILENO) ? stderr : nullptr);
+  // The bar goes to standard error when it is a terminal, unless the console
+  // draws that terminal itself.
+  const bool bar_shown = isatty(STDERR_FILENO) && !p.console->owns_terminal();
+  ProgressBar bar(bar_shown ? stderr : nullptr);
   const EngineOptions options = engine_options(p, bar);
 
   if (p.MAX_TEMP_LAG > 0) {
