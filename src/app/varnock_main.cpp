@@ -3,14 +3,23 @@
 #include <memory>
 #include <unistd.h>
 
+#include "run/batch_run.h"
+#include "run/command_line.h"
+#include "run/initialize.h"
 #include "run/program.h"
 #include "run/run_driver.h"
 #include "base/runtime_error.h"
 #include "base/stream_console.h"
 #include "base/terminal_console.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace varnock;
+  ParameterSet defaults;
+  INITIALIZE(defaults);
+  const CommandLine command = parse_command_line(argc, argv, defaults);
+  if (command.mode == CommandLine::FINISHED) return command.status;
+  if (command.mode == CommandLine::BATCH) run_batch(command);
+
   install_fault_traps();
   std::unique_ptr<Console> console;
   if (isatty(STDIN_FILENO)) {
@@ -19,5 +28,6 @@ int main() {
     console = std::make_unique<StreamConsole>(stdin, stdout);
   }
   auto program = std::make_unique<Program>(*console);
+  if (!command.csv.empty()) program->write_csv_to(command.csv);
   run_program(*program);
 }

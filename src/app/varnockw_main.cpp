@@ -1,5 +1,6 @@
 // varnockw, the compact edition: a text window on a terminal, the stream
-// console when standard input or output is not a terminal.
+// console when standard input or output is not a terminal. A batch run
+// (`varnockw run ...`) opens no window.
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -7,13 +8,22 @@
 #include <unistd.h>
 
 #include "app/text_window.h"
+#include "run/batch_run.h"
+#include "run/command_line.h"
+#include "run/initialize.h"
 #include "run/program.h"
 #include "run/run_driver.h"
 #include "base/runtime_error.h"
 #include "base/stream_console.h"
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
   using namespace varnock;
+  ParameterSet defaults;
+  INITIALIZE(defaults);
+  const CommandLine command = parse_command_line(argc, argv, defaults);
+  if (command.mode == CommandLine::FINISHED) return command.status;
+  if (command.mode == CommandLine::BATCH) run_batch(command);
+
   install_fault_traps();
   std::unique_ptr<Console> console;
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
@@ -24,5 +34,6 @@ int main(int, char** argv) {
     console = std::make_unique<StreamConsole>(stdin, stdout);
   }
   auto program = std::make_unique<Program>(*console);
+  if (!command.csv.empty()) program->write_csv_to(command.csv);
   run_program(*program);
 }

@@ -9,6 +9,7 @@ namespace varnock {
 void ERROR_MESSAGE(ProgramBase& p, const MESS& BOOBOO, bool FATAL) {
   ProcedureScope scope("ERROR_MESSAGE");
   p.OUT.write_line(BOOBOO);
+  if (p.message_copy) p.message_copy(BOOBOO.str(), FATAL);
   if (!FATAL) return;
   p.OUT.write_line();
   p.OUT.write_line();

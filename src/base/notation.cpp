@@ -1,5 +1,6 @@
 #include "base/notation.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace varnock {
@@ -30,6 +31,12 @@ std::string fixed(long double x, int w, int d) {
 
 std::string integer(long n, int w) {
   return pad_left(std::to_string(n), w);
+}
+
+std::string shortest_text(double x) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
+  return std::string(buffer, result.ptr);
 }
 
 }  // namespace varnock

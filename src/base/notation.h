@@ -13,4 +13,8 @@ std::string fixed(long double x, int w, int d);
 // n right-aligned in w characters (w 0: just the digits).
 std::string integer(long n, int w);
 
+// The shortest decimal text that reads back to the same binary64 (for the
+// machine-readable outputs, not the report; exponent notation where shorter).
+std::string shortest_text(double x);
+
 }  // namespace varnock

@@ -6,6 +6,9 @@
 // as the program's design names them.
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 #include "base/keyboard.h"
 #include "base/parameters.h"
 #include "base/report_channels.h"
@@ -33,6 +36,9 @@ struct ProgramBase : ParameterSet, ReportChannels {
   MESS MESSAGE;
   // Every number of every table goes out through this writer.
   TableWriter TABLES;
+  // When set, receives every message of ERROR_MESSAGE as well (a batch run
+  // copies them to standard error).
+  std::function<void(std::string_view message, bool fatal)> message_copy;
 };
 
 }  // namespace varnock

@@ -41,6 +41,9 @@ class Real6 {
   Real6& operator*=(long double x) noexcept { return *this = value_ * x; }
   Real6& operator/=(long double x) noexcept { return *this = value_ / x; }
 
+  // The largest magnitude a Real6 holds: a 40-bit significand of ones at 2^126.
+  static constexpr long double MAX = 0x1.fffffffffep+126L;
+
   // Scratch-file element: byte 0 the biased exponent, bytes 1..5 the fraction
   // (least significant byte first), bit 7 of byte 5 the sign.
   static constexpr int FILE_BYTES = 6;

@@ -27,6 +27,9 @@ class Real8 {
   Real8& operator*=(long double x) noexcept { return *this = value_ * x; }
   Real8& operator/=(long double x) noexcept { return *this = value_ / x; }
 
+  // The largest magnitude a Real8 holds.
+  static constexpr long double MAX = 0x1.fffffffffffffp+1023L;
+
   // Scratch-file element: 8 bytes, IEEE binary64, least significant byte first.
   static constexpr int FILE_BYTES = 8;
   void encode(unsigned char* out) const noexcept {

@@ -139,4 +139,14 @@ void TableWriter::end_analysis(Analysis analysis) {
     c->end_analysis(analysis);
 }
 
+void TableWriter::begin_run() {
+  for (TableConsumer* c : consumers_)
+    c->begin_run();
+}
+
+void TableWriter::end_run() {
+  for (TableConsumer* c : consumers_)
+    c->end_run();
+}
+
 }  // namespace varnock

@@ -99,6 +99,10 @@ class TableConsumer {
   virtual void no_variation(Table table, int time) = 0;
   // Every table of the analysis has been written.
   virtual void end_analysis(Analysis analysis) = 0;
+  // A run begins (before its first table) and ends (after its last table). A
+  // run stopped by a fault or a fatal message never ends.
+  virtual void begin_run() {}
+  virtual void end_run() {}
 };
 
 class TableWriter {
@@ -114,6 +118,8 @@ class TableWriter {
   void end_table(Table table, int time = 0);
   void no_variation(Table table, int time);
   void end_analysis(Analysis analysis);
+  void begin_run();
+  void end_run();
 
  private:
   std::vector<TableConsumer*> consumers_;

@@ -1,11 +1,11 @@
 #include "run/initialize.h"
 
-#include "run/program.h"
+#include "base/parameters.h"
 #include "base/runtime_error.h"
 
 namespace varnock {
 
-void INITIALIZE(Program& p) {
+void INITIALIZE(ParameterSet& p) {
   ProcedureScope scope("INITIALIZE");
   p.ROWS = 15;
   p.COLUMNS = 5;

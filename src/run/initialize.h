@@ -2,10 +2,10 @@
 
 namespace varnock {
 
-struct Program;
+struct ParameterSet;
 
 // Sets the thirteen parameters and OUTWHERE to the edition's defaults.
-// Called once, at start-up.
-void INITIALIZE(Program& p);
+// Called once, at start-up (and by the batch front end for its defaults).
+void INITIALIZE(ParameterSet& p);
 
 }  // namespace varnock

@@ -3,8 +3,12 @@
 // driver's own variables, with the text report attached to the table writer.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "base/text.h"
 #include "inference/inference_program.h"
+#include "report/csv_table.h"
 #include "report/text_report.h"
 
 namespace varnock {
@@ -13,8 +17,8 @@ class Console;
 
 // The run driver's own variables.
 struct DriverState {
-  Text<50> FILENAME;  // data matrix file, as typed
-  Text<20> NAMOUT;    // results file, as typed
+  Text<50> FILENAME;     // data matrix file, as typed
+  Text<20> NAMOUT;       // results file, as typed
   char REPLFILE = '\0';  // answer to the append question
   char ANOTHER = '\0';   // answer to "Another run? (Y/N)"
 };
@@ -22,7 +26,14 @@ struct DriverState {
 struct Program : InferenceProgram, DriverState {
   explicit Program(Console& c) : InferenceProgram(c), TEXT_REPORT(*this) { TABLES.add(TEXT_REPORT); }
 
+  // Every table of every later run also goes to the tidy CSV file at `path`.
+  void write_csv_to(const std::string& path) {
+    CSV_TABLE = std::make_unique<CsvTable>(path);
+    TABLES.add(*CSV_TABLE);
+  }
+
   TextReport TEXT_REPORT;
+  std::unique_ptr<CsvTable> CSV_TABLE;
 };
 
 }  // namespace varnock

@@ -4,8 +4,6 @@
 #include <string>
 
 #include "data/read_data.h"
-#include "neighbours/neighbours.h"
-#include "neighbours/proximity_patterns.h"
 #include "spacetime/spatial.h"
 #include "neighbours/weights.h"
 #include "base/console.h"
@@ -14,6 +12,7 @@
 #include "run/parameter_dialogue.h"
 #include "run/program.h"
 #include "run/reconcile.h"
+#include "run/refusal.h"
 #include "run/run_header.h"
 #include "run/run_summary.h"
 #include "base/runtime_error.h"
@@ -53,26 +52,6 @@ void start_up(Program& p) {
   p.TEMP_FILE2.bind("Temp2");
 }
 
-// Returns the reason a run cannot be made with the parameters as they stand, or
-// an empty text: values outside the lattice storage, and differencing that the
-// lattice or the series cannot support.
-std::string refusal(const Program& p) {
-  if (p.ROWS < 1 || p.ROWS > RMAX) return "Number of rows must be between 1 and 20.";
-  if (p.COLUMNS < 1 || p.COLUMNS > CMAX) return "Number of columns must be between 1 and 20.";
-  if (p.MAX_TIME < 1 || p.MAX_TIME > TMAX) return "Number of times must be between 1 and 20.";
-  if (p.MAX_SPACE_LAG < 0) return "Spatial lag order must be 0 or more.";
-  if (p.T_FLAG != 0 && p.MAX_TIME < 2) {
-    return "Temporal differencing needs at least 2 sample times.";
-  }
-  const ProximityPattern* pattern = pattern_by_code(p.CHPROX);
-  if (p.S_FLAG != 0 && pattern != nullptr) {
-    if (!every_cell_has_neighbour(pattern->mask, p.ROWS, p.COLUMNS, 1)) {
-      return "Spatial differencing needs a lag-1 neighbour for every cell of the lattice.";
-    }
-  }
-  return {};
-}
-
 }  // namespace
 
 bool one_run(Program& p) {
@@ -82,19 +61,36 @@ bool one_run(Program& p) {
   p.console->write("Do you want to change some parameters? (Y/N)");
   if (YES_NO(p)) CHANGEPARAM(p);
 
-  std::string refused = refusal(p);
-  if (!refused.empty()) {
-    p.console->write(refused + "\n");
+  const Refusal refused = refusal_of(p);
+  if (refused != Refusal::NONE) {
+    p.console->write(std::string(refusal_line(refused)) + "\n");
     PAGING_PAUSE(p);
     return false;
   }
 
+  // 3 to 18.
+  KeyboardLists typed(*p.console, p.keyboard);
+  perform_run(p, *p.console, typed);
+
+  // 19 to 21: the end of the run.
+  p.console->write("\n");
+  p.console->write("End of Run.  Press <Enter> to continue.\n");
+  p.keyboard.wait_enter();
+  p.console->clear_screen();
+  p.console->write("Another run? (Y/N)\n");
+  p.ANOTHER = p.keyboard.read_answer();
+  p.console->clear_screen();
+  p.OUT.close();
+  return true;
+}
+
+void perform_run(Program& p, Console& screen, ListSource& lists) {
   // 3, 4: the report channel.
   p.console->clear_screen();
   if (p.OUTWHERE == 0) {
     p.OUT.bind_file("LPT1");
   } else {
-    p.OUT.bind_console(p.console);
+    p.OUT.bind_console(&screen);
   }
   p.OUT.rewrite();
 
@@ -103,7 +99,7 @@ bool one_run(Program& p) {
   reconcile_spatial_lag(p);
 
   // 10: weights and barrier strengths.
-  SELECT_WEIGHT(p);
+  SELECT_WEIGHT(p, lists);
 
   // 11 to 15: the banner, the run summary and the pause.
   if (p.OUTWHERE != 0) {
@@ -119,6 +115,7 @@ bool one_run(Program& p) {
   LINEPRINT(p, 5);
 
   // 16 to 18: the data and the analyses.
+  p.TABLES.begin_run();
   READ_DATA(p);
   p.FIRST_TIME = false;
   if (p.MAX_TEMP_LAG > 0) {
@@ -128,17 +125,7 @@ bool one_run(Program& p) {
     SPATIAL(p);
   }
   if (p.PERMUTATIONS > 0) PERMUTATION_TESTS(p);
-
-  // 19 to 21: the end of the run.
-  p.console->write("\n");
-  p.console->write("End of Run.  Press <Enter> to continue.\n");
-  p.keyboard.wait_enter();
-  p.console->clear_screen();
-  p.console->write("Another run? (Y/N)\n");
-  p.ANOTHER = p.keyboard.read_answer();
-  p.console->clear_screen();
-  p.OUT.close();
-  return true;
+  p.TABLES.end_run();
 }
 
 void run_program(Program& p) {

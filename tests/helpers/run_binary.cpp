@@ -13,7 +13,12 @@
 namespace varnock::testing {
 
 RunResult run_program_in(const std::string& directory, const std::string& input,
-                         int timeout_seconds, const char* binary) {
+                         int timeout_seconds, const char* binary,
+                         const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(binary)};
+  for (const std::string& a : arguments)
+    argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) std::abort();
   pid_t pid = fork();
@@ -25,7 +30,7 @@ RunResult run_program_in(const std::string& directory, const std::string& input,
     close(out_pipe[0]);
     close(err_pipe[0]);
     if (chdir(directory.c_str()) != 0) _exit(127);
-    execl(binary, binary, static_cast<char*>(nullptr));
+    execv(binary, argv.data());
     _exit(127);
   }
   close(in_pipe[0]);

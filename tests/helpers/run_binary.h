@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace varnock::testing {
 
@@ -12,8 +13,10 @@ struct RunResult {
   std::string errors;  // standard error
 };
 
-// `binary` defaults to the edition's own executable.
+// `binary` defaults to the edition's own executable; `arguments` follow the
+// program name.
 RunResult run_program_in(const std::string& directory, const std::string& input,
-                         int timeout_seconds = 60, const char* binary = VARNOCK_BINARY);
+                         int timeout_seconds = 60, const char* binary = VARNOCK_BINARY,
+                         const std::vector<std::string>& arguments = {});
 
 }  // namespace varnock::testing

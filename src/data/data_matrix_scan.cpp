@@ -1,0 +1,104 @@
+#include "data/data_matrix_scan.h"
+
+#include <cmath>
+
+#include "base/number_syntax.h"
+#include "base/parameters.h"
+#include "base/profile.h"
+
+namespace varnock {
+namespace {
+
+constexpr unsigned char CTRL_Z = 26;
+
+// Records a value's text: the first that is no number, or no REAL, is kept.
+void check_value(DataMatrixScan& scan, std::string_view text, TextPlace place) {
+  scan.values.push_back(place);
+  if (scan.has_bad_value) return;
+  long double value = 0;
+  const bool number = parse_real(text, value);
+  if (number && std::isfinite(value) && std::fabs(value) <= REAL::MAX) return;
+  scan.has_bad_value = true;
+  scan.bad_value_out_of_range = number;
+  scan.bad_place = place;
+  scan.bad_text = std::string(text.substr(0, 40));
+}
+
+}  // namespace
+
+DataMatrixScan scan_data_matrix(std::string_view text) {
+  DataMatrixScan scan;
+  int line = 1;
+  std::size_t line_start = 0;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == CTRL_Z) break;
+    if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+      ++i;
+      ++line;
+      line_start = i;
+      continue;
+    }
+    if (c <= 32) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i<n&& static_cast<unsigned char>(text[i])> 32)
+      ++i;
+    check_value(scan, text.substr(start, i - start),
+                {line, static_cast<int>(start - line_start) + 1});
+  }
+  return scan;
+}
+
+std::optional<LatticeLayout> shown_layout(const DataMatrixScan& scan) {
+  if (scan.values.empty()) return std::nullopt;
+  // Values per non-blank line, and the lines of each block.
+  std::vector<int> per_line;  // values of each non-blank line, in order
+  std::vector<int> block_lines;
+  int previous_line = 0;
+  for (const TextPlace& v : scan.values) {
+    if (v.line == previous_line) {
+      ++per_line.back();
+      continue;
+    }
+    if (previous_line == 0 || v.line > previous_line + 1) block_lines.push_back(0);
+    ++block_lines.back();
+    per_line.push_back(1);
+    previous_line = v.line;
+  }
+  const int columns = per_line.front();
+  const int rows = block_lines.front();
+  const int times = static_cast<int>(block_lines.size());
+  for (int count : per_line)
+    if (count != columns) return std::nullopt;
+  for (int count : block_lines)
+    if (count != rows) return std::nullopt;
+  if (rows > RMAX || columns > CMAX || times > TMAX) return std::nullopt;
+  return LatticeLayout{rows, columns, times};
+}
+
+LatticeFit fit_lattice(const DataMatrixScan& scan, int rows, int columns, int times) {
+  const std::vector<TextPlace>& v = scan.values;
+  std::size_t next = 0;
+  for (int t = 1; t <= times; ++t) {
+    for (int r = 1; r <= rows; ++r) {
+      if (v.size() - next < static_cast<std::size_t>(columns))
+        return {LatticeFit::TOO_FEW, {}, 0, 0};
+      next += static_cast<std::size_t>(columns);
+      // The rest of the line of the row's last value is skipped.
+      const int line = v[next - 1].line;
+      if (next < v.size() && v[next].line == line) {
+        return {LatticeFit::SKIPPED, v[next], t, r};
+      }
+    }
+  }
+  if (next < v.size()) return {LatticeFit::SURPLUS, v[next], 0, 0};
+  return {};
+}
+
+}  // namespace varnock

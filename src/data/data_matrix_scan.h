@@ -1,0 +1,59 @@
+// A look at a data matrix file before a batch run touches anything: where its
+// values stand, whether each is a number the program's reals hold, the lattice
+// layout it shows, and whether the reading of a run takes every value of it.
+// The rules are those of DataMatrixFile: characters 0..32 separate values, a
+// line ends at LF, CR or CR LF, Ctrl-Z ends the file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnock {
+
+// A value's place: line and column (of its first character), from 1.
+struct TextPlace {
+  int line = 0;
+  int column = 0;
+};
+
+struct DataMatrixScan {
+  std::vector<TextPlace> values;  // every value, in the order of the file
+  // The first value that is not a number, or not one a REAL holds.
+  bool has_bad_value = false;
+  bool bad_value_out_of_range = false;  // a number, but beyond the range of REAL
+  TextPlace bad_place;
+  std::string bad_text;
+};
+
+DataMatrixScan scan_data_matrix(std::string_view text);
+
+struct LatticeLayout {
+  int rows = 0;
+  int columns = 0;
+  int times = 0;
+};
+
+// The layout a file shows without doubt: one lattice row per line, every line
+// with the same number of values, the times as blocks of equally many lines
+// with blank lines between them, each count from 1 to 20. Nothing otherwise.
+std::optional<LatticeLayout> shown_layout(const DataMatrixScan& scan);
+
+// How the reading of a run (READ_DATA: `columns` values per lattice row, the
+// rest of the row's last line skipped) takes the values of the file.
+struct LatticeFit {
+  enum Kind {
+    EXACT,    // every value read, none left over
+    TOO_FEW,  // the file ends before the last value
+    SKIPPED,  // a value stands after the last value of a lattice row on its line
+    SURPLUS,  // values follow the last value read
+  } kind = EXACT;
+  TextPlace at;  // SKIPPED, SURPLUS: the first value not read
+  int time = 0;  // SKIPPED: the time and lattice row whose line holds it
+  int row = 0;
+};
+
+LatticeFit fit_lattice(const DataMatrixScan& scan, int rows, int columns, int times);
+
+}  // namespace varnock

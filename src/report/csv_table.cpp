@@ -1,0 +1,93 @@
+#include "report/csv_table.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "base/notation.h"
+#include "base/runtime_error.h"
+
+namespace varnock {
+namespace {
+
+std::string quoted(std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(field);
+  std::string out = "\"";
+  for (char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+bool has_temporal_lag(const Place& place) {
+  return analysis_of(place.table) == Analysis::SPACE_TIME &&
+         place.statistic != Statistic::TRACE_ACTUAL && place.statistic != Statistic::TRACE_EXPECTED;
+}
+
+}  // namespace
+
+std::string csv_row(int run, const Place& place, long double value) {
+  std::string row = std::to_string(run);
+  row += ',';
+  row += quoted(analysis_name(analysis_of(place.table)));
+  row += ',';
+  if (place.time > 0) row += std::to_string(place.time);
+  row += ',';
+  if (has_temporal_lag(place)) row += std::to_string(place.temporal_lag);
+  row += ',';
+  if (place.spatial_lag >= 0) row += std::to_string(place.spatial_lag);
+  row += ',';
+  row += quoted(statistic_name(place.statistic));
+  row += ',';
+  // The value holds a REAL, which a binary64 holds exactly in both editions.
+  row += shortest_text(static_cast<double>(value));
+  row += '\n';
+  return row;
+}
+
+CsvTable::CsvTable(std::string path)
+    : path_(std::move(path)),
+      partial_(path_ + ".partial"),
+      complete_(std::string(CSV_HEADER) + "\n") {}
+
+CsvTable::~CsvTable() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void CsvTable::write(const std::string& text) {
+  // Flushed row by row, like the results file, so that a stop leaves every row
+  // written before it in the partial file.
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
+    run_time_error(errno, "in writing to the file \"" + partial_ + "\"");
+  }
+}
+
+void CsvTable::begin_run() {
+  ++run_;
+  current_.clear();
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = std::fopen(partial_.c_str(), "wb");
+  if (file_ == nullptr) run_time_error(errno, "in opening the file \"" + partial_ + "\"");
+  write(complete_);
+}
+
+void CsvTable::value(const Place& place, long double value) {
+  if (file_ == nullptr) return;
+  const std::string row = csv_row(run_, place, value);
+  current_ += row;
+  write(row);
+}
+
+void CsvTable::end_run() {
+  if (file_ == nullptr) return;
+  std::FILE* f = file_;
+  file_ = nullptr;
+  if (std::fclose(f) != 0) run_time_error(errno, "in closing the file \"" + partial_ + "\"");
+  if (std::rename(partial_.c_str(), path_.c_str()) != 0) {
+    run_time_error(errno, "in renaming \"" + partial_ + "\" to \"" + path_ + "\"");
+  }
+  complete_ += current_;
+  current_.clear();
+}
+
+}  // namespace varnock

@@ -1,0 +1,66 @@
+// The tidy CSV: the consumer of the table writer that writes one row per
+// number of every table of every run, with its place:
+//
+//   run,analysis,time,temporal_lag,spatial_lag,statistic,value
+//
+// A field that does not apply to a number is empty: the aspatial rows have no
+// lags, the grand statistics no time either, the trace check none of the
+// three, the space-time tables no time, the purely spatial tables no temporal
+// lag. The value is the shortest decimal text that reads back to the same
+// binary64, which holds the program's real exactly. Line ends are LF; a field
+// is quoted (RFC 4180) only where it holds a comma, a quote or a line end.
+//
+// Contract: the file at `path` is complete whenever it exists. Each run writes
+// the header, the rows of the earlier runs of this program start and its own
+// rows to `path` + ".partial", and renames that file to `path` when the run
+// ends. A run stopped by a fault or a fatal message leaves `path` as the last
+// complete run left it (or absent) and the rows written so far in the
+// ".partial" file. A file of that name from an earlier program start is replaced.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "base/table_writer.h"
+
+namespace varnock {
+
+// The header line, without its line end.
+inline constexpr const char* CSV_HEADER =
+    "run,analysis,time,temporal_lag,spatial_lag,statistic,value";
+
+// The CSV row of one number of run `run` (with its line end).
+std::string csv_row(int run, const Place& place, long double value);
+
+class CsvTable : public TableConsumer {
+ public:
+  explicit CsvTable(std::string path);
+  ~CsvTable() override;
+  CsvTable(const CsvTable&) = delete;
+  CsvTable& operator=(const CsvTable&) = delete;
+
+  const std::string& path() const { return path_; }
+  const std::string& partial_path() const { return partial_; }
+
+  void begin_run() override;
+  void end_run() override;
+  void value(const Place& place, long double value) override;
+  void begin_table(Table, int) override {}
+  void begin_row(const Place&) override {}
+  void end_row(const Place&) override {}
+  void end_table(Table, int) override {}
+  void no_variation(Table, int) override {}
+  void end_analysis(Analysis) override {}
+
+ private:
+  void write(const std::string& text);
+
+  std::string path_;
+  std::string partial_;
+  std::string complete_;  // the header and the rows of the complete runs
+  std::string current_;   // the rows of the run in progress
+  std::FILE* file_ = nullptr;
+  int run_ = 0;
+};
+
+}  // namespace varnock

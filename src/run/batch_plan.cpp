@@ -1,0 +1,373 @@
+#include "run/batch_plan.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "base/notation.h"
+#include "base/number_syntax.h"
+#include "base/profile.h"
+#include "data/data_matrix_scan.h"
+#include "neighbours/proximity_patterns.h"
+#include "neighbours/weights.h"
+#include "run/parameter_words.h"
+#include "run/refusal.h"
+
+namespace varnock {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int LAG_MAX = 32767;
+
+[[noreturn]] void refuse(const std::string& where, const std::string& problem) {
+  throw BatchInputError{where + ": " + problem};
+}
+
+std::string in_quotes(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+// The defaults of the parameters that have one, as text.
+GivenParameters default_texts(const ParameterSet& d) {
+  GivenParameters t;
+  t[Param::TITLE].text = d.PROBLEM.str();
+  t[Param::PATTERN].text = word_of(PATTERN_WORDS, d.CHPROX);
+  t[Param::SPATIAL_LAG].text = std::to_string(d.MAX_SPACE_LAG);
+  t[Param::TEMPORAL_LAG].text = std::to_string(d.MAX_TEMP_LAG);
+  t[Param::ASYMPTOTE].text =
+      shortest_text(static_cast<double>(static_cast<long double>(d.ASYMPTOTE)));
+  t[Param::WEIGHTS].text = word_of(WEIGHT_WORDS, d.WT_CHOICE);
+  t[Param::TRANSFORM].text = word_of(TRANSFORM_WORDS, d.TRANSFORM_CODE);
+  t[Param::BARRIERS].text = "none";
+  t[Param::TEMPORAL_DIFF].text = d.T_FLAG != 0 ? "true" : "false";
+  t[Param::SPATIAL_DIFF].text = d.S_FLAG != 0 ? "true" : "false";
+  return t;
+}
+
+// The place to name for a parameter in a message: where it was given, or its
+// option when it was not.
+std::string where_of(const GivenValue& v, Param param) {
+  return v.given() ? v.where : std::string("--") + param_name(param);
+}
+
+std::int16_t whole_number(const GivenValue& v, Param param, long low, long high) {
+  const std::string allowed =
+      "use a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+  long value = 0;
+  if (!parse_whole(v.text, value)) {
+    refuse(where_of(v, param), in_quotes(v.text) + " is not a whole number; " + allowed);
+  }
+  if (value < low || value > high) {
+    refuse(where_of(v, param), in_quotes(v.text) + " is out of range; " + allowed);
+  }
+  return static_cast<std::int16_t>(value);
+}
+
+std::string real_range() {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6Lg", REAL::MAX);
+  return text;
+}
+
+// A real as the keyboard reads it; false when the text is no number.
+bool real_number(const std::string& text, long double& value, const std::string& where) {
+  if (!parse_real(text, value)) return false;
+  if (!std::isfinite(value) || std::fabs(value) > REAL::MAX) {
+    refuse(where,
+           in_quotes(text) + " is out of range; use a number of magnitude at most " + real_range());
+  }
+  return true;
+}
+
+std::string trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::vector<std::string> items_of(const std::string& list) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = list.find(',', start);
+    items.push_back(trimmed(std::string_view(list).substr(start, comma - start)));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return items;
+}
+
+// A list of reals separated by commas. `what` names the list in a refusal of a
+// lone word ("a weighting; use binary, ... or").
+std::vector<long double> real_list(const GivenValue& v, Param param, const std::string& lone_word) {
+  const std::string where = where_of(v, param);
+  const std::vector<std::string> items = items_of(v.text);
+  std::vector<long double> values;
+  for (const std::string& item : items) {
+    long double value = 0;
+    if (!real_number(item, value, where)) {
+      if (items.size() == 1) refuse(where, in_quotes(v.text) + " is not " + lone_word);
+      refuse(where, in_quotes(v.text) + ": " + in_quotes(item) +
+                        " is not a number; use numbers separated by commas");
+    }
+    values.push_back(value);
+  }
+  return values;
+}
+
+std::int16_t coded_word(const GivenValue& v, Param param, std::span<const CodeWord> words,
+                        const char* kind) {
+  const auto code = code_of(words, v.text);
+  if (!code) {
+    refuse(where_of(v, param), in_quotes(v.text) + " is not " + kind + "; use " + word_list(words));
+  }
+  return *code;
+}
+
+std::uint8_t flag(const GivenValue& v, Param param) {
+  if (v.text == "true") return 1;
+  if (v.text == "false") return 0;
+  refuse(where_of(v, param), in_quotes(v.text) + " is neither true nor false");
+}
+
+std::string read_whole_file(const std::string& name) {
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (f == nullptr) {
+    refuse(in_quotes(name),
+           std::string("the data matrix file cannot be read (") + std::strerror(errno) + ")");
+  }
+  std::string text;
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    text.append(buffer, got);
+  const bool failed = std::ferror(f) != 0;
+  const int error = errno;
+  std::fclose(f);
+  if (failed) {
+    refuse(in_quotes(name),
+           std::string("the data matrix file cannot be read (") + std::strerror(error) + ")");
+  }
+  return text;
+}
+
+std::string place_text(const TextPlace& at) {
+  return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
+}
+
+void check_fit(const DataMatrixScan& scan, const std::string& name, const ParameterSet& p) {
+  const LatticeFit fit = fit_lattice(scan, p.ROWS, p.COLUMNS, p.MAX_TIME);
+  if (fit.kind == LatticeFit::EXACT) return;
+  const long needed = long{p.ROWS} * p.COLUMNS * p.MAX_TIME;
+  const std::string counts = "holds " + std::to_string(scan.values.size()) + " values; " +
+                             std::to_string(p.ROWS) + " rows x " + std::to_string(p.COLUMNS) +
+                             " columns x " + std::to_string(p.MAX_TIME) + " times need " +
+                             std::to_string(needed);
+  const std::string row_of =
+      "lattice row " + std::to_string(fit.row) + " of time " + std::to_string(fit.time);
+  switch (fit.kind) {
+    case LatticeFit::TOO_FEW:
+      refuse(in_quotes(name), counts);
+    case LatticeFit::SURPLUS:
+      refuse(in_quotes(name), counts + "; the surplus starts on " + place_text(fit.at));
+    case LatticeFit::SKIPPED:
+      if (scan.values.size() != static_cast<std::size_t>(needed)) {
+        refuse(in_quotes(name), counts + "; the surplus starts on " + place_text(fit.at) +
+                                    ", after the last column of " + row_of);
+      }
+      refuse(in_quotes(name), place_text(fit.at) + " stands after the last column of " + row_of +
+                                  ", where the reading skips the rest of the line; "
+                                  "give each lattice row on lines of its own");
+    case LatticeFit::EXACT:
+      break;
+  }
+}
+
+// Rows, columns and times not given are taken from the layout the data matrix
+// file shows.
+void take_dimensions(GivenParameters& r, const DataMatrixScan& scan, const std::string& name,
+                     std::string& taken) {
+  const Param dims[] = {Param::ROWS, Param::COLUMNS, Param::TIMES};
+  std::string missing;
+  for (Param d : dims) {
+    if (r[d].given()) continue;
+    if (!missing.empty()) missing += ", ";
+    missing += std::string("--") + param_name(d);
+  }
+  if (missing.empty()) return;
+  const auto layout = shown_layout(scan);
+  if (!layout) {
+    refuse(missing, "not given, and " + in_quotes(name) +
+                        " does not show them (one lattice row per line, a blank line between "
+                        "times); give them");
+  }
+  const int shown[] = {layout->rows, layout->columns, layout->times};
+  for (int i = 0; i < 3; ++i) {
+    GivenValue& v = r[dims[i]];
+    if (v.given()) continue;
+    v.text = std::to_string(shown[i]);
+    v.where = "--" + std::string(param_name(dims[i])) + " (taken from " + in_quotes(name) + ")";
+    if (!taken.empty()) taken += ' ';
+    taken += "--" + std::string(param_name(dims[i])) + " " + v.text;
+  }
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code error;
+  if (fs::exists(a, error) && fs::exists(b, error)) return fs::equivalent(a, b, error);
+  return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
+}
+
+void check_outputs(const BatchOutputs& o, const std::string& data) {
+  std::error_code error;
+  if (o.append && o.results.empty()) {
+    refuse("--append", "needs --results FILE; without it the results go to standard output");
+  }
+  if (o.append && !fs::exists(o.results, error)) {
+    refuse("--append", in_quotes(o.results) + " does not exist; leave out --append to create it");
+  }
+  struct Named {
+    const char* option;
+    const std::string& name;
+  };
+  const Named outputs[] = {
+      {"--results", o.results}, {"--csv", o.csv}, {"--save-params", o.save_params}};
+  for (std::size_t i = 0; i < std::size(outputs); ++i) {
+    const Named& out = outputs[i];
+    if (out.name.empty()) continue;
+    if (fs::is_directory(out.name, error))
+      refuse(out.option, in_quotes(out.name) + " is a directory");
+    if (same_file(out.name, data))
+      refuse(out.option, in_quotes(out.name) + " is the data matrix file");
+    if (same_file(out.name, o.params))
+      refuse(out.option, in_quotes(out.name) + " is the parameter file read");
+    for (std::size_t j = 0; j < i; ++j) {
+      if (same_file(out.name, outputs[j].name)) {
+        refuse(out.option, in_quotes(out.name) + " is also the file of " + outputs[j].option);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outputs,
+                         const ParameterSet& defaults) {
+  BatchPlan plan;
+  plan.outputs = outputs;
+  GivenParameters& r = plan.resolved;
+  r = overlay(default_texts(defaults), given);
+  ParameterSet& p = plan.parameters;
+  p = defaults;
+
+  // The parameters that need nothing of the data matrix file.
+  const GivenValue& title = r[Param::TITLE];
+  if (title.text.find_first_of("\r\n") != std::string::npos) {
+    refuse(where_of(title, Param::TITLE), "a line end in the title; use one line");
+  }
+  if (title.text.size() > 80) {
+    refuse(where_of(title, Param::TITLE),
+           std::to_string(title.text.size()) + " characters; use at most 80");
+  }
+  p.PROBLEM = title.text;
+  p.CHPROX = coded_word(r[Param::PATTERN], Param::PATTERN, PATTERN_WORDS, "a pattern");
+  p.MAX_SPACE_LAG = whole_number(r[Param::SPATIAL_LAG], Param::SPATIAL_LAG, 0, LAG_MAX);
+  p.MAX_TEMP_LAG = whole_number(r[Param::TEMPORAL_LAG], Param::TEMPORAL_LAG, 0, LAG_MAX);
+  {
+    const GivenValue& v = r[Param::ASYMPTOTE];
+    long double value = 0;
+    if (!real_number(v.text, value, where_of(v, Param::ASYMPTOTE))) {
+      refuse(where_of(v, Param::ASYMPTOTE),
+             in_quotes(v.text) + " is not a number; use a real number, such as 80, 0.5 or 1E2");
+    }
+    p.ASYMPTOTE = value;
+  }
+  p.TRANSFORM_CODE =
+      coded_word(r[Param::TRANSFORM], Param::TRANSFORM, TRANSFORM_WORDS, "a transformation");
+  p.T_FLAG = flag(r[Param::TEMPORAL_DIFF], Param::TEMPORAL_DIFF);
+  p.S_FLAG = flag(r[Param::SPATIAL_DIFF], Param::SPATIAL_DIFF);
+  const GivenValue& weights = r[Param::WEIGHTS];
+  if (const auto scheme = code_of(WEIGHT_WORDS, weights.text)) {
+    p.WT_CHOICE = *scheme;
+  } else {
+    p.WT_CHOICE = 4;
+    std::string words;
+    for (const CodeWord& w : WEIGHT_WORDS)
+      words += std::string(w.word) + ", ";
+    plan.weights = real_list(weights, Param::WEIGHTS,
+                             "a weighting; use " + words +
+                                 "or typed weights W0,W1,... for lags 0 to the spatial lag order");
+    const int needed = typed_weight_count(p.MAX_SPACE_LAG, p.S_FLAG != 0);
+    if (static_cast<int>(plan.weights.size()) != needed) {
+      refuse(where_of(weights, Param::WEIGHTS),
+             in_quotes(weights.text) + " holds " + std::to_string(plan.weights.size()) +
+                 " weights; the spatial lag order " + std::to_string(p.MAX_SPACE_LAG) + " needs " +
+                 std::to_string(needed) + ", for lags 0 to " + std::to_string(needed - 1));
+    }
+  }
+  const GivenValue& barriers = r[Param::BARRIERS];
+  if (barriers.text != "none") {
+    p.B_FLAG = 1;
+    plan.barrier_strengths = real_list(barriers, Param::BARRIERS,
+                                       "a list of barrier strengths; use none or one strength "
+                                       "per lattice column, separated by commas");
+  } else {
+    p.B_FLAG = 0;
+  }
+
+  // The data matrix file: readable, numbers only, and the lattice's values.
+  const GivenValue& data = r[Param::DATA];
+  if (!data.given() || data.text.empty()) {
+    refuse("no data matrix file", "name it after the options (" +
+                                      std::string(edition::PROGRAM_NAME) +
+                                      " run [OPTIONS] DATA_FILE) or as data in the parameter file");
+  }
+  plan.data = data.text;
+  const DataMatrixScan scan = scan_data_matrix(read_whole_file(plan.data));
+  if (scan.has_bad_value) {
+    refuse(in_quotes(plan.data) + ", " + place_text(scan.bad_place),
+           in_quotes(scan.bad_text) +
+               (scan.bad_value_out_of_range
+                    ? " is out of range; the magnitude is at most " + real_range()
+                    : " is not a number"));
+  }
+  take_dimensions(r, scan, plan.data, plan.taken_from_data);
+  p.ROWS = whole_number(r[Param::ROWS], Param::ROWS, 1, RMAX);
+  p.COLUMNS = whole_number(r[Param::COLUMNS], Param::COLUMNS, 1, CMAX);
+  p.MAX_TIME = whole_number(r[Param::TIMES], Param::TIMES, 1, TMAX);
+
+  // What needs the lattice.
+  if (p.B_FLAG != 0 && static_cast<int>(plan.barrier_strengths.size()) != p.COLUMNS) {
+    refuse(where_of(barriers, Param::BARRIERS),
+           in_quotes(barriers.text) + " holds " + std::to_string(plan.barrier_strengths.size()) +
+               " strengths; the " + std::to_string(p.COLUMNS) + " lattice columns need " +
+               std::to_string(p.COLUMNS));
+  }
+  const std::string lattice = std::to_string(p.ROWS) + " x " + std::to_string(p.COLUMNS);
+  switch (refusal_of(p)) {
+    case Refusal::TEMPORAL_DIFFERENCING:
+      refuse(where_of(r[Param::TEMPORAL_DIFF], Param::TEMPORAL_DIFF),
+             "needs at least 2 sample times; --times is 1");
+    case Refusal::SPATIAL_DIFFERENCING:
+      refuse(where_of(r[Param::SPATIAL_DIFF], Param::SPATIAL_DIFF),
+             "needs a lag-1 neighbour for every cell; the " + r[Param::PATTERN].text +
+                 " pattern on the " + lattice + " lattice leaves a cell without one");
+    default:
+      break;
+  }
+  if (pattern_by_code(p.CHPROX)->mask == BESAG && p.ROWS <= 2 && p.COLUMNS <= 2) {
+    refuse(where_of(r[Param::PATTERN], Param::PATTERN),
+           "besag needs a lattice of 3 or more rows or columns; this one is " + lattice);
+  }
+  check_fit(scan, plan.data, p);
+  check_outputs(outputs, plan.data);
+  return plan;
+}
+
+}  // namespace varnock

@@ -1,0 +1,46 @@
+// The checks of a batch run, made before anything is touched: every
+// parameter, the data matrix file and the output files. What passes is the
+// plan of the run: the parameter set as the dialogue would have left it, the
+// typed lists, and the files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/parameters.h"
+#include "run/batch_parameters.h"
+
+namespace varnock {
+
+struct BatchPlan {
+  ParameterSet parameters;           // the thirteen parameters; OUTWHERE as the defaults have it
+  std::vector<long double> weights;  // scheme 4: lags 0 .. the order given
+  std::vector<long double> barrier_strengths;  // barrier effects on: columns 1 .. COLUMNS
+  std::string data;                            // the data matrix file
+  // Every parameter as the run takes it: given, default, or taken from the
+  // data matrix file; what --save-params writes.
+  GivenParameters resolved;
+  // The options taken from the layout of the data matrix file, as they would
+  // be typed ("--rows 15 --columns 5 --times 9"); empty when all were given.
+  std::string taken_from_data;
+  BatchOutputs outputs;
+};
+
+// Throws BatchInputError for the first input refused. `defaults` are the
+// edition's (INITIALIZE); the rows, columns and times have none: they are
+// given or shown by the data matrix file.
+//
+// Limits: rows, columns, times 1..20; spatial and temporal lag orders 0..32767
+// (orders above what the lattice, the times or the edition allow are lowered
+// by the run's reconciliation, with its note, as in the dialogue); reals of at
+// most the REAL's magnitude; a title of at most 80 characters on one line;
+// typed weights: as many as the dialogue asks for the order given (order + 1,
+// 2 for order 0 with spatial differencing), of which a lowered order uses the
+// first; barrier strengths: one per lattice column. Refused as the dialogue
+// refuses: temporal differencing with one time, spatial differencing where a
+// cell has no lag-1 neighbour; and a Besag pattern on a lattice smaller than 3,
+// which the dialogue's run stops on.
+BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outputs,
+                         const ParameterSet& defaults);
+
+}  // namespace varnock

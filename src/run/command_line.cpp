@@ -1,0 +1,227 @@
+#include "run/command_line.h"
+
+#include <cstdio>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "base/notation.h"
+#include "base/profile.h"
+#include "run/parameter_words.h"
+
+namespace varnock {
+namespace {
+
+std::string program() {
+  return edition::PROGRAM_NAME;
+}
+
+std::string with_default(const std::string& help, const std::string& default_text) {
+  return help + " (default: " + default_text + ")";
+}
+
+void refuse_line(const std::string& prefix, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", prefix.c_str(), message.c_str());
+}
+
+// The options of `run` that carry a parameter, with their help lines.
+struct ParameterOption {
+  Param param;
+  const char* value_name;
+  std::string help;
+};
+
+std::vector<ParameterOption> parameter_options(const ParameterSet& d) {
+  const std::string from_data =
+      "from the data file when it shows one lattice row per line and "
+      "a blank line between times";
+  const std::string limit = std::to_string(edition::SPACE_LAG_LIMIT);
+  return {
+      {Param::ROWS, "N", with_default("lattice rows, 1 to 20", from_data)},
+      {Param::COLUMNS, "N", with_default("lattice columns, 1 to 20", from_data)},
+      {Param::TIMES, "N", with_default("sample times, 1 to 20", from_data)},
+      {Param::TITLE, "TEXT",
+       with_default("description of the problem, at most 80 characters",
+                    "\"" + d.PROBLEM.str() + "\"")},
+      {Param::PATTERN, "WORD",
+       with_default("proximity pattern: " + word_list(PATTERN_WORDS),
+                    word_of(PATTERN_WORDS, d.CHPROX))},
+      {Param::SPATIAL_LAG, "N",
+       with_default("spatial lag order, 0 or more; an order above what the lattice or the "
+                    "edition (" +
+                        limit + ") allows is lowered, with a note",
+                    std::to_string(d.MAX_SPACE_LAG))},
+      {Param::TEMPORAL_LAG, "N",
+       with_default("temporal lag order, 0 for the purely spatial analysis of each time; "
+                    "an order not below the number of times, or above 5, is lowered, with a "
+                    "note",
+                    std::to_string(d.MAX_TEMP_LAG))},
+      {Param::ASYMPTOTE, "X",
+       with_default("asymptotic limit of the data, for the logistic, monomolecular and "
+                    "arcsine transformations",
+                    shortest_text(static_cast<double>(static_cast<long double>(d.ASYMPTOTE))))},
+      {Param::WEIGHTS, "W",
+       with_default("lag weights: " + word_list(WEIGHT_WORDS) +
+                        ", or typed weights W0,W1,... for lags 0 to the spatial lag order",
+                    word_of(WEIGHT_WORDS, d.WT_CHOICE))},
+      {Param::TRANSFORM, "WORD",
+       with_default("transformation: " + word_list(TRANSFORM_WORDS),
+                    word_of(TRANSFORM_WORDS, d.TRANSFORM_CODE))},
+      {Param::BARRIERS, "S",
+       with_default("barrier strengths S1,S2,... one per lattice column (barrier k lies "
+                    "between columns k and k+1), or none",
+                    "none")},
+  };
+}
+
+struct RunOptions {
+  std::map<Param, std::string> values;
+  std::map<Param, CLI::Option*> options;
+  bool temporal_diff = false, no_temporal_diff = false;
+  bool spatial_diff = false, no_spatial_diff = false;
+  std::string data;
+  CLI::Option* data_option = nullptr;
+  CLI::Option* csv_option = nullptr;
+  BatchOutputs outputs;
+};
+
+void add_run_options(CLI::App& run, RunOptions& o, const ParameterSet& d) {
+  for (const ParameterOption& p : parameter_options(d)) {
+    o.options[p.param] =
+        run.add_option(std::string("--") + param_name(p.param), o.values[p.param], p.help)
+            ->type_name(p.value_name);
+  }
+  run.add_flag("--temporal-diff", o.temporal_diff,
+               with_default("first temporal differencing", d.T_FLAG ? "on" : "off"));
+  run.add_flag("--no-temporal-diff", o.no_temporal_diff,
+               "no temporal differencing (over a parameter file)");
+  run.add_flag("--spatial-diff", o.spatial_diff,
+               with_default("first spatial differencing", d.S_FLAG ? "on" : "off"));
+  run.add_flag("--no-spatial-diff", o.no_spatial_diff,
+               "no spatial differencing (over a parameter file)");
+  o.data_option = run.add_option("DATA_FILE", o.data,
+                                 "the data matrix file (default: data in the parameter file)")
+                      ->type_name("");
+  run.add_option("--results", o.outputs.results, "the results file (default: standard output)")
+      ->type_name("FILE");
+  run.add_flag("--append", o.outputs.append,
+               "append to the results file, which must exist (default: create it anew)");
+  o.csv_option = run.add_option("--csv", o.outputs.csv,
+                                "every number of every table as tidy CSV (default: none)")
+                     ->type_name("FILE");
+  run.add_flag("--echo", o.outputs.echo,
+               "the screen report to standard output as well (default: off)");
+  run.add_option("--params", o.outputs.params,
+                 "read the parameters from a TOML file; options given here override it "
+                 "(default: none)")
+      ->type_name("FILE");
+  run.add_option("--save-params", o.outputs.save_params,
+                 "write the parameter file that repeats this run (default: none)")
+      ->type_name("FILE");
+}
+
+GivenParameters given_of(const RunOptions& o) {
+  GivenParameters given;
+  for (const auto& [param, option] : o.options) {
+    if (option->count() == 0) continue;
+    given[param] = {o.values.at(param), std::string("--") + param_name(param)};
+  }
+  if (o.temporal_diff) given[Param::TEMPORAL_DIFF] = {"true", "--temporal-diff"};
+  if (o.no_temporal_diff) given[Param::TEMPORAL_DIFF] = {"false", "--no-temporal-diff"};
+  if (o.spatial_diff) given[Param::SPATIAL_DIFF] = {"true", "--spatial-diff"};
+  if (o.no_spatial_diff) given[Param::SPATIAL_DIFF] = {"false", "--no-spatial-diff"};
+  if (o.data_option->count() > 0) given[Param::DATA] = {o.data, "DATA_FILE"};
+  return given;
+}
+
+// The first argument CLI11 left over, named in a refusal: an unknown option,
+// or a word that is no command (before `run`) or a second data file (after).
+std::string extra_refusal(const std::string& extra, const std::string& command, bool batch) {
+  if (!extra.empty() && extra[0] == '-') {
+    return extra + ": no such option; see " + command + " --help";
+  }
+  return "\"" + extra + "\": " + (batch ? "one argument too many" : "no such command") + "; see " +
+         command + " --help";
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaults) {
+  CommandLine result;
+  if (argc <= 1) return result;
+
+  CLI::App app{
+      "Spatio-temporal autocorrelation of data on a rectangular lattice. Without a "
+      "command: the interactive program (parameter dialogue, tables page by page).",
+      program()};
+  app.get_formatter()->column_width(28);
+  bool version = false;
+  std::string csv;
+  app.add_option("--csv", csv,
+                 "the interactive program also writes every run's tables to FILE as tidy CSV "
+                 "(default: none)")
+      ->type_name("FILE");
+  app.add_flag("--version", version, "print the version and exit");
+  app.allow_extras();
+  CLI::App* run = app.add_subcommand(
+      "run",
+      "one analysis as one command: no dialogue, no pause; the results file is the "
+      "interactive program's for the same parameters and one run");
+  RunOptions options;
+  add_run_options(*run, options, defaults);
+  run->allow_extras();
+
+  result.mode = CommandLine::FINISHED;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(run->parsed() ? run->help(program()).c_str()
+                             : app.help("", CLI::AppFormatMode::All).c_str(),
+               stdout);
+    return result;
+  } catch (const CLI::ParseError& e) {
+    refuse_line(run->parsed() ? program() + " run" : program(), e.what());
+    result.status = 2;
+    return result;
+  }
+  if (!app.remaining().empty()) {
+    refuse_line(program(), extra_refusal(app.remaining().front(), program(), false));
+    result.status = 2;
+    return result;
+  }
+  if (version) {
+    std::printf("%s %s\n", edition::PROGRAM_NAME, VARNOCK_VERSION);
+    return result;
+  }
+  if (!run->parsed()) {
+    result.mode = CommandLine::INTERACTIVE;
+    result.csv = csv;
+    return result;
+  }
+  if (!run->remaining().empty()) {
+    refuse_line(program() + " run",
+                extra_refusal(run->remaining().front(), program() + " run", true));
+    result.status = 2;
+    return result;
+  }
+  for (const auto& [on, off, name] :
+       {std::tuple{options.temporal_diff, options.no_temporal_diff, "temporal"},
+        std::tuple{options.spatial_diff, options.no_spatial_diff, "spatial"}}) {
+    if (on && off) {
+      refuse_line(program() + " run", std::string("--no-") + name + "-diff: contradicts --" + name +
+                                          "-diff; give one of them");
+      result.status = 2;
+      return result;
+    }
+  }
+  result.mode = CommandLine::BATCH;
+  result.given = given_of(options);
+  result.outputs = options.outputs;
+  // --csv before the command counts as well.
+  if (options.csv_option->count() == 0) result.outputs.csv = csv;
+  return result;
+}
+
+}  // namespace varnock

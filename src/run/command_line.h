@@ -1,0 +1,33 @@
+// The command line of both editions:
+//
+//   varnock                      the interactive program
+//   varnock --csv FILE           the same, every run's tables also as tidy CSV
+//   varnock run [OPTIONS] DATA   one analysis, no dialogue (the batch front end)
+//   varnock --help | -h | --version, varnock run --help
+#pragma once
+
+#include <string>
+
+#include "base/parameters.h"
+#include "run/batch_parameters.h"
+
+namespace varnock {
+
+struct CommandLine {
+  enum Mode {
+    INTERACTIVE,  // the dialogue, with `csv` when given
+    BATCH,        // `given` and `outputs` hold the run's options
+    FINISHED,     // help, version or a refused command line: exit with `status`
+  } mode = INTERACTIVE;
+  int status = 0;
+  std::string csv;
+  GivenParameters given;
+  BatchOutputs outputs;
+};
+
+// Without arguments: INTERACTIVE at once, nothing parsed or written. Help and
+// the version go to standard output (status 0), a refusal to standard error as
+// one line (status 2). `defaults` (INITIALIZE) are shown in the help.
+CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaults);
+
+}  // namespace varnock

@@ -1,0 +1,319 @@
+// `varnock run` against the interactive program: for each parameter set the
+// interactive program is driven through a pipe (once as it is, once with
+// --csv) and `run` is given the same parameters as options. The results
+// files and the scratch files must be the same bytes, the two CSV files the
+// same, every CSV number the number the results file prints (read back by
+// python3's csv module), and the notes of the reconciliation the same.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/profile.h"
+#include "helpers/batch_support.h"
+#include "helpers/run_binary.h"
+#include "helpers/scripted_console.h"
+
+namespace varnock::testing {
+namespace {
+
+// One parameter as the dialogue takes it (change item, answer, and a typed
+// line after the dialogue for weights and barriers) and as `run` takes it.
+struct Setting {
+  int item;
+  std::string answer;
+  std::string typed;  // typed after the dialogue (weights, barrier strengths)
+  std::vector<std::string> options;
+};
+
+// The dialogue's codes, from its listing ("1=rook; 2=bishop; ...").
+Setting pattern(const std::string& word) {
+  const char* words[] = {"rook", "bishop", "queen", "square", "across-rows", "down-rows", "besag"};
+  int code = 0;
+  for (int i = 0; i < 7; ++i)
+    if (word == words[i]) code = i + 1;
+  return {5, std::to_string(code), "", {"--pattern", word}};
+}
+Setting transform(const std::string& word) {
+  const char* words[] = {"none", "logistic", "monomolecular", "arcsine", "log", "square", "sqrt"};
+  int code = 0;
+  for (int i = 0; i < 7; ++i)
+    if (word == words[i]) code = i;
+  return {10, std::to_string(code), "", {"--transform", word}};
+}
+Setting weights(const std::string& word) {
+  const int code = word == "binary" ? 1 : word == "inverse" ? 2 : 3;
+  return {9, std::to_string(code), "", {"--weights", word}};
+}
+// Typed weights: the dialogue reads them separated by blanks.
+Setting typed_weights(const std::string& list) {
+  std::string typed = list;
+  for (char& c : typed)
+    if (c == ',') c = ' ';
+  return {9, "4", typed, {"--weights", list}};
+}
+Setting barriers(const std::string& list) {
+  std::string typed = list;
+  for (char& c : typed)
+    if (c == ',') c = ' ';
+  return {11, "1", typed, {"--barriers", list}};
+}
+Setting spatial_lag(int n) {
+  return {6, std::to_string(n), "", {"--spatial-lag", std::to_string(n)}};
+}
+Setting temporal_lag(int n) {
+  return {7, std::to_string(n), "", {"--temporal-lag", std::to_string(n)}};
+}
+Setting asymptote(const std::string& x) {
+  return {8, x, "", {"--asymptote", x}};
+}
+Setting title(const std::string& text) {
+  return {4, text, "", {"--title", text}};
+}
+const Setting TEMPORAL_DIFF{12, "1", "", {"--temporal-diff"}};
+const Setting SPATIAL_DIFF{13, "1", "", {"--spatial-diff"}};
+
+struct ParameterCase {
+  const char* name;
+  std::vector<Setting> settings;
+  int rows = 15, columns = 5, times = 9;  // the data file's lattice; `run` takes it from the file
+  bool append = false;
+};
+
+const ParameterCase CASES[] = {
+    {"defaults", {}},
+    {"bishop-inverse-space-time",
+     {pattern("bishop"), spatial_lag(2), weights("inverse"), transform("none"), temporal_lag(2)}},
+    {"queen-inverse-square-monomolecular",
+     {pattern("queen"), weights("inverse-square"), transform("monomolecular"), asymptote("80"),
+      temporal_lag(0)}},
+    {"square-typed-weights-log",
+     {pattern("square"), typed_weights("1,0.5,0.25,0.125"), transform("log"), temporal_lag(1)}},
+    {"across-rows-barriers-sqrt",
+     {pattern("across-rows"), spatial_lag(2), barriers("1,0.5,0.25,1,2"), transform("sqrt"),
+      temporal_lag(0)}},
+    {"down-rows-temporal-diff-square",
+     {pattern("down-rows"), TEMPORAL_DIFF, temporal_lag(2), transform("square")}},
+    {"besag-lowered-lag-arcsine",
+     {pattern("besag"), spatial_lag(8), transform("arcsine"), asymptote("100"), temporal_lag(0)},
+     6,
+     6,
+     5},
+    {"spatial-diff-title",
+     {SPATIAL_DIFF, weights("inverse"), title("Field 3, \"north\" plots"), temporal_lag(1),
+      transform("none")}},
+    {"both-differencings-typed-weights-barriers",
+     {pattern("queen"), TEMPORAL_DIFF, SPATIAL_DIFF, typed_weights("1,1,0.5,0.25"),
+      barriers("1,1,0.5,1,1"), temporal_lag(2)}},
+    // Both lag orders lowered with notes; the weights typed for order 10, of
+    // which the lowered order takes the first.
+    {"lowered-lags-typed-weights",
+     {spatial_lag(10), temporal_lag(9),
+      typed_weights("1,0.9,0.8,0.7,0.6,0.5,0.4,0.3,0.2,0.1,0.05")}},
+    {"append", {pattern("rook"), transform("none"), temporal_lag(0)}, 15, 5, 9, true},
+    {"logistic-asymptote-with-exponent",
+     {transform("logistic"), asymptote("8E1"), temporal_lag(3), spatial_lag(2)}},
+    {"spatial-lag-0-spatial-diff-typed-weights",
+     {spatial_lag(0), SPATIAL_DIFF, typed_weights("1,0.5"), temporal_lag(0)}},
+    // One time: the temporal lag order 1 is lowered to -1, the purely spatial path.
+    {"one-time", {pattern("queen"), temporal_lag(1), spatial_lag(2)}, 4, 4, 1},
+};
+
+std::string dialogue_input(const ParameterCase& c) {
+  std::vector<Setting> settings;
+  if (c.rows != 15) settings.push_back({1, std::to_string(c.rows), "", {}});
+  if (c.columns != 5) settings.push_back({2, std::to_string(c.columns), "", {}});
+  if (c.times != 9) settings.push_back({3, std::to_string(c.times), "", {}});
+  settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+
+  std::string input = std::string("data.txt\nres.txt\n") + (c.append ? "A" : "O") + "\n";
+  if (settings.empty()) {
+    input += "n\n";
+  } else {
+    input += "y\n";
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+      input += std::to_string(settings[i].item) + "\n" + settings[i].answer + "\n";
+      input += i + 1 < settings.size() ? "y\n" : "n\n";
+    }
+  }
+  // The weights are asked before the barrier strengths.
+  for (int item : {9, 11})
+    for (const Setting& s : settings)
+      if (s.item == item && !s.typed.empty()) input += s.typed + "\n";
+  // Every pause takes any line, and "n" at "Another run? (Y/N)" ends.
+  for (int i = 0; i < 100; ++i)
+    input += "n\n";
+  return input;
+}
+
+std::vector<std::string> run_arguments(const ParameterCase& c) {
+  std::vector<std::string> args{"run", "data.txt"};
+  for (const Setting& s : c.settings)
+    args.insert(args.end(), s.options.begin(), s.options.end());
+  if (c.append) args.push_back("--append");
+  return args;
+}
+
+std::vector<std::string> notes_in(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> notes;
+  for (const std::string& line : split_lines(text))
+    if (line.rfind(prefix + "NOTE:", 0) == 0) notes.push_back(line.substr(prefix.size()));
+  return notes;
+}
+
+constexpr const char* EARLIER = "the results of an earlier start\n";
+
+class BatchRunTest : public ::testing::Test {
+ protected:
+  // A fresh directory with the case's data file (and results file to append to).
+  std::string directory(const std::string& name, const ParameterCase& c) {
+    const std::string d = dir.path() + "/" + name;
+    std::filesystem::create_directory(d);
+    write_file(d + "/data.txt", lattice_data(c.rows, c.columns, c.times));
+    if (c.append) write_file(d + "/res.txt", EARLIER);
+    return d;
+  }
+  TempDir dir;
+};
+
+TEST_F(BatchRunTest, SameResultsAsTheInteractiveProgram) {
+  for (const ParameterCase& c : CASES) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.name;
+    const std::string plain = directory(name + "-plain", c);
+    const std::string with_csv = directory(name + "-csv", c);
+    const std::string batch = directory(name + "-batch", c);
+    const std::string to_stdout = directory(name + "-stdout", c);
+
+    const RunResult dialogue = run_program_in(plain, dialogue_input(c));
+    ASSERT_EQ(dialogue.status, 0) << dialogue.output << dialogue.errors;
+    const RunResult dialogue_csv =
+        run_program_in(with_csv, dialogue_input(c), 60, VARNOCK_BINARY, {"--csv", "out.csv"});
+    ASSERT_EQ(dialogue_csv.status, 0) << dialogue_csv.errors;
+    std::vector<std::string> args = run_arguments(c);
+    args.insert(args.end(), {"--results", "res.txt", "--csv", "out.csv"});
+    const RunResult run = run_program_in(batch, "", 60, VARNOCK_BINARY, args);
+    ASSERT_EQ(run.status, 0) << run.errors;
+
+    const std::string results = read_file(plain + "/res.txt");
+    ASSERT_NE(results.find("Contiguity pattern"), std::string::npos);
+    if (c.append) {
+      EXPECT_EQ(results.substr(0, std::string(EARLIER).size()), EARLIER);
+    }
+    EXPECT_EQ(read_file(batch + "/res.txt"), results);
+    EXPECT_EQ(read_file(with_csv + "/res.txt"), results) << "--csv changes nothing else";
+    for (const char* scratch : {"/Temp1", "/Temp2"}) {
+      EXPECT_EQ(read_file(batch + scratch), read_file(plain + scratch)) << scratch;
+      EXPECT_FALSE(read_file(plain + scratch).empty());
+    }
+    EXPECT_EQ(read_file(batch + "/out.csv"), read_file(with_csv + "/out.csv"));
+    EXPECT_FALSE(std::filesystem::exists(batch + "/out.csv.partial"));
+    bool agree = false;
+    const std::string check = check_csv(batch, "res.txt", "out.csv", agree);
+    EXPECT_TRUE(agree) << check;
+
+    // The notes the dialogue's screen shows go to standard error.
+    const std::string prefix = std::string(edition::PROGRAM_NAME) + " run: ";
+    EXPECT_EQ(notes_in(run.errors, prefix), notes_in(dialogue.output, ""));
+    EXPECT_EQ(run.output, "") << "no --echo, no --results to standard output";
+
+    // Without --results the results file's text is standard output.
+    if (!c.append) {
+      const RunResult out = run_program_in(to_stdout, "", 60, VARNOCK_BINARY, run_arguments(c));
+      ASSERT_EQ(out.status, 0) << out.errors;
+      EXPECT_EQ(out.output, results);
+    }
+  }
+}
+
+TEST_F(BatchRunTest, NotesOfTheLoweredLagOrders) {
+  // 15 x 5 rook: order 10 becomes 15 div 2 = 7; 9 times: order 9 becomes
+  // (9 - 1) div 2 - 1 = 3.
+  const ParameterCase& c = CASES[9];
+  ASSERT_EQ(std::string(c.name), "lowered-lags-typed-weights");
+  const std::string d = directory("notes", c);
+  std::vector<std::string> args = run_arguments(c);
+  args.insert(args.end(), {"--results", "res.txt"});
+  const RunResult run = run_program_in(d, "", 60, VARNOCK_BINARY, args);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string prefix = std::string(edition::PROGRAM_NAME) + " run: ";
+  EXPECT_NE(run.errors.find(prefix + "NOTE: max temp lag too large --- value was reset\n"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_NE(run.errors.find(prefix + "NOTE: max space lag too big --- value was reset\n"),
+            std::string::npos);
+  const std::string results = read_file(d + "/res.txt");
+  EXPECT_NE(results.find("Maximum spatial lag  =  7\nMaximum temporal lag =  3\n"),
+            std::string::npos);
+  EXPECT_NE(results.find("Weighting scheme = supplied by user\n"), std::string::npos);
+}
+
+TEST_F(BatchRunTest, DimensionsTakenFromTheDataFileAreStated) {
+  const ParameterCase c{"", {}, 6, 4, 3};
+  const std::string d = directory("dims", c);
+  const RunResult run =
+      run_program_in(d, "", 60, VARNOCK_BINARY, {"run", "data.txt", "--results", "res.txt"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(split_lines(run.errors).at(0),
+            std::string(edition::PROGRAM_NAME) +
+                " run: taken from \"data.txt\": --rows 6 --columns 4 --times 3");
+  EXPECT_NE(read_file(d + "/res.txt")
+                .find(" Number of lattice rows  =  6\n Number of lattice columns =  4\n"
+                      " Number of sample times  =  3\n"),
+            std::string::npos);
+}
+
+TEST_F(BatchRunTest, EchoWritesTheScreenReport) {
+  const ParameterCase c{"", {}};
+  const std::string d = directory("echo", c);
+  const RunResult run =
+      run_program_in(d, "", 60, VARNOCK_BINARY,
+                     {"run", "data.txt", "--results", "res.txt", "--echo", "--spatial-lag", "10"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  // The note of the reconciliation, then the screen's copy of the banner after
+  // the six empty lines LINEPRINT put on the screen while the results file
+  // took its copy.
+  const std::string head =
+      "NOTE: max space lag too big --- value was reset\n" + std::string(6, '\n') + "*****";
+  EXPECT_EQ(run.output.substr(0, head.size()), head);
+  EXPECT_NE(run.output.find("ASPATIAL STATISTICS WITHOUT DIFFERENCING\n"), std::string::npos);
+  EXPECT_EQ(run.output.find("Press <Enter>"), std::string::npos) << "no pause";
+}
+
+// A run-time fault ends `run` as it ends the interactive program: the same
+// number, the results file up to the fault; the CSV file is not made, its
+// partial file holds the rows written before the fault.
+TEST_F(BatchRunTest, RunTimeFaultEndsAsInTheInteractiveProgram) {
+  // The natural log transformation takes log(x + 1): -1 at time 2 is log 0,
+  // a division by zero (200).
+  const std::string data = "1 2\n3 4\n\n5 6\n7 -1\n\n";
+  const ParameterCase c{"", {}, 2, 2, 2};
+  const std::string plain = directory("fault-plain", c);
+  const std::string batch = directory("fault-batch", c);
+  write_file(plain + "/data.txt", data);
+  write_file(batch + "/data.txt", data);
+  const std::string input =
+      "data.txt\nres.txt\nO\ny\n1\n2\ny\n2\n2\ny\n3\n2\ny\n6\n1\ny\n7\n0\n"
+      "y\n10\n4\nn\n" +
+      std::string(20, '\n');
+  const RunResult dialogue = run_program_in(plain, input);
+  const RunResult run =
+      run_program_in(batch, "", 60, VARNOCK_BINARY,
+                     {"run", "data.txt", "--results", "res.txt", "--csv", "out.csv", "--transform",
+                      "log", "--temporal-lag", "0", "--spatial-lag", "1"});
+  EXPECT_EQ(dialogue.status, 200) << dialogue.output;
+  EXPECT_EQ(run.status, 200) << run.errors;
+  EXPECT_NE(run.errors.find("\nRuntime error 200 at "), std::string::npos) << run.errors;
+  EXPECT_EQ(read_file(batch + "/res.txt"), read_file(plain + "/res.txt"));
+  EXPECT_FALSE(std::filesystem::exists(batch + "/out.csv"));
+  // Time 1 was read and reported before the fault: its four statistics.
+  const std::vector<std::string> partial = split_lines(read_file(batch + "/out.csv.partial"));
+  ASSERT_EQ(partial.size(), 5u);
+  EXPECT_EQ(partial[0], "run,analysis,time,temporal_lag,spatial_lag,statistic,value");
+  EXPECT_EQ(partial[1].rfind("1,aspatial,1,,,mean,", 0), 0u);
+  EXPECT_EQ(partial[4].rfind("1,aspatial,1,,,sum_of_squares,", 0), 0u);
+}
+
+}  // namespace
+}  // namespace varnock::testing

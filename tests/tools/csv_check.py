@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Check a tidy CSV of varnock against the results file of the same runs.
+
+    python3 csv_check.py RESULTS_FILE CSV_FILE
+
+The results file is read as a person reads it: its table titles, row labels,
+column headings and row names give the place of every printed number. The CSV
+is read with the csv module. Each CSV row must name the same place as the
+printed number in the same position, and its value, at full precision, must
+round to the printed text: it lies within half a unit of the printed last
+decimal. Prints "N numbers agree" and exits 0, or names the first difference
+and exits 1.
+"""
+
+import csv
+import re
+import sys
+from decimal import Decimal
+
+HEADER = ["run", "analysis", "time", "temporal_lag", "spatial_lag", "statistic", "value"]
+# A field grows when its number is wider than the field, and then touches the
+# number before it; each field's number of decimals tells where it ends.
+ASPATIAL_ROW = re.compile(
+    r"^\s*(\d+)\s*(-?\d+\.\d{4})\s*(-?\d+\.\d{2})\s*(-?\d+\.\d{2})\s*(-?\d+\.\d{2})\s*$")
+COEFFICIENT = re.compile(r"-?\d+\.\d{4}")
+SUMMARY_RULE = "*" * 74
+
+SPACE_TIME_TITLES = {
+    "SPATIO-TEMPORAL AUTOCORRELATION COEFFICIENTS": "coefficient",
+    "Z-STATISTICS FOR AUTOCORRELATION COEFFICIENTS": "z",
+    "PARTIAL AUTOCORRELATIONS": "partial",
+    "Z-STATISTICS FOR PARTIAL AUTOCORRELATIONS": "partial_z",
+}
+SPATIAL_ROW_NAMES = {
+    "Autocorrelations": "coefficient",
+    "z-statistics": "z",
+    "Partials": "partial",
+    "z statistics": "partial_z",
+}
+ASPATIAL_STATISTICS = ["mean", "variance", "variance_mean_ratio", "sum_of_squares"]
+
+
+def printed_numbers(text):
+    """The printed numbers in order: (run, analysis, time, temporal_lag,
+    spatial_lag, statistic, printed text), empty strings where no place."""
+    numbers = []
+    run = 0
+    table = None  # ("aspatial" | "aspatial_differenced" | "space_time" | "spatial", ...)
+    statistic = None
+    time = ""
+    lags = []
+
+    def add(analysis, t, k, l, stat, value):
+        numbers.append((str(run), analysis, t, k, l, stat, value))
+
+    for line in text.split("\n"):
+        stripped = line.strip()
+        words = stripped.split()
+        if stripped == SUMMARY_RULE:
+            run += 1
+            table = None
+            continue
+        if stripped == "ASPATIAL STATISTICS WITHOUT DIFFERENCING":
+            table = "aspatial"
+            continue
+        if stripped == "ASPATIAL STATISTICS WITH DIFFERENCING":
+            table = "aspatial_differenced"
+            continue
+        if stripped in SPACE_TIME_TITLES:
+            table, statistic = "space_time", SPACE_TIME_TITLES[stripped]
+            continue
+        m = re.match(r"^SPATIAL AUTOCORRELATION COEFFICIENTS FOR TIME = +(\d+)$", stripped)
+        if m:
+            table, time = "spatial", m.group(1)
+            continue
+        if stripped == "Numerical check of trace(rp):":
+            table = "trace"
+            continue
+        if table is None or not words:
+            continue
+        if table in ("aspatial", "aspatial_differenced"):
+            m = re.match(r"^Grand (Mean|mean|var) += +(\S+)$", stripped)
+            if m:
+                stat = "grand_variance" if m.group(1) == "var" else "grand_mean"
+                add(table, "", "", "", stat, m.group(2))
+            else:
+                m = ASPATIAL_ROW.match(line)
+                if m:
+                    for stat, value in zip(ASPATIAL_STATISTICS, m.groups()[1:]):
+                        add(table, m.group(1), "", "", stat, value)
+            continue
+        if table == "trace":
+            m = re.match(r"^(Actual|Computed) trace = (\S+)$", stripped)
+            if m:
+                stat = "trace_actual" if m.group(1) == "Actual" else "trace_expected"
+                add("space_time", "", "", "", stat, m.group(2))
+            continue
+        # A coefficient table: the heading's line of spatial lag orders (whole
+        # numbers only), then rows of decimals.
+        if all(w.isdigit() for w in words):
+            lags = words
+            continue
+        if table == "space_time":
+            # The temporal lag order in 4 characters, 4 blanks, the values.
+            values = COEFFICIENT.findall(line[8:])
+            if values:
+                for l, value in zip(lags, values):
+                    add("space_time", "", line[:4].strip(), l, statistic, value)
+        else:
+            # 8 blanks, the values, the row name.
+            m = re.match(r"^ {8}([-\d. ]+?) +([A-Za-z].*)$", line)
+            if m:
+                for l, value in zip(lags, COEFFICIENT.findall(m.group(1))):
+                    add("spatial", time, "", l, SPATIAL_ROW_NAMES[m.group(2)], value)
+    return numbers
+
+
+def agrees(full, printed):
+    decimals = len(printed.split(".")[1])
+    half_unit = Decimal(1).scaleb(-decimals) / 2
+    return abs(Decimal(full) - Decimal(printed)) <= half_unit
+
+
+def main():
+    results_path, csv_path = sys.argv[1], sys.argv[2]
+    with open(results_path, encoding="latin-1") as f:
+        expected = printed_numbers(f.read())
+    with open(csv_path, newline="") as f:
+        rows = list(csv.reader(f))
+    if not rows or rows[0] != HEADER:
+        print(f"the header is {rows[:1]}, not {HEADER}")
+        return 1
+    rows = rows[1:]
+    if len(rows) != len(expected):
+        print(f"{len(rows)} CSV rows, {len(expected)} printed numbers")
+        return 1
+    for i, (row, want) in enumerate(zip(rows, expected), start=2):
+        if tuple(row[:6]) != want[:6]:
+            print(f"CSV line {i}: place {row[:6]}, the results file prints {list(want)}")
+            return 1
+        if not agrees(row[6], want[6]):
+            print(f"CSV line {i}: value {row[6]} does not round to the printed {want[6]}")
+            return 1
+    print(f"{len(rows)} numbers agree")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
