@@ -62,8 +62,8 @@ double lu_work(int order, int count) {
   return count * static_cast<double>(order) * order * order / 3.0;
 }
 
-void run(benchmark::State& state, const PermutationModel& model, const std::vector<double>& lattices,
-         double multiply_adds, double visits) {
+void run(benchmark::State& state, const PermutationModel& model,
+         const std::vector<double>& lattices, double multiply_adds, double visits) {
   EngineOptions options;
   options.permutations = PERMUTATIONS;
   options.seed = 12345;
@@ -71,8 +71,8 @@ void run(benchmark::State& state, const PermutationModel& model, const std::vect
   for (auto _ : state)
     benchmark::DoNotOptimize(run_permutations(model, lattices, options));
   state.counters["threads"] = options.threads;
-  state.counters["permutations/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * PERMUTATIONS, benchmark::Counter::kIsRate);
+  state.counters["permutations/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * PERMUTATIONS, benchmark::Counter::kIsRate);
   state.counters["multiply_adds"] = multiply_adds * (PERMUTATIONS + 1);
   state.counters["neighbour_lookups"] = visits * (PERMUTATIONS + 1);
 }
@@ -107,10 +107,30 @@ void BM_SpaceTimePermutations(benchmark::State& state, bool barriers) {
 }
 
 // Arguments: threads (0: every core this process may use).
-BENCHMARK_CAPTURE(BM_SpatialPermutations, square_L10, false)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SpatialPermutations, square_L10_barriers, true)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SpaceTimePermutations, square_L10_K5, false)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SpaceTimePermutations, square_L10_K5_barriers, true)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SpatialPermutations, square_L10, false)
+    ->Arg(2)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SpatialPermutations, square_L10_barriers, true)
+    ->Arg(2)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SpaceTimePermutations, square_L10_K5, false)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(12)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SpaceTimePermutations, square_L10_K5_barriers, true)
+    ->Arg(2)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

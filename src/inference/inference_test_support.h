@@ -39,9 +39,10 @@ class Capture : public TableConsumer {
   void begin_table(Table, int) override {}
   void begin_row(const Place&) override {}
   void value(const Place& place, long double value) override {
-    values[{place.table, place.statistic, place.time, place.temporal_lag, place.spatial_lag}] = value;
-    order.push_back({{place.table, place.statistic, place.time, place.temporal_lag, place.spatial_lag},
-                     value});
+    values[{place.table, place.statistic, place.time, place.temporal_lag, place.spatial_lag}] =
+        value;
+    order.push_back(
+        {{place.table, place.statistic, place.time, place.temporal_lag, place.spatial_lag}, value});
   }
   void end_row(const Place&) override {}
   void end_table(Table, int) override {}
@@ -120,10 +121,13 @@ class PreparedRunTest : public ProgramTest {
     p.MAX_SPACE_LAG = static_cast<std::int16_t>(L);
     p.MASK = mask;
     for (int l = 0; l <= edition::SPACE_LAG_LIMIT; ++l)
-      p.WEIGHT[l] = static_cast<std::size_t>(l) < weights.size() ? weights[static_cast<std::size_t>(l)] : 1.0;
+      p.WEIGHT[l] =
+          static_cast<std::size_t>(l) < weights.size() ? weights[static_cast<std::size_t>(l)] : 1.0;
     p.BARRIER = !barriers.empty();
     for (int c = 1; c <= CMAX; ++c)
-      p.BAR_STRENGTH[c] = static_cast<std::size_t>(c - 1) < barriers.size() ? barriers[static_cast<std::size_t>(c - 1)] : 1.0;
+      p.BAR_STRENGTH[c] = static_cast<std::size_t>(c - 1) < barriers.size()
+                              ? barriers[static_cast<std::size_t>(c - 1)]
+                              : 1.0;
     p.TEMP_FILE1.rewrite();
     p.TEMP_FILE2.rewrite();
     long double grand_total = 0;

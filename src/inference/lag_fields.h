@@ -54,7 +54,7 @@ class LagFields {
   std::vector<double> column_factor_;  // [c1 * columns + c]: barrier factor
   std::vector<std::int16_t> count_;    // [lag, cell]
   std::vector<double> scale_;          // [lag, cell]: WEIGHT[lag] / count, 0 without neighbours
-  std::vector<double> mass_;  // [lag, cell]: sum of the neighbours' weights / count - 1
+  std::vector<double> mass_;           // [lag, cell]: sum of the neighbours' weights / count - 1
   // The other patterns: each (lag, cell)'s neighbours and barrier factors.
   std::vector<std::int32_t> first_;  // [lag, cell] .. [lag, cell + 1] in the lists
   std::vector<std::int32_t> neighbour_;

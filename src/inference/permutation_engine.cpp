@@ -22,7 +22,9 @@ class Work {
  public:
   Work(const PermutationModel& model, const std::vector<double>& lattices,
        const EngineOptions& options)
-      : model_(model), lattices_(lattices), options_(options),
+      : model_(model),
+        lattices_(lattices),
+        options_(options),
         values_(model.value_count()),
         permuted_(static_cast<std::size_t>(options.permutations) * values_) {}
 
@@ -120,7 +122,8 @@ std::vector<ValueSummary> run_permutations(const PermutationModel& model,
     for (int v = next.fetch_add(1); v < count; v = next.fetch_add(1)) {
       if (!defined[v]) continue;
       std::vector<double> permuted = work.permuted(v);
-      summaries[static_cast<std::size_t>(v)] = summarise(observed[static_cast<std::size_t>(v)], permuted);
+      summaries[static_cast<std::size_t>(v)] =
+          summarise(observed[static_cast<std::size_t>(v)], permuted);
     }
   });
   return summaries;

@@ -39,7 +39,8 @@ double mean_of(const Lattice& l) {
   return s / static_cast<double>(l.size());
 }
 
-SpatialPermutationModel spatial_model(const NeighbourDesign& d, const std::vector<Lattice>& series) {
+SpatialPermutationModel spatial_model(const NeighbourDesign& d,
+                                      const std::vector<Lattice>& series) {
   std::vector<int> times;
   std::vector<double> means;
   for (std::size_t t = 0; t < series.size(); ++t) {

@@ -46,7 +46,8 @@ void write_summaries(InferenceProgram& p, Table table, int time, int row_first, 
                         table == Table::SPATIAL_PARTIALS_PERMUTATION;
   p.TABLES.begin_table(table, time);
   if (table != Table::SPATIAL_PARTIALS_PERMUTATION) {
-    p.TABLES.value({table, Statistic::PERMUTATIONS, time}, static_cast<long double>(p.PERMUTATIONS));
+    p.TABLES.value({table, Statistic::PERMUTATIONS, time},
+                   static_cast<long double>(p.PERMUTATIONS));
     p.TABLES.value({table, Statistic::SEED, time}, static_cast<long double>(p.SEED));
   }
   for (int row = 0; row < 6; ++row) {
@@ -56,7 +57,8 @@ void write_summaries(InferenceProgram& p, Table table, int time, int row_first, 
       p.TABLES.begin_row(place);
       for (int l = first_lag; l <= p.MAX_SPACE_LAG; ++l) {
         double value = 0.0;
-        if (summary_value(at(k, l), row, value)) p.TABLES.value({table, statistic, time, k, l}, value);
+        if (summary_value(at(k, l), row, value))
+          p.TABLES.value({table, statistic, time, k, l}, value);
       }
       p.TABLES.end_row(place);
     }

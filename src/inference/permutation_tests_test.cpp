@@ -39,13 +39,46 @@ struct RunCase {
 // the weighting schemes: binary, inverse lag, inverse squared lag, typed.
 const RunCase RUN_CASES[] = {
     {"RookSpatial", 9, 11, 3, ROOK, 0, 4, {}, {}},
-    {"BishopSpatialInverseLagBarriers", 9, 11, 3, BISHOP, 0, 3, {1, 1, 0.5, 1.0 / 3}, {1, 0.5, 0.2, 1, 0.8, 1.5, 1, 1, 0.3, 1, 1}},
-    {"QueenSpaceTimeTypedBarriers", 8, 8, 5, QUEEN, 2, 3, {2, 0.7, 0.3, 1.6}, {0.9, 1, 0.4, 1, 1, 0.6, 1, 1}},
-    {"SquareSpatialBarriersWithZero", 10, 12, 3, SQUARE, 0, 5, {}, {1, 0.5, 0, 1, 1.3, 1, 0.7, 1, 1, 0.5, 1, 1}},
+    {"BishopSpatialInverseLagBarriers",
+     9,
+     11,
+     3,
+     BISHOP,
+     0,
+     3,
+     {1, 1, 0.5, 1.0 / 3},
+     {1, 0.5, 0.2, 1, 0.8, 1.5, 1, 1, 0.3, 1, 1}},
+    {"QueenSpaceTimeTypedBarriers",
+     8,
+     8,
+     5,
+     QUEEN,
+     2,
+     3,
+     {2, 0.7, 0.3, 1.6},
+     {0.9, 1, 0.4, 1, 1, 0.6, 1, 1}},
+    {"SquareSpatialBarriersWithZero",
+     10,
+     12,
+     3,
+     SQUARE,
+     0,
+     5,
+     {},
+     {1, 0.5, 0, 1, 1.3, 1, 0.7, 1, 1, 0.5, 1, 1}},
     // Far from 0, small weights make the lag variables nearly constant
     // (WEIGHT times a mean, less the mean) and nearly collinear, more than the
     // compact edition's determinants can carry: values near 0 here.
-    {"SquareSpaceTimeInverseSquared", 9, 9, 6, SQUARE, 3, 4, {1, 1, 0.25, 1.0 / 9, 1.0 / 16}, {}, -30},
+    {"SquareSpaceTimeInverseSquared",
+     9,
+     9,
+     6,
+     SQUARE,
+     3,
+     4,
+     {1, 1, 0.25, 1.0 / 9, 1.0 / 16},
+     {},
+     -30},
     {"SquareSpaceTimeBarriers", 7, 10, 5, SQUARE, 2, 3, {}, {0.5, 1, 1, 0.2, 1, 1, 0.9, 1, 1, 1}},
     {"BesagSpatialBarriers", 12, 12, 2, BESAG, 0, 7, {}, {1, 1, 0.5, 1, 1, 1, 0.3, 1, 1, 1, 1, 1}},
     {"AcrossRowsSpaceTime", 6, 10, 5, X, 1, 4, {1, 1, 0.5, 1.0 / 3, 0.25}, {}},
@@ -87,7 +120,8 @@ TEST_P(Agreement, ObservedValuesAreTheReportsCoefficientsAndPartials) {
       for (int l = 0; l <= c.L; ++l) {
         ASSERT_TRUE(defined[model.coefficient_index(k, l)] && defined[model.partial_index(k, l)]);
         EXPECT_NEAR(values[model.coefficient_index(k, l)],
-                    capture.at(Table::SPACE_TIME_COEFFICIENTS, Statistic::COEFFICIENT, 0, k, l), AGREEMENT)
+                    capture.at(Table::SPACE_TIME_COEFFICIENTS, Statistic::COEFFICIENT, 0, k, l),
+                    AGREEMENT)
             << "k " << k << " l " << l;
         EXPECT_NEAR(values[model.partial_index(k, l)],
                     capture.at(Table::SPACE_TIME_PARTIALS, Statistic::PARTIAL, 0, k, l), AGREEMENT)
@@ -171,7 +205,8 @@ TEST_F(PermutationTests, TimeWithoutVariationGetsTheNote) {
   for (int t : {1, 3}) {
     for (int l : {1, 2}) {
       EXPECT_TRUE(capture.has(Table::SPATIAL_PERMUTATION, Statistic::P_SIM, t, 0, l));
-      EXPECT_TRUE(capture.has(Table::SPATIAL_PARTIALS_PERMUTATION, Statistic::PARTIAL_P_SIM, t, 0, l));
+      EXPECT_TRUE(
+          capture.has(Table::SPATIAL_PARTIALS_PERMUTATION, Statistic::PARTIAL_P_SIM, t, 0, l));
     }
     EXPECT_FALSE(capture.has(Table::SPATIAL_PERMUTATION, Statistic::P_SIM, t, 0, 0));
   }
@@ -218,12 +253,13 @@ TEST_F(PermutationTests, SpatialTablesLayout) {
     EXPECT_EQ(lines[at + 9], "            0       1       2   ");
     EXPECT_EQ(lines[at + 10], std::string(32, '-'));
     const long double c2 = capture.at(Table::SPATIAL_PERMUTATION, Statistic::P_SIM, t, 0, 2);
-    EXPECT_EQ(lines[at + 11], std::string(16, ' ') + "  0.0500" + fixed(c2, 8, 4) +
-                                  "         Autocorrelations");
+    EXPECT_EQ(lines[at + 11],
+              std::string(16, ' ') + "  0.0500" + fixed(c2, 8, 4) + "         Autocorrelations");
     EXPECT_EQ(lines[at + 12], "");
     std::string partials(16, ' ');
     for (int l = 1; l <= 2; ++l)
-      partials += fixed(capture.at(Table::SPATIAL_PARTIALS_PERMUTATION, Statistic::PARTIAL_P_SIM, t, 0, l), 8, 4);
+      partials += fixed(
+          capture.at(Table::SPATIAL_PARTIALS_PERMUTATION, Statistic::PARTIAL_P_SIM, t, 0, l), 8, 4);
     EXPECT_EQ(lines[at + 13], partials + "         Partials");
   }
 }

@@ -22,7 +22,8 @@ void ProgressBar::update(long done, long total, double elapsed) {
   line.append(static_cast<std::size_t>(filled), '=');
   line.append(static_cast<std::size_t>(BAR - filled), ' ');
   char tail[64];
-  const double left = done > 0 ? elapsed * static_cast<double>(total - done) / static_cast<double>(done) : 0.0;
+  const double left =
+      done > 0 ? elapsed * static_cast<double>(total - done) / static_cast<double>(done) : 0.0;
   std::snprintf(tail, sizeof tail, "] %3d%%  %ld s left", static_cast<int>(share * 100.0),
                 static_cast<long>(std::lround(left)));
   line += tail;

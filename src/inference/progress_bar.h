@@ -10,7 +10,8 @@ namespace varnock {
 class ProgressBar {
  public:
   // `out` null: the bar stays silent (standard error is not a terminal).
-  explicit ProgressBar(std::FILE* out, double min_seconds = 1.0) : out_(out), min_seconds_(min_seconds) {}
+  explicit ProgressBar(std::FILE* out, double min_seconds = 1.0)
+      : out_(out), min_seconds_(min_seconds) {}
 
   // `done` of `total` units of work after `elapsed` seconds.
   void update(long done, long total, double elapsed);
@@ -23,7 +24,7 @@ class ProgressBar {
   std::FILE* out_;
   double min_seconds_;
   bool shown_ = false;
-  int width_ = 0;         // of the last line drawn
+  int width_ = 0;        // of the last line drawn
   double drawn_at_ = 0;  // its time
 };
 

@@ -19,14 +19,18 @@ struct SpaceTimeWorkspace : PermutationModel::Workspace {
 
 SpaceTimePermutationModel::SpaceTimePermutationModel(const NeighbourDesign& design, int times,
                                                      int max_temp_lag, double grand_mean)
-    : fields_(design), times_(times), K_(max_temp_lag), L_(design.max_lag),
+    : fields_(design),
+      times_(times),
+      K_(max_temp_lag),
+      L_(design.max_lag),
       grand_mean_(grand_mean) {
   assert(K_ >= 1 && K_ < times_);
 }
 
 std::unique_ptr<PermutationModel::Workspace> SpaceTimePermutationModel::make_workspace() const {
   auto w = std::make_unique<SpaceTimeWorkspace>();
-  const std::size_t lags = static_cast<std::size_t>(L_ + 1), dim = static_cast<std::size_t>(variables());
+  const std::size_t lags = static_cast<std::size_t>(L_ + 1),
+                    dim = static_cast<std::size_t>(variables());
   w->fields.resize(static_cast<std::size_t>(times_) * lags * cells());
   w->products.resize(static_cast<std::size_t>(K_ + 1) * times_ * lags * lags);
   w->gram.resize(dim * dim);
@@ -51,13 +55,15 @@ void SpaceTimePermutationModel::evaluate(const double* lattices, Workspace& work
   for (int t = 1; t <= T; ++t)
     fields_.compute(lattices + static_cast<std::size_t>(t - 1) * n, grand_mean_,
                     &w.fields[(t - 1) * field_size], w.prefix);
-  auto products = [&](int d, int t) { return &w.products[(static_cast<std::size_t>(d) * T + (t - 1)) * block]; };
+  auto products = [&](int d, int t) {
+    return &w.products[(static_cast<std::size_t>(d) * T + (t - 1)) * block];
+  };
   // Time after time, so that the fields of the K + 1 times in use stay in the
   // cache.
   for (int t = 1; t <= T; ++t) {
     for (int d = 0; d <= K_ && d < t; ++d)
-      cross_products(&w.fields[(t - 1) * field_size], &w.fields[(t - 1 - d) * field_size], lags,
-                     n, d == 0, products(d, t));
+      cross_products(&w.fields[(t - 1) * field_size], &w.fields[(t - 1 - d) * field_size], lags, n,
+                     d == 0, products(d, t));
   }
 
   for (int k1 = 0; k1 <= K_; ++k1) {

@@ -15,9 +15,10 @@ struct SpatialWorkspace : PermutationModel::Workspace {
 }  // namespace
 
 SpatialPermutationModel::SpatialPermutationModel(const NeighbourDesign& design,
-                                                 std::vector<int> times,
-                                                 std::vector<double> means)
-    : fields_(design), max_lag_(design.max_lag), times_(std::move(times)),
+                                                 std::vector<int> times, std::vector<double> means)
+    : fields_(design),
+      max_lag_(design.max_lag),
+      times_(std::move(times)),
       means_(std::move(means)) {}
 
 std::unique_ptr<PermutationModel::Workspace> SpatialPermutationModel::make_workspace() const {
@@ -29,8 +30,8 @@ std::unique_ptr<PermutationModel::Workspace> SpatialPermutationModel::make_works
   return w;
 }
 
-void SpatialPermutationModel::evaluate(const double* lattices, Workspace& workspace,
-                                       double* values, bool* defined) const {
+void SpatialPermutationModel::evaluate(const double* lattices, Workspace& workspace, double* values,
+                                       bool* defined) const {
   auto& w = static_cast<SpatialWorkspace&>(workspace);
   const int n = cells(), dim = fields_.lags(), L = max_lag_;
   std::fill(values, values + value_count(), 0.0);
@@ -65,7 +66,8 @@ bool spatial_time_varies(const NeighbourDesign& design, const double* lattice, d
   for (int l = 0; l < fields.lags(); ++l) {
     double squares = 0.0;
     for (int i = 0; i < n; ++i)
-      squares += values[static_cast<std::size_t>(l) * n + i] * values[static_cast<std::size_t>(l) * n + i];
+      squares +=
+          values[static_cast<std::size_t>(l) * n + i] * values[static_cast<std::size_t>(l) * n + i];
     if (!(squares > 0.0)) return false;
   }
   return true;

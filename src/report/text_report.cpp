@@ -196,8 +196,8 @@ void TextReport::begin_row(const Place& row) {
     next_column_ = 0;
     if (!row_shown_) return;
     permutation_heading();
-    const bool spatial = row.table == Table::SPATIAL_PERMUTATION ||
-                         row.table == Table::SPATIAL_PARTIALS_PERMUTATION;
+    const bool spatial =
+        row.table == Table::SPATIAL_PERMUTATION || row.table == Table::SPATIAL_PARTIALS_PERMUTATION;
     both(p_, spatial ? "        " : integer(row.temporal_lag, 4) + "    ");
     return;
   }
@@ -253,7 +253,8 @@ void TextReport::end_row(const Place& row) {
   if (is_permutation(row.table)) {
     if (!row_shown_) return;
     row_shown_ = false;
-    if (row.table == Table::SPATIAL_PERMUTATION || row.table == Table::SPATIAL_PARTIALS_PERMUTATION) {
+    if (row.table == Table::SPATIAL_PERMUTATION ||
+        row.table == Table::SPATIAL_PARTIALS_PERMUTATION) {
       // The row name stands after the last column, as in the time's table.
       for (; next_column_ <= p.MAX_SPACE_LAG; ++next_column_)
         both(p, NO_VALUE);

@@ -24,7 +24,9 @@ struct DriverState {
 };
 
 struct Program : InferenceProgram, DriverState {
-  explicit Program(Console& c) : InferenceProgram(c), TEXT_REPORT(*this) { TABLES.add(TEXT_REPORT); }
+  explicit Program(Console& c) : InferenceProgram(c), TEXT_REPORT(*this) {
+    TABLES.add(TEXT_REPORT);
+  }
 
   // Every table of every later run also goes to the tidy CSV file at `path`.
   void write_csv_to(const std::string& path) {
