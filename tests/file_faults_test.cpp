@@ -159,6 +159,10 @@ TEST(FileFaults, EachStopsWithTheSystemsNumberAndKeepsTheResults) {
       // closing block ends with four empty lines).
       {"ScratchFileKeepsNoRecord", link_to("Temp1", "/dev/null"), appending + RUN_TO_THE_END,
        RECORD_MISSING, std::string(5, '\n'), "          Grand var  = ", "End of Run"},
+      // The space-time analysis reads the second scratch file too.
+      {"SecondScratchFileKeepsNoRecord", link_to("Temp2", "/dev/null"),
+       appending + "y\n7\n1\nn\n" + std::string(20, '\n'), RECORD_MISSING,
+       std::string(5, '\n'), "          Grand var  = ", "End of Run"},
   };
 
   for (const Fault& f : faults) {

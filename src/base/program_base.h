@@ -14,6 +14,7 @@
 #include "base/report_channels.h"
 #include "base/table_writer.h"
 #include "base/text.h"
+#include "base/work_tally.h"
 
 namespace varnock {
 
@@ -39,6 +40,8 @@ struct ProgramBase : ParameterSet, ReportChannels {
   // When set, receives every message of ERROR_MESSAGE as well (a batch run
   // copies them to standard error).
   std::function<void(std::string_view message, bool fatal)> message_copy;
+  // The analyses' inner work since the program started.
+  WorkTally TALLY;
 };
 
 }  // namespace varnock

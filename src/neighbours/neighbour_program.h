@@ -1,8 +1,9 @@
-// The state of the neighbourhood layer: the lag weights and barrier strengths,
-// on top of the data preparation state.
+// The state of the neighbourhood layer: the lag weights and barrier strengths
+// and the neighbour sums of the analysis, on top of the data preparation state.
 #pragma once
 
 #include "data/data_program.h"
+#include "neighbours/neighbour_sums.h"
 #include "neighbours/neighbours.h"
 #include "neighbours/weights.h"
 
@@ -15,6 +16,9 @@ struct NeighbourProgram : DataProgram, WeightState {
                      std::int16_t& COUNT) const override {
     CHECK_NEIGHBORS(*this, LAG, R1, C1, ONE, SUM, COUNT);
   }
+
+  // The neighbour sums of the running analysis (start_neighbour_sums).
+  NeighbourSums NEIGHBOUR_SUMS;
 };
 
 }  // namespace varnock

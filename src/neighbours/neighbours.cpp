@@ -1,12 +1,14 @@
 #include "neighbours/neighbours.h"
 
+#include <cassert>
+
 #include "neighbours/neighbour_program.h"
 #include "neighbours/proximity_patterns.h"
 
 namespace varnock {
 
-void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1, bool ONE,
-                     REAL& SUM, std::int16_t& COUNT) {
+void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1,
+                     bool ONE, REAL& SUM, std::int16_t& COUNT) {
   const SPACE& lattice = ONE ? p.LATTICE1.LAT1 : p.LATTICE2.LAT2;
   SUM = 0.0L;
   COUNT = 0;
@@ -15,7 +17,15 @@ void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R
     SUM = lattice(R1, C1);
     return;
   }
+  Neighbour found[MAX_NEIGHBOURS];
+  const int n = find_neighbours(p, LAG, R1, C1, found);
+  for (int i = 0; i < n; ++i)
+    add_neighbour(SUM, found[i].factor, lattice(found[i].ROW, found[i].COL));
+  COUNT = static_cast<std::int16_t>(n);
+}
 
+int find_neighbours(const NeighbourProgram& p, int LAG, int R1, int C1,
+                    Neighbour (&out)[MAX_NEIGHBOURS]) {
   // The attenuation between columns A and B: the product of the strengths of
   // every column boundary crossed.
   auto TOTAL_BARRIER = [&p](int A, int B) -> long double {
@@ -34,14 +44,18 @@ void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R
   };
 
   // The visit step for one candidate cell.
+  int COUNT = 0;
   auto BORDER = [&](int ROW, int COL) {
     if (ROW < 1 || ROW > p.ROWS || COL < 1 || COL > p.COLUMNS) return;
     REAL TBS = (p.BARRIER && COL != C1) ? TOTAL_BARRIER(COL, C1) : 1.0L;
-    SUM = SUM + (TBS * p.WEIGHT[LAG]) * lattice(ROW, COL);
-    COUNT = static_cast<std::int16_t>(COUNT + 1);
+    assert(COUNT < MAX_NEIGHBOURS);
+    out[COUNT] = {TBS * p.WEIGHT[LAG], static_cast<std::int16_t>(ROW),
+                  static_cast<std::int16_t>(COL)};
+    ++COUNT;
   };
 
   for_each_candidate(pattern_of(p.MASK), LAG, R1, C1, BORDER);
+  return COUNT;
 }
 
 int neighbour_count(MASK_TYPE mask, int rows, int columns, int lag, int r, int c) {

@@ -17,8 +17,37 @@ struct NeighbourProgram;
 // the pattern's visiting order. COUNT: their number. LAG 0 gives the centre
 // cell itself, unweighted, COUNT 1.
 // Reads MASK, ROWS, COLUMNS, BARRIER, WEIGHT, BAR_STRENGTH, LATTICE1/2.
-void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1, bool ONE,
-                     REAL& SUM, std::int16_t& COUNT);
+void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1,
+                     bool ONE, REAL& SUM, std::int16_t& COUNT);
+
+// A neighbour inside the lattice and the factor its value is multiplied by:
+// TBS * WEIGHT[LAG], with TBS the REAL attenuation between its column and the
+// centre's (1 without barriers), the product taken in extended precision.
+struct Neighbour {
+  long double factor;
+  std::int16_t ROW;
+  std::int16_t COL;
+};
+
+// Most neighbours a cell can have: the ring of the square pattern at the
+// spatial-lag limit, or the twelve Besag cells of lag 7.
+inline constexpr int MAX_NEIGHBOURS =
+    8 * edition::SPACE_LAG_LIMIT > 12 ? 8 * edition::SPACE_LAG_LIMIT : 12;
+
+// Writes the neighbours of (R1, C1) at LAG (1 or more) inside the lattice to
+// `out` in the pattern's visiting order and returns their number, the COUNT of
+// CHECK_NEIGHBORS. Its factors are the ones CHECK_NEIGHBORS applies.
+// Reads MASK, ROWS, COLUMNS, BARRIER, WEIGHT, BAR_STRENGTH.
+int find_neighbours(const NeighbourProgram& p, int LAG, int R1, int C1,
+                    Neighbour (&out)[MAX_NEIGHBOURS]);
+
+// One step of a running neighbour sum: SUM := SUM + factor * v, evaluated in
+// extended precision and rounded once, on the store into SUM. Every neighbour
+// sum of the program is accumulated by this step, from SUM = 0, in visiting
+// order.
+inline void add_neighbour(REAL& SUM, long double factor, long double v) {
+  SUM = SUM + factor * v;
+}
 
 // The number of neighbours of (r, c) at `lag` inside a rows x columns lattice
 // under `mask` (no values read). Used to check the parameters before a run.

@@ -3,9 +3,11 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "base/runtime_error.h"
-#include "neighbours/neighbours.h"
+#include "data/scratch_records.h"
+#include "neighbours/neighbour_sums.h"
 #include "spacetime/analysis_program.h"
 
 namespace varnock {
@@ -21,62 +23,91 @@ void deviation(const AnalysisProgram& p, REAL& sum, std::int16_t count) {
   if (count > 0) sum = sum / count - p.GRAND_MEAN;
 }
 
+// The neighbour sums of time t at spatial lag order l, formed from record
+// t - 1 of TEMP_FILE1 when first needed.
+const NeighbourSums& sums_at(AnalysisProgram& p, ScratchRecords& first, int t, int l) {
+  if (!p.NEIGHBOUR_SUMS.formed(t, l)) form_neighbour_sums(p, t, l, first.record(t - 1));
+  return p.NEIGHBOUR_SUMS;
+}
+
 // Step 1: the sum of squares of every lag variable (k, l), over the times s - k
-// of the reference times s = K + 1 .. T.
-void sums_of_squares(AnalysisProgram& p, DENOMINATORS& RP_DENOM) {
+// of the reference times s = K + 1 .. T. The deviations are not rounded here.
+// These are the first uses of every neighbour sum of the analysis, and of every
+// record of TEMP_FILE1.
+void sums_of_squares(AnalysisProgram& p, ScratchRecords& first, DENOMINATORS& RP_DENOM) {
   const int K = p.MAX_TEMP_LAG, L = p.MAX_SPACE_LAG, T = p.TIME;
-  REAL SUM2;
-  std::int16_t NEIGHBOR_COUNT = 0;
-  const bool ONE = true;
   for (int k = 0; k <= K; ++k) {
     const int top = k == 0 ? 0 : L;
     for (int l = 0; l <= top; ++l) {
       RP_DENOM[k][l] = 0.0L;
       for (int t = T - k; t >= K - k + 1; --t) {
-        p.TEMP_FILE1.seek(t - 1);
-        p.TEMP_FILE1.read(p.LATTICE1.LAT1);
-        for (std::int16_t r = 1; r <= p.ROWS; ++r) {
-          for (std::int16_t c = 1; c <= p.COLUMNS; ++c) {
-            CHECK_NEIGHBORS(p, static_cast<std::int16_t>(l), r, c, ONE, SUM2, NEIGHBOR_COUNT);
-            if (NEIGHBOR_COUNT > 0) {
-              const long double d = SUM2 / NEIGHBOR_COUNT - p.GRAND_MEAN;
-              RP_DENOM[k][l] = RP_DENOM[k][l] + d * d;
-            }
+        const NeighbourSums& sums = sums_at(p, first, t, l);
+        std::uint64_t terms = 0;
+        for (int cell = 0; cell < sums.cells; ++cell) {
+          const std::int16_t NEIGHBOR_COUNT = sums.count(l, cell);
+          if (NEIGHBOR_COUNT > 0) {
+            const long double d = sums.sums(t, cell)[l] / NEIGHBOR_COUNT - p.GRAND_MEAN;
+            RP_DENOM[k][l] = RP_DENOM[k][l] + d * d;
+            ++terms;
           }
         }
+        p.TALLY.multiply_adds += terms;
       }
     }
   }
 }
 
-// Step 3 (c): the sums of products of the first variable (INDEX1, SINDEX) with
-// the second variables (INDEX2, SINDEX1), SINDEX1 from FIRST down to LAST, over
-// the reference times. TEMP_FILE1 gives the first variable's lattice and
-// TEMP_FILE2 the second's, so that both times are in memory at once; the first
-// variable's neighbour mean of a cell is formed once and used for every spatial
-// lag order of the group.
-void sums_of_products(AnalysisProgram& p, int INDEX1, int SINDEX, int INDEX2, int FIRST, int LAST,
-                      REAL (&RP_NUMER)[edition::SPACE_LAG_LIMIT + 1]) {
-  const int K = p.MAX_TEMP_LAG, T = p.TIME;
-  REAL SUM1, SUM2;
-  std::int16_t NEIGHBOR_COUNT = 0;
-  for (int t = T - INDEX2; t >= K - INDEX2 + 1; --t) {
-    p.TEMP_FILE1.seek(t + INDEX2 - INDEX1 - 1);
-    p.TEMP_FILE1.read(p.LATTICE1.LAT1);
-    p.TEMP_FILE2.seek(t - 1);
-    p.TEMP_FILE2.read(p.LATTICE2.LAT2);
-    for (std::int16_t r = 1; r <= p.ROWS; ++r) {
-      for (std::int16_t c = 1; c <= p.COLUMNS; ++c) {
-        CHECK_NEIGHBORS(p, static_cast<std::int16_t>(SINDEX), r, c, true, SUM1, NEIGHBOR_COUNT);
-        deviation(p, SUM1, NEIGHBOR_COUNT);
-        for (int SINDEX1 = FIRST; SINDEX1 >= LAST; --SINDEX1) {
-          CHECK_NEIGHBORS(p, static_cast<std::int16_t>(SINDEX1), r, c, false, SUM2,
-                          NEIGHBOR_COUNT);
-          deviation(p, SUM2, NEIGHBOR_COUNT);
-          RP_NUMER[SINDEX1] = RP_NUMER[SINDEX1] + SUM1 * SUM2;
-        }
+// The lag variables' values of every formed (time, lag, cell): the deviation of
+// the neighbour mean from the grand mean, rounded to REAL as the sums of
+// products take it. Laid out as NeighbourSums: [time - 1][cell][lag].
+struct Deviations {
+  const REAL* at(int time, int cell) const {
+    return &value[(static_cast<std::size_t>(time - 1) * cells + cell) * lags];
+  }
+  int cells, lags;
+  std::vector<REAL> value;
+};
+
+Deviations deviations(const AnalysisProgram& p) {
+  const NeighbourSums& sums = p.NEIGHBOUR_SUMS;
+  Deviations dev{sums.cells, sums.lags, {}};
+  dev.value.resize(static_cast<std::size_t>(p.TIME) * sums.cells * sums.lags);
+  for (int t = 1; t <= p.TIME; ++t) {
+    for (int l = 0; l < sums.lags; ++l) {
+      if (!sums.formed(t, l)) continue;
+      for (int cell = 0; cell < sums.cells; ++cell) {
+        REAL SUM = sums.sums(t, cell)[l];
+        deviation(p, SUM, sums.count(l, cell));
+        dev.value[(static_cast<std::size_t>(t - 1) * sums.cells + cell) * sums.lags + l] = SUM;
       }
     }
+  }
+  return dev;
+}
+
+// Step 3 (c): the sums of products of the first variable (INDEX1, SINDEX) with
+// the second variables (INDEX2, SINDEX1), SINDEX1 from FIRST down to LAST, over
+// the reference times, cells row after row. Each reference time reads the
+// second variable's record of TEMP_FILE2 where it is first needed; its
+// lattices are the same as TEMP_FILE1's (the data preparation writes the same
+// lattice to both), so the values come from the deviations formed from
+// TEMP_FILE1.
+void sums_of_products(AnalysisProgram& p, ScratchRecords& second, const Deviations& dev, int INDEX1,
+                      int SINDEX, int INDEX2, int FIRST, int LAST,
+                      REAL (&RP_NUMER)[edition::SPACE_LAG_LIMIT + 1]) {
+  const int K = p.MAX_TEMP_LAG, T = p.TIME;
+  for (int t = T - INDEX2; t >= K - INDEX2 + 1; --t) {
+    second.record(t - 1);
+    const int first_time = t + INDEX2 - INDEX1;
+    assert(p.NEIGHBOUR_SUMS.formed(first_time, SINDEX));
+    assert(p.NEIGHBOUR_SUMS.formed(t, FIRST) && p.NEIGHBOUR_SUMS.formed(t, LAST));
+    for (int cell = 0; cell < dev.cells; ++cell) {
+      const REAL SUM1 = dev.at(first_time, cell)[SINDEX];
+      const REAL* SUM2 = dev.at(t, cell);
+      for (int SINDEX1 = FIRST; SINDEX1 >= LAST; --SINDEX1)
+        RP_NUMER[SINDEX1] = RP_NUMER[SINDEX1] + SUM1 * SUM2[SINDEX1];
+    }
+    p.TALLY.multiply_adds += static_cast<std::uint64_t>(dev.cells) * (FIRST - LAST + 1);
   }
 }
 
@@ -84,7 +115,8 @@ void sums_of_products(AnalysisProgram& p, int INDEX1, int SINDEX, int INDEX2, in
 // highest matrix index down; for each, one group of pairs per temporal lag
 // order INDEX2 of the second variable, from K down to INDEX1, so that every
 // unordered pair is formed once. The diagonal entries add up to ACT_TRACE.
-void correlations(AnalysisProgram& p, const DENOMINATORS& RP_DENOM, REAL& ACT_TRACE) {
+void correlations(AnalysisProgram& p, ScratchRecords& second, const Deviations& dev,
+                  const DENOMINATORS& RP_DENOM, REAL& ACT_TRACE) {
   const int K = p.MAX_TEMP_LAG, L = p.MAX_SPACE_LAG;
   REAL RP_NUMER[edition::SPACE_LAG_LIMIT + 1];
   for (int INDEX1 = K; INDEX1 >= 0; --INDEX1) {
@@ -100,7 +132,7 @@ void correlations(AnalysisProgram& p, const DENOMINATORS& RP_DENOM, REAL& ACT_TR
         if (INDEX2 == INDEX1) LAST = SINDEX;
         if (INDEX1 == 0 && INDEX2 == 0) FIRST = 0;
         // (c)
-        sums_of_products(p, INDEX1, SINDEX, INDEX2, FIRST, LAST, RP_NUMER);
+        sums_of_products(p, second, dev, INDEX1, SINDEX, INDEX2, FIRST, LAST, RP_NUMER);
         // (d)
         for (int SINDEX1 = LAST; SINDEX1 <= FIRST; ++SINDEX1) {
           const int I = matrix_index(INDEX1, SINDEX, L);
@@ -177,16 +209,29 @@ void COEFFICIENTS(AnalysisProgram& p) {
   // The run driver refuses a negative spatial lag order before any analysis.
   assert(K >= 1 && K <= TEMP_LAG_LIMIT && L >= 0 && L <= edition::SPACE_LAG_LIMIT);
 
+  // Each record of the scratch files is read once, where it is first needed,
+  // and each neighbour sum is formed once.
+  ScratchRecords first(p.TEMP_FILE1, p.TIME);
+  ScratchRecords second(p.TEMP_FILE2, p.TIME);
+  start_neighbour_sums(p);
+
   // 1.
   DENOMINATORS RP_DENOM;
-  sums_of_squares(p, RP_DENOM);
+  sums_of_squares(p, first, RP_DENOM);
+  const Deviations dev = deviations(p);
 
   // 2. The trace expected of a correlation matrix of N lag variables.
   const REAL COM_TRACE = static_cast<long double>((L + 1) * K + 1);
   REAL ACT_TRACE = 0.0L;
 
   // 3.
-  correlations(p, RP_DENOM, ACT_TRACE);
+  correlations(p, second, dev, RP_DENOM, ACT_TRACE);
+  // The lattice buffers are left with the records read last, those of time
+  // K + 1, which a later run's smaller lattice keeps beyond its own cells.
+  if (p.TIME > K) {
+    p.LATTICE1.LAT1 = first.record(K);
+    p.LATTICE2.LAT2 = second.record(K);
+  }
 
   // 4 to 9.
   write_trace_check(p, ACT_TRACE, COM_TRACE);

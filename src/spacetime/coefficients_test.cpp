@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,124 @@ TEST_F(Coefficients, GeneratedSeriesMatchesTheDefinitionUnderEveryIndex) {
       EXPECT_NEAR(value_in(row, l), r, 0.00005L + 1e-9L) << "k " << k << " l " << l;
       EXPECT_NEAR(value_in(z_row, l), r / std::sqrt(variance[k]), 0.00005L + 1e-9L)
           << "k " << k << " l " << l;
+    }
+  }
+}
+
+// The literal reading of the correlations: every neighbour sum formed afresh
+// by CHECK_NEIGHBORS on the lattices read from the scratch files for each pair
+// of lag variables, the first variable's from Temp1 and the second's from
+// Temp2, rounded and summed where and in the order the analysis has them.
+MATRIX literal_reading(AnalysisProgram& p) {
+  const int K = p.MAX_TEMP_LAG, L = p.MAX_SPACE_LAG, T = p.TIME;
+  REAL DENOM[TEMP_LAG_LIMIT + 1][edition::SPACE_LAG_LIMIT + 1];
+  REAL SUM1, SUM2;
+  std::int16_t COUNT;
+  for (int k = 0; k <= K; ++k) {
+    for (int l = 0; l <= (k == 0 ? 0 : L); ++l) {
+      DENOM[k][l] = 0.0L;
+      for (int t = T - k; t >= K - k + 1; --t) {
+        p.TEMP_FILE1.seek(t - 1);
+        p.TEMP_FILE1.read(p.LATTICE1.LAT1);
+        for (std::int16_t r = 1; r <= p.ROWS; ++r) {
+          for (std::int16_t c = 1; c <= p.COLUMNS; ++c) {
+            CHECK_NEIGHBORS(p, static_cast<std::int16_t>(l), r, c, true, SUM2, COUNT);
+            if (COUNT > 0) {
+              const long double d = SUM2 / COUNT - p.GRAND_MEAN;
+              DENOM[k][l] = DENOM[k][l] + d * d;
+            }
+          }
+        }
+      }
+    }
+  }
+  MATRIX RP;
+  for (int I1 = K; I1 >= 0; --I1) {
+    for (int S = (I1 == 0 ? 0 : L); S >= 0; --S) {
+      int FIRST = L, LAST = 0;
+      for (int I2 = K; I2 >= I1; --I2) {
+        REAL NUMER[edition::SPACE_LAG_LIMIT + 1];
+        for (REAL& n : NUMER)
+          n = 0.0L;
+        if (I2 == I1) LAST = S;
+        if (I1 == 0 && I2 == 0) FIRST = 0;
+        for (int t = T - I2; t >= K - I2 + 1; --t) {
+          p.TEMP_FILE1.seek(t + I2 - I1 - 1);
+          p.TEMP_FILE1.read(p.LATTICE1.LAT1);
+          p.TEMP_FILE2.seek(t - 1);
+          p.TEMP_FILE2.read(p.LATTICE2.LAT2);
+          for (std::int16_t r = 1; r <= p.ROWS; ++r) {
+            for (std::int16_t c = 1; c <= p.COLUMNS; ++c) {
+              CHECK_NEIGHBORS(p, static_cast<std::int16_t>(S), r, c, true, SUM1, COUNT);
+              if (COUNT > 0) SUM1 = SUM1 / COUNT - p.GRAND_MEAN;
+              for (int S1 = FIRST; S1 >= LAST; --S1) {
+                CHECK_NEIGHBORS(p, static_cast<std::int16_t>(S1), r, c, false, SUM2, COUNT);
+                if (COUNT > 0) SUM2 = SUM2 / COUNT - p.GRAND_MEAN;
+                NUMER[S1] = NUMER[S1] + SUM1 * SUM2;
+              }
+            }
+          }
+        }
+        for (int S1 = LAST; S1 <= FIRST; ++S1) {
+          const int I = matrix_index(I1, S, L), J = matrix_index(I2, S1, L);
+          RP[I][J] = NUMER[S1] / std::sqrt(DENOM[I2][S1] * DENOM[I1][S]);
+          RP[J][I] = RP[I][J];
+        }
+      }
+    }
+  }
+  return RP;
+}
+
+// Square pattern on 6 x 5, seven times, K = 3, L = 4, barriers with uneven
+// strengths and weights that no binary fraction holds: the correlations are
+// the literal reading's bit for bit, and the lattice buffers are left with the
+// records that reading reads last, record K of both files (each record carries
+// its number in cell (20, 20), outside the lattice).
+TEST_F(Coefficients, CorrelationsAreTheLiteralReadingsBitForBit) {
+  const int rows = 6, columns = 5, K = 3, L = 4;
+  std::vector<Lattice> times(7, Lattice(rows * columns));
+  unsigned seed = 77;
+  for (Lattice& lattice : times) {
+    for (long double& v : lattice) {
+      seed = seed * 1103515245u + 12345u;
+      v = static_cast<long double>(seed >> 8) / 65536.0L / 3.0L;
+    }
+  }
+  prepare(rows, columns, SQUARE, K, L, times);
+  p.BARRIER = true;
+  const long double strengths[] = {0.9L, 0.35L, 1.2L, 0.7L, 1.0L / 3};
+  for (int k = 1; k <= columns; ++k)
+    p.BAR_STRENGTH[k] = strengths[k - 1];
+  const long double weights[] = {1, 0.8L, 1.0L / 3, 0.27L, 0.6L};
+  for (int l = 0; l <= L; ++l)
+    p.WEIGHT[l] = weights[l];
+  p.TEMP_FILE1.rewrite();
+  p.TEMP_FILE2.rewrite();
+  for (std::size_t t = 0; t < times.size(); ++t) {
+    SPACE space{};
+    for (int r = 1; r <= rows; ++r) {
+      for (int c = 1; c <= columns; ++c)
+        space(r, c) = times[t][(r - 1) * columns + c - 1];
+    }
+    space(20, 20) = 100 + static_cast<int>(t);
+    p.TEMP_FILE1.write(space);
+    space(20, 20) = 200 + static_cast<int>(t);
+    p.TEMP_FILE2.write(space);
+  }
+
+  COEFFICIENTS(p);
+  const MATRIX analysis = p.RP;
+  EXPECT_EQ(p.LATTICE1.LAT1(20, 20), 100 + K);
+  EXPECT_EQ(p.LATTICE2.LAT2(20, 20), 200 + K);
+
+  const MATRIX literal = literal_reading(p);
+  const int N = K * (L + 1) + 1;
+  for (int i = 0; i < N; ++i) {
+    for (int j = 0; j < N; ++j) {
+      EXPECT_EQ(std::memcmp(&analysis[i][j], &literal[i][j], sizeof(REAL)), 0)
+          << i << "," << j << ": " << static_cast<long double>(analysis[i][j]) << " "
+          << static_cast<long double>(literal[i][j]);
     }
   }
 }

@@ -3,9 +3,10 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "base/runtime_error.h"
-#include "neighbours/neighbours.h"
+#include "neighbours/neighbour_sums.h"
 #include "spacetime/analysis_program.h"
 #include "spacetime/partials.h"
 
@@ -26,23 +27,23 @@ bool lattice_is_constant(const AnalysisProgram& p) {
 }
 
 // Step 2: the sums of squares of the centred neighbour means of time t at
-// every lag; cells without neighbours at a lag add nothing.
-void sums_of_squares(const AnalysisProgram& p, int t, LAG_SUMS& RP_DENOM) {
+// every lag; cells without neighbours at a lag add nothing. The deviations are
+// not rounded here.
+void sums_of_squares(AnalysisProgram& p, int t, LAG_SUMS& RP_DENOM) {
   const REAL& time_mean = p.MEAN[t];
-  REAL SUM1;
-  std::int16_t NEIGHBOR_COUNT = 0;
+  const NeighbourSums& sums = p.NEIGHBOUR_SUMS;
   for (int SINDEX = 0; SINDEX <= p.MAX_SPACE_LAG; ++SINDEX) {
     RP_DENOM[SINDEX] = 0.0L;
-    for (std::int16_t RINDEX = 1; RINDEX <= p.ROWS; ++RINDEX) {
-      for (std::int16_t CINDEX = 1; CINDEX <= p.COLUMNS; ++CINDEX) {
-        CHECK_NEIGHBORS(p, static_cast<std::int16_t>(SINDEX), RINDEX, CINDEX, true, SUM1,
-                        NEIGHBOR_COUNT);
-        if (NEIGHBOR_COUNT > 0) {
-          const long double u = SUM1 / NEIGHBOR_COUNT - time_mean;
-          RP_DENOM[SINDEX] = RP_DENOM[SINDEX] + u * u;
-        }
+    std::uint64_t terms = 0;
+    for (int cell = 0; cell < sums.cells; ++cell) {
+      const std::int16_t NEIGHBOR_COUNT = sums.count(SINDEX, cell);
+      if (NEIGHBOR_COUNT > 0) {
+        const long double u = sums.sums(t, cell)[SINDEX] / NEIGHBOR_COUNT - time_mean;
+        RP_DENOM[SINDEX] = RP_DENOM[SINDEX] + u * u;
+        ++terms;
       }
     }
+    p.TALLY.multiply_adds += terms;
   }
 }
 
@@ -59,31 +60,41 @@ bool time_varies(const AnalysisProgram& p, const LAG_SUMS& RP_DENOM) {
 }
 
 // Step 3: cross products and coefficients into RP. A cell enters the pair of
-// lags (SINDEX, SINDEX1) only when it has neighbours at both.
+// lags (SINDEX, SINDEX1) only when it has neighbours at both. The centred
+// neighbour means of the time are rounded to REAL once, as the cross products
+// take them (a cell without neighbours keeps the empty sum 0).
 void correlations(AnalysisProgram& p, int t, const LAG_SUMS& RP_DENOM) {
   const int L = p.MAX_SPACE_LAG;
   const REAL& time_mean = p.MEAN[t];
+  const NeighbourSums& sums = p.NEIGHBOUR_SUMS;
+  const int lags = sums.lags;
+  std::vector<REAL> centred(static_cast<std::size_t>(sums.cells) * lags);
+  for (int cell = 0; cell < sums.cells; ++cell) {
+    for (int SINDEX = 0; SINDEX <= L; ++SINDEX) {
+      REAL SUM = sums.sums(t, cell)[SINDEX];
+      const std::int16_t NEIGHBOR_COUNT = sums.count(SINDEX, cell);
+      if (NEIGHBOR_COUNT > 0) SUM = SUM / NEIGHBOR_COUNT - time_mean;
+      centred[static_cast<std::size_t>(cell) * lags + SINDEX] = SUM;
+    }
+  }
+
   LAG_SUMS RP_NUMER;
-  REAL SUM1, SUM2;
-  std::int16_t NEIGHBOR_COUNT = 0;
   for (int SINDEX = 0; SINDEX <= L; ++SINDEX) {
     for (int SINDEX1 = SINDEX; SINDEX1 <= L; ++SINDEX1)
       RP_NUMER[SINDEX1] = 0.0L;
-    for (std::int16_t RINDEX = 1; RINDEX <= p.ROWS; ++RINDEX) {
-      for (std::int16_t CINDEX = 1; CINDEX <= p.COLUMNS; ++CINDEX) {
-        CHECK_NEIGHBORS(p, static_cast<std::int16_t>(SINDEX), RINDEX, CINDEX, true, SUM1,
-                        NEIGHBOR_COUNT);
-        if (NEIGHBOR_COUNT > 0) SUM1 = SUM1 / NEIGHBOR_COUNT - time_mean;
-        for (int SINDEX1 = SINDEX; SINDEX1 <= L; ++SINDEX1) {
-          CHECK_NEIGHBORS(p, static_cast<std::int16_t>(SINDEX1), RINDEX, CINDEX, true, SUM2,
-                          NEIGHBOR_COUNT);
-          if (NEIGHBOR_COUNT > 0) {
-            SUM2 = SUM2 / NEIGHBOR_COUNT - time_mean;
-            RP_NUMER[SINDEX1] = RP_NUMER[SINDEX1] + SUM2 * SUM1;
-          }
+    std::uint64_t terms = 0;
+    for (int cell = 0; cell < sums.cells; ++cell) {
+      const REAL* u = &centred[static_cast<std::size_t>(cell) * lags];
+      const REAL SUM1 = u[SINDEX];
+      for (int SINDEX1 = SINDEX; SINDEX1 <= L; ++SINDEX1) {
+        if (sums.count(SINDEX1, cell) > 0) {
+          const REAL SUM2 = u[SINDEX1];
+          RP_NUMER[SINDEX1] = RP_NUMER[SINDEX1] + SUM2 * SUM1;
+          ++terms;
         }
       }
     }
+    p.TALLY.multiply_adds += terms;
     for (int SINDEX1 = SINDEX; SINDEX1 <= L; ++SINDEX1) {
       p.RP[SINDEX][SINDEX1] = RP_NUMER[SINDEX1] / std::sqrt(RP_DENOM[SINDEX1] * RP_DENOM[SINDEX]);
       p.RP[SINDEX1][SINDEX] = p.RP[SINDEX][SINDEX1];
@@ -128,11 +139,14 @@ void SPATIAL(AnalysisProgram& p) {
   ProcedureScope scope("SPATIAL");
   assert(p.MAX_SPACE_LAG >= 0 && p.MAX_SPACE_LAG <= edition::SPACE_LAG_LIMIT);
 
+  start_neighbour_sums(p);
   LAG_SUMS RP_DENOM;
   for (int TINDEX = 1; TINDEX <= p.TIME; ++TINDEX) {
-    // 1.
+    // 1. The time's record, and its neighbour sums at every lag, lag by lag.
     p.TEMP_FILE1.seek(TINDEX - 1);
     p.TEMP_FILE1.read(p.LATTICE1.LAT1);
+    for (int SINDEX = 0; SINDEX <= p.MAX_SPACE_LAG; ++SINDEX)
+      form_neighbour_sums(p, TINDEX, SINDEX, p.LATTICE1.LAT1);
     // 2.
     sums_of_squares(p, TINDEX, RP_DENOM);
     // A time without variation is reported with a note instead, and the

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,84 @@ TEST_F(Spatial, CorrelationsOfAGeneratedLatticeMatchTheirDefinition) {
     const long double z = p.RP[0][s] / std::sqrt((1 + 2 * sum_r_square) / 30);
     const long double printed = std::stold(z_lines[0].substr(8 + 8 * s, 8));
     EXPECT_NEAR(printed, z, 0.00005L + 1e-9L) << "lag " << s;
+  }
+}
+
+// The literal reading of one time's correlations: every neighbour sum formed
+// afresh by CHECK_NEIGHBORS for each pair of lags on the lattice in LATTICE1,
+// rounded and summed where and in the order the analysis has them.
+void literal_reading(AnalysisProgram& p, int t, MATRIX& RP) {
+  const int L = p.MAX_SPACE_LAG;
+  REAL DENOM[edition::SPACE_LAG_LIMIT + 1], NUMER[edition::SPACE_LAG_LIMIT + 1];
+  REAL SUM1, SUM2;
+  std::int16_t COUNT;
+  for (int s = 0; s <= L; ++s) {
+    DENOM[s] = 0.0L;
+    for (std::int16_t r = 1; r <= p.ROWS; ++r) {
+      for (std::int16_t c = 1; c <= p.COLUMNS; ++c) {
+        CHECK_NEIGHBORS(p, static_cast<std::int16_t>(s), r, c, true, SUM1, COUNT);
+        if (COUNT > 0) {
+          const long double u = SUM1 / COUNT - p.MEAN[t];
+          DENOM[s] = DENOM[s] + u * u;
+        }
+      }
+    }
+  }
+  for (int s = 0; s <= L; ++s) {
+    for (int s1 = s; s1 <= L; ++s1)
+      NUMER[s1] = 0.0L;
+    for (std::int16_t r = 1; r <= p.ROWS; ++r) {
+      for (std::int16_t c = 1; c <= p.COLUMNS; ++c) {
+        CHECK_NEIGHBORS(p, static_cast<std::int16_t>(s), r, c, true, SUM1, COUNT);
+        if (COUNT > 0) SUM1 = SUM1 / COUNT - p.MEAN[t];
+        for (int s1 = s; s1 <= L; ++s1) {
+          CHECK_NEIGHBORS(p, static_cast<std::int16_t>(s1), r, c, true, SUM2, COUNT);
+          if (COUNT > 0) {
+            SUM2 = SUM2 / COUNT - p.MEAN[t];
+            NUMER[s1] = NUMER[s1] + SUM2 * SUM1;
+          }
+        }
+      }
+    }
+    for (int s1 = s; s1 <= L; ++s1) {
+      RP[s][s1] = NUMER[s1] / std::sqrt(DENOM[s1] * DENOM[s]);
+      RP[s1][s] = RP[s][s1];
+    }
+  }
+}
+
+// Queen pattern on 7 x 6, lags 0 to 5 (each with some neighbours), three
+// times, barriers of uneven strengths and weights that no binary fraction
+// holds: the last time's correlations are the literal reading's bit for bit.
+TEST_F(Spatial, CorrelationsAreTheLiteralReadingsBitForBit) {
+  const int rows = 7, columns = 6, L = 5;
+  std::vector<Lattice> times(3, Lattice(rows * columns));
+  unsigned seed = 4242;
+  for (Lattice& lattice : times) {
+    for (long double& v : lattice) {
+      seed = seed * 1103515245u + 12345u;
+      v = static_cast<long double>(seed >> 8) / 65536.0L / 7.0L;
+    }
+  }
+  prepare(rows, columns, QUEEN, L, times);
+  p.BARRIER = true;
+  const long double strengths[] = {0.9L, 0.35L, 1.2L, 0.7L, 1.0L / 3, 0.55L};
+  for (int k = 1; k <= columns; ++k)
+    p.BAR_STRENGTH[k] = strengths[k - 1];
+  const long double weights[] = {1, 0.8L, 1.0L / 3, 0.27L, 0.6L, 1.0L / 7};
+  for (int l = 0; l <= L; ++l)
+    p.WEIGHT[l] = weights[l];
+  SPATIAL(p);
+  const MATRIX analysis = p.RP;
+
+  MATRIX literal;
+  literal_reading(p, 3, literal);  // LATTICE1 holds the last time's lattice
+  for (int s = 0; s <= L; ++s) {
+    for (int s1 = 0; s1 <= L; ++s1) {
+      EXPECT_EQ(std::memcmp(&analysis[s][s1], &literal[s][s1], sizeof(REAL)), 0)
+          << s << "," << s1 << ": " << static_cast<long double>(analysis[s][s1]) << " "
+          << static_cast<long double>(literal[s][s1]);
+    }
   }
 }
 

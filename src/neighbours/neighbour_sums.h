@@ -1,0 +1,79 @@
+// The lag-weighted neighbour sums of a run's analysis, each formed once.
+//
+// For a (time, spatial lag order, cell) the analysis needs, the SUM and COUNT
+// that CHECK_NEIGHBORS gives for that cell of that time's lattice, bit for bit:
+// the same neighbours in the same visiting order, the same factors, the same
+// rounding of the running sum at every neighbour (add_neighbour). The
+// neighbours of every (lag, cell) with their factors are listed once per run,
+// when the lag is first formed; a sum is formed when its (time, lag) is first
+// asked for, so that a fault in forming it (an overflow) comes where the
+// analysis first needs it.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <vector>
+
+#include "base/profile.h"
+#include "neighbours/neighbours.h"
+
+namespace varnock {
+
+struct NeighbourProgram;
+struct SPACE;
+
+// Cells are numbered row after row from 0: (r, c) is (r - 1) * COLUMNS + c - 1.
+// The procedures below fill it; the analyses read it.
+struct NeighbourSums {
+  // A listed neighbour: its element lattice.cell[row][col] and its factor in
+  // factor_, by the lag's column pair.
+  struct Listed {
+    std::uint8_t row;
+    std::uint8_t col;
+    std::uint16_t pair;
+  };
+
+  bool formed(int time, int lag) const { return formed_[slot(time, lag)]; }
+  // The sums of one cell of a time at the lags 0 .. lags - 1; only the formed
+  // lags hold their sums.
+  const REAL* sums(int time, int cell) const {
+    assert(time >= 1 && time <= times && cell >= 0 && cell < cells);
+    return &sum_[(static_cast<std::size_t>(time - 1) * cells + cell) * lags];
+  }
+  // The COUNT of a cell at a listed lag: the same at every time.
+  std::int16_t count(int lag, int cell) const {
+    assert(lag >= 0 && lag < lags && listed_[lag] && cell >= 0 && cell < cells);
+    return count_[static_cast<std::size_t>(lag) * cells + cell];
+  }
+
+  std::size_t slot(int time, int lag) const {
+    assert(time >= 1 && time <= times && lag >= 0 && lag < lags);
+    return static_cast<std::size_t>(time - 1) * lags + lag;
+  }
+
+  int times = 0, cells = 0, lags = 0;
+  std::vector<REAL> sum_;            // [time - 1][cell][lag]
+  std::vector<bool> formed_;         // [time - 1][lag]
+  std::vector<std::int16_t> count_;  // [lag][cell]
+  std::vector<bool> listed_;         // [lag]
+  std::vector<int> first_;           // [lag][cell]: where its neighbours start in list_
+  std::vector<Listed> list_;         // the neighbours of every listed (lag, cell)
+  // [lag][centre column - 1][neighbour column - 1]: a neighbour's factor, which
+  // depends on nothing else; set for the column pairs that occur.
+  std::vector<long double> factor_;
+  std::vector<int> lag_visits_;  // [lag]: the neighbours of all cells at the lag
+};
+
+// Forgets every sum and list: the start of an analysis, for times 1 .. TIME
+// and lags 0 .. MAX_SPACE_LAG, with this run's pattern, lattice size, weights
+// and barrier strengths.
+// Reads TIME, ROWS, COLUMNS, MAX_SPACE_LAG; writes NEIGHBOUR_SUMS.
+void start_neighbour_sums(NeighbourProgram& p);
+
+// Forms the sums of every cell of `lattice`, the lattice of `time`, at `lag`,
+// unless they are formed; lists the lag's neighbours first when they are not.
+// Reads MASK, ROWS, COLUMNS, BARRIER, WEIGHT, BAR_STRENGTH; writes
+// NEIGHBOUR_SUMS, TALLY.
+void form_neighbour_sums(NeighbourProgram& p, int time, int lag, const SPACE& lattice);
+
+}  // namespace varnock
