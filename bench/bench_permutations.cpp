@@ -1,8 +1,15 @@
 // Benchmark of the permutation tests: 999 permutations of the largest runs the
 // console edition accepts (20 x 20 lattice, 20 times, square pattern, spatial
 // lag order 10; purely spatial, and space-time with temporal lag order 5 and
-// its partials), on 2 threads and on every core.
-//   build/bench_permutations [--benchmark_repetitions=5]
+// all its partials), without and with barriers, on 1 .. 12 threads and on every
+// core this process may use. One iteration is the observed data and the 999
+// permutations, summaries included. Beside the times:
+//   visits         neighbour values read into the lag fields: four prefix
+//                  look-ups per ring of the square pattern
+//   multiply_adds  products added into the sums of products of the lag fields
+//                  and into the eliminations of the cofactors (n^3 / 3 each)
+//   permutations/s the rate
+//   build/bench_permutations [--benchmark_repetitions=5] [--benchmark_filter=REGEX]
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -74,7 +81,7 @@ void run(benchmark::State& state, const PermutationModel& model,
   state.counters["permutations/s"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * PERMUTATIONS, benchmark::Counter::kIsRate);
   state.counters["multiply_adds"] = multiply_adds * (PERMUTATIONS + 1);
-  state.counters["neighbour_lookups"] = visits * (PERMUTATIONS + 1);
+  state.counters["visits"] = visits * (PERMUTATIONS + 1);
 }
 
 // The purely spatial analysis of all 20 times. Each ring sum is four prefix
@@ -106,32 +113,34 @@ void BM_SpaceTimePermutations(benchmark::State& state, bool barriers) {
       TIMES * CELLS * 4.0 * L);
 }
 
-// Arguments: threads (0: every core this process may use).
-BENCHMARK_CAPTURE(BM_SpatialPermutations, square_L10, false)
-    ->Arg(2)
-    ->Arg(0)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SpatialPermutations, square_L10_barriers, true)
-    ->Arg(2)
-    ->Arg(0)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SpaceTimePermutations, square_L10_K5, false)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(12)
-    ->Arg(0)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SpaceTimePermutations, square_L10_K5_barriers, true)
-    ->Arg(2)
-    ->Arg(0)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+// The cases, by name: analysis, lattice, pattern, lag orders, barriers; the
+// argument is the number of threads (0: every core this process may use).
+void register_cases() {
+  for (bool barriers : {false, true}) {
+    const std::string tail = barriers ? "/barriers" : "";
+    benchmark::RegisterBenchmark(("permutations/spatial/20x20x20/square/L10/K0" + tail).c_str(),
+                                 BM_SpatialPermutations, barriers)
+        ->ArgName("threads")
+        ->Arg(2)
+        ->Arg(0)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    auto* space_time = benchmark::RegisterBenchmark(
+        ("permutations/space_time/20x20x20/square/L10/K5" + tail).c_str(), BM_SpaceTimePermutations,
+        barriers);
+    space_time->ArgName("threads");
+    if (!barriers) space_time->Arg(1)->Arg(4)->Arg(8)->Arg(12);
+    space_time->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+  }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  register_cases();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
