@@ -9,10 +9,14 @@
 //   multiply_adds  products added into the sums of products of the lag fields
 //                  and into the eliminations of the cofactors (n^3 / 3 each)
 //   permutations/s the rate
+//   cpu_ms_per_permutation  the process's CPU time (all threads) per
+//                  permutation: flat across thread counts when the threads
+//                  do not slow each other down, whatever else the machine runs
 //   build/bench_permutations [--benchmark_repetitions=5] [--benchmark_filter=REGEX]
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <sys/resource.h>
 #include <vector>
 
 #include "inference/permutation_engine.h"
@@ -63,6 +67,14 @@ int threads_of(const benchmark::State& state) {
   return asked > 0 ? asked : available_cores();
 }
 
+// User and system time of every thread of the process so far.
+double process_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Multiply-adds of one evaluation: the sums of products of the lag fields and
 // the LU eliminations of the cofactors (n^3 / 3 each).
 double lu_work(int order, int count) {
@@ -75,13 +87,17 @@ void run(benchmark::State& state, const PermutationModel& model,
   options.permutations = PERMUTATIONS;
   options.seed = 12345;
   options.threads = threads_of(state);
+  const double cpu_before = process_cpu_seconds();
   for (auto _ : state)
     benchmark::DoNotOptimize(run_permutations(model, lattices, options));
+  const double cpu = process_cpu_seconds() - cpu_before;
   state.counters["threads"] = options.threads;
   state.counters["permutations/s"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * PERMUTATIONS, benchmark::Counter::kIsRate);
   state.counters["multiply_adds"] = multiply_adds * (PERMUTATIONS + 1);
   state.counters["visits"] = visits * (PERMUTATIONS + 1);
+  state.counters["cpu_ms_per_permutation"] =
+      1000.0 * cpu / (static_cast<double>(state.iterations()) * PERMUTATIONS);
 }
 
 // The purely spatial analysis of all 20 times. Each ring sum is four prefix
