@@ -166,9 +166,9 @@ TEST_F(PermutationRunTest, RefusedOptions) {
        ": --permutations: \"5e2\" is not a whole number; use a whole number from 1 to 99999"},
       {{"--csv", "x.csv", "--seed", "4"},
        ": --seed: only with --permutations; without it no permutation tests are made"},
-      {{"--csv", "x.csv", "--permutations", "9", "--seed", "9223372036854775808"},
-       ": --seed: \"9223372036854775808\" is out of range; use a whole number from 0 to "
-       "9223372036854775807"},
+      {{"--csv", "x.csv", "--permutations", "9", "--seed", "9007199254740992"},
+       ": --seed: \"9007199254740992\" is out of range; use a whole number from 0 to "
+       "9007199254740991"},
       {{"run", "data.txt", "--permutations", "100000"},
        " run: --permutations: \"100000\" is out of range; use a whole number from 1 to 99999"},
       {{"run", "data.txt", "--permutations", "9", "--threads", "0"},

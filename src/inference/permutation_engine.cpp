@@ -14,10 +14,8 @@
 namespace varnock {
 namespace {
 
-// Permutations are handed out one at a time: even the smallest (a lattice of
-// a few cells) outlasts a step of the shared counter, and the threads finish
-// together.
-
+// The permutations of one run of the engine and their values, shared by the
+// threads.
 class Work {
  public:
   Work(const PermutationModel& model, const std::vector<double>& lattices,
@@ -28,7 +26,9 @@ class Work {
         values_(model.value_count()),
         permuted_(static_cast<std::size_t>(options.permutations) * values_) {}
 
-  // Takes chunks of permutations until none is left.
+  // Takes permutations one at a time until none is left: even the smallest (a
+  // lattice of a few cells) outlasts a step of the shared counter, and the
+  // threads finish together.
   void work(bool reports_progress) {
     auto workspace = model_.make_workspace();
     std::vector<double> shuffled(lattices_.size());

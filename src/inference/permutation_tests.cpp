@@ -1,7 +1,6 @@
 #include "inference/permutation_tests.h"
 
 #include <cstdio>
-#include <limits>
 #include <unistd.h>
 
 #include "base/console.h"
@@ -14,9 +13,8 @@
 namespace varnock {
 namespace {
 
-// The seed goes through the table writer as a number: an x87 long double
-// holds every 64-bit integer exactly.
-static_assert(std::numeric_limits<long double>::digits >= 64);
+// The seed goes through the table writer as a number; the front ends keep it
+// below 2^53, so that every consumer holds it exactly.
 
 // The statistics of a coefficient's and of a partial's summary, in the order
 // of their rows.

@@ -42,7 +42,7 @@ struct BatchPlan {
 // refuses: temporal differencing with one time, spatial differencing where a
 // cell has no lag-1 neighbour; and a Besag pattern on a lattice smaller than 3,
 // which the dialogue's run stops on.
-// Permutations 1 to 99999, a seed 0 to 2^63 - 1 and `threads` (the command
+// Permutations 1 to 99999, a seed 0 to 2^53 - 1 and `threads` (the command
 // line's --threads) 1 to 1024, the seed and the threads only with permutations.
 BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outputs,
                          const ParameterSet& defaults, const GivenValue& threads = {});
