@@ -193,6 +193,17 @@ const BadInput CASES[] = {
      "%P run: --results: \"data.txt\" is the data matrix file",
      {},
      Start::RUN},
+    {"results over a scratch file",
+     {"data.txt", "--results", "./Temp2"},
+     "%P run: --results: \"./Temp2\" is a scratch file (Temp1, Temp2)",
+     {},
+     Start::RUN},
+    {"data from a scratch file",
+     {"Temp1"},
+     "%P run: data matrix file: \"Temp1\" is a scratch file (Temp1, Temp2), which every run "
+     "makes anew",
+     {{"Temp1", "1 2 3\n"}},
+     Start::RUN},
     // The parameter file.
     {"missing parameter file",
      {"data.txt", "--params", "nosuch.toml"},

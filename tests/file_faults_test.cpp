@@ -9,7 +9,10 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <csignal>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,8 +31,6 @@ constexpr int NOT_FOUND = 2;        // ENOENT
 constexpr int ACCESS_DENIED = 13;   // EACCES
 constexpr int IS_A_DIRECTORY = 21;  // EISDIR
 constexpr int NO_SPACE = 28;        // ENOSPC
-// A scratch record that cannot be read back.
-constexpr int RECORD_MISSING = 100;
 
 // A 15 x 5 lattice at 9 times (the default dimensions), values inside (0, 80).
 std::string lattice_data() {
@@ -75,18 +76,29 @@ bool ends_with_report(const std::string& output, int number) {
   return std::regex_search(output, form);
 }
 
+// The results file as it was before the program started: the fault stops the
+// program before the results file is touched.
+const std::string UNTOUCHED = "(untouched)";
+// The contents of a file that the program must not write through a link.
+const std::string PRECIOUS = "field notes, not to be overwritten\n";
+
 struct Fault {
   const char* name;
   std::function<void()> arrange;  // prepares the current (temporary) directory
   std::string input;
   int number;
   // The results file "res.txt", appended to and holding EARLIER, ends with
-  // this; "" when the fault is in the results file itself.
+  // this; UNTOUCHED when it must still hold EARLIER alone; "" when the fault is
+  // in the results file itself.
   std::string results_end;
   // Found in the last non-empty line of the results file ("" for no check).
   std::string last_line;
   // Must not be on the screen: the fault stops the program before it.
   std::string not_shown;
+  // Named in the console edition's report (the compact edition's names nothing).
+  std::string named = "";
+  // A file made by `arrange` holding PRECIOUS, which must still hold it.
+  const char* kept = nullptr;
 };
 
 void check_fault(const Fault& f, const RunResult& r, const std::string& dir) {
@@ -98,8 +110,19 @@ void check_fault(const Fault& f, const RunResult& r, const std::string& dir) {
   if (!f.not_shown.empty()) {
     EXPECT_EQ(r.output.find(f.not_shown), std::string::npos);
   }
+  if (!f.named.empty() && std::string_view(edition::PROGRAM_NAME) == "varnock") {
+    EXPECT_NE(r.output.find(f.named), std::string::npos) << r.output;
+  }
+  if (f.kept != nullptr) {
+    EXPECT_EQ(read_file(dir + "/" + f.kept), PRECIOUS) << "written through a link";
+  }
+  EXPECT_EQ(read_file(dir + "/data.txt"), lattice_data()) << "the data file is never written";
   if (f.results_end.empty()) return;
   std::string results = read_file(dir + "/res.txt");
+  if (f.results_end == UNTOUCHED) {
+    EXPECT_EQ(results, EARLIER);
+    return;
+  }
   ASSERT_GE(results.size(), EARLIER.size() + f.results_end.size());
   EXPECT_EQ(results.substr(0, EARLIER.size()), EARLIER) << "the earlier lines are kept";
   EXPECT_EQ(results.substr(results.size() - f.results_end.size()), f.results_end)
@@ -119,9 +142,6 @@ TEST(FileFaults, EachStopsWithTheSystemsNumberAndKeepsTheResults) {
   const std::string banner =
       "******************* SPATIO-TEMPORAL AUTOCORRELATION ******************";
   auto directory = [](const char* name) { return [name] { fs::create_directory(name); }; };
-  auto link_to = [](const char* name, const char* target) {
-    return [name, target] { fs::create_symlink(target, name); };
-  };
   auto nothing = [] {};
   const std::string appending = "data.txt\nres.txt\nA\n";
 
@@ -139,30 +159,19 @@ TEST(FileFaults, EachStopsWithTheSystemsNumberAndKeepsTheResults) {
        "", "", banner},
       {"ResultsFileToAppendOnAFullDevice", nothing, "data.txt\n/dev/full\nA\n" + RUN_TO_THE_END,
        NO_SPACE, "", "", banner},
-      // The data matrix file is opened by the first run's data reading, after
-      // the banner and the run summary are in the results file.
-      {"DataFileMissing", nothing, "missing.txt\nres.txt\nA\n" + RUN_TO_THE_END, NOT_FOUND,
-       SUMMARY_END, "", "ASPATIAL STATISTICS"},
-      {"DataFileIsADirectory", directory("lattice"), "lattice\nres.txt\nA\n" + RUN_TO_THE_END,
-       IS_A_DIRECTORY, SUMMARY_END, "", "ASPATIAL STATISTICS"},
-      // The scratch files are created after the data matrix file is opened.
+      // The data matrix file is opened as soon as its name is typed: a file that
+      // cannot be read stops the program before the results file is asked for,
+      // also when the answer would have been to overwrite it.
+      {"DataFileMissing", nothing, "missing.txt\nres.txt\nO\n" + RUN_TO_THE_END, NOT_FOUND,
+       UNTOUCHED, "", "Name of results file?", "\"missing.txt\""},
+      {"DataFileIsADirectory", directory("lattice"), "lattice\nres.txt\nO\n" + RUN_TO_THE_END,
+       IS_A_DIRECTORY, UNTOUCHED, "", "Name of results file?", "\"lattice\""},
+      // The scratch files are created by the first run's data reading, after the
+      // banner and the run summary are in the results file.
       {"ScratchFile1IsADirectory", directory("Temp1"), appending + RUN_TO_THE_END, IS_A_DIRECTORY,
-       SUMMARY_END, "", "ASPATIAL STATISTICS"},
+       SUMMARY_END, "", "ASPATIAL STATISTICS", "\"Temp1\""},
       {"ScratchFile2IsADirectory", directory("Temp2"), appending + RUN_TO_THE_END, IS_A_DIRECTORY,
-       SUMMARY_END, "", "ASPATIAL STATISTICS"},
-      // The first record is written after the first time's values are read,
-      // before that time's statistics line.
-      {"ScratchFileOnAFullDevice", link_to("Temp1", "/dev/full"), appending + RUN_TO_THE_END,
-       NO_SPACE, HEADING_END, "", "Grand Mean"},
-      // A scratch file that keeps nothing: its first record is missing when the
-      // analysis reads it, after the statistics table and its pause (the
-      // closing block ends with four empty lines).
-      {"ScratchFileKeepsNoRecord", link_to("Temp1", "/dev/null"), appending + RUN_TO_THE_END,
-       RECORD_MISSING, std::string(5, '\n'), "          Grand var  = ", "End of Run"},
-      // The space-time analysis reads the second scratch file too.
-      {"SecondScratchFileKeepsNoRecord", link_to("Temp2", "/dev/null"),
-       appending + "y\n7\n1\nn\n" + std::string(20, '\n'), RECORD_MISSING,
-       std::string(5, '\n'), "          Grand var  = ", "End of Run"},
+       SUMMARY_END, "", "ASPATIAL STATISTICS", "\"Temp2\""},
   };
 
   for (const Fault& f : faults) {
@@ -175,12 +184,126 @@ TEST(FileFaults, EachStopsWithTheSystemsNumberAndKeepsTheResults) {
   }
 }
 
+// A scratch file is used only when it is a regular file of its own: a symbolic
+// link in its place (in a shared directory, to another user's file, to a
+// device) or another kind of file is refused with the system's number, and
+// nothing is written through it.
+TEST(FileFaults, ScratchFileThatIsNotARegularFileIsRefused) {
+  constexpr int TOO_MANY_LINKS = 40;  // ELOOP: the name is a symbolic link
+  constexpr int ILLEGAL_SEEK = 29;    // ESPIPE: records cannot be positioned in it
+  auto link_to = [](const char* name, const char* target) {
+    return [name, target] { fs::create_symlink(target, name); };
+  };
+  auto precious_and_link = [](const char* name) {
+    return [name] {
+      write_file("notes.txt", PRECIOUS);
+      fs::create_symlink("notes.txt", name);
+    };
+  };
+  const std::string appending = "data.txt\nres.txt\nA\n";
+  const Fault faults[] = {
+      {"Temp1IsALinkToAFile", precious_and_link("Temp1"), appending + RUN_TO_THE_END,
+       TOO_MANY_LINKS, SUMMARY_END, "", "ASPATIAL STATISTICS", "\"Temp1\"", "notes.txt"},
+      {"Temp2IsALinkToAFile", precious_and_link("Temp2"), appending + RUN_TO_THE_END,
+       TOO_MANY_LINKS, SUMMARY_END, "", "ASPATIAL STATISTICS", "\"Temp2\"", "notes.txt"},
+      // A link to the data file does not make the data file a scratch file.
+      {"Temp1IsALinkToTheDataFile", link_to("Temp1", "data.txt"), appending + RUN_TO_THE_END,
+       TOO_MANY_LINKS, SUMMARY_END, "", "ASPATIAL STATISTICS", "\"Temp1\""},
+      {"Temp1IsALinkToADevice", link_to("Temp1", "/dev/full"), appending + RUN_TO_THE_END,
+       TOO_MANY_LINKS, SUMMARY_END, "", "ASPATIAL STATISTICS", "\"Temp1\""},
+      {"Temp2IsAFifo", [] { ASSERT_EQ(mkfifo("Temp2", 0644), 0); }, appending + RUN_TO_THE_END,
+       ILLEGAL_SEEK, SUMMARY_END, "", "ASPATIAL STATISTICS", "\"Temp2\""},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    TempDir dir;
+    write_file("data.txt", lattice_data());
+    write_file("res.txt", EARLIER);
+    f.arrange();
+    check_fault(f, run_program_in(dir.path(), f.input, 20), dir.path());
+  }
+}
+
+// A file that outgrows the file size limit fails as one on a full disk does:
+// the write that crosses the limit is cut short, the next part of it fails
+// (with EFBIG, 27, where a full disk gives ENOSPC, 28).
+TEST(FileFaults, AFullFileEndsAtItsLastCompleteLine) {
+  constexpr int FILE_TOO_LARGE = 27;  // EFBIG
+  auto limited_to = [](std::size_t bytes) {
+    return [bytes] {
+      const rlimit limit{bytes, bytes};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_IGN);  // the write fails instead of the signal ending the program
+    };
+  };
+  struct Case {
+    Fault fault;
+    std::size_t limit;
+  };
+  const std::string appending = "data.txt\nres.txt\nA\n";
+  const Case cases[] = {
+      // The results file: the banner's title line and its two empty lines fit,
+      // the first credit line (18 blanks and more) does not. What of it was
+      // written is cut off again.
+      {{"ResultsFile", [] {}, appending + RUN_TO_THE_END, FILE_TOO_LARGE, "", "", "Grand Mean"},
+       EARLIER.size() + BANNER_LINE.size() + 2 + 5},
+      // The first scratch record (4640 bytes, compact edition 3480) is cut short
+      // at 2000 bytes, while the results file, under 1000 bytes, still fits.
+      {{"ScratchFile", [] {}, appending + RUN_TO_THE_END, FILE_TOO_LARGE, HEADING_END, "",
+        "Grand Mean", "\"Temp1\""},
+       2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault.name);
+    TempDir dir;
+    write_file("data.txt", lattice_data());
+    write_file("res.txt", EARLIER);
+    RunResult r =
+        run_program_in(dir.path(), c.fault.input, 20, VARNOCK_BINARY, {}, limited_to(c.limit));
+    check_fault(c.fault, r, dir.path());
+    if (c.fault.results_end.empty()) {
+      EXPECT_EQ(read_file(dir.path() + "/res.txt"), EARLIER + BANNER_LINE + "\n\n");
+    }
+  }
+}
+
+// Permissions hold back an ordinary user, not root: run as root, the program
+// is started as the user "nobody", who is handed the test's directory.
+constexpr uid_t NOBODY = 65534;
+
+std::function<void()> as_ordinary_user() {
+  if (getuid() != 0) return {};
+  return [] {
+    if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(126);
+  };
+}
+
+// Hands the directory and what it holds to the user the program runs as.
+void hand_over(const std::string& dir) {
+  if (getuid() != 0) return;
+  ASSERT_EQ(chown(dir.c_str(), NOBODY, NOBODY), 0);
+  for (const auto& entry : fs::directory_iterator(dir))
+    ASSERT_EQ(lchown(entry.path().c_str(), NOBODY, NOBODY), 0);
+}
+
+// Whether the ordinary user can reach and start the built executable.
+bool ordinary_user_can_start_the_program() {
+  if (getuid() != 0) return true;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    as_ordinary_user()();
+    _exit(access(VARNOCK_BINARY, X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Permissions: a current directory where nothing can be created (the scratch
 // files), a data matrix file that cannot be read and a results file that cannot
-// be written, each "permission denied". Root is not held back by permissions,
-// so these cases need an ordinary user.
+// be written, each "permission denied".
 TEST(FileFaults, PermissionDenied) {
-  if (getuid() == 0) GTEST_SKIP() << "root is not held back by permissions";
+  if (!ordinary_user_can_start_the_program()) GTEST_SKIP() << "\"nobody\" cannot start it";
   const std::string appending = "data.txt\nres.txt\nA\n";
   struct Case {
     Fault fault;
@@ -192,8 +315,9 @@ TEST(FileFaults, PermissionDenied) {
         "ASPATIAL STATISTICS"},
        ".",
        0555},
-      {{"UnreadableDataFile", nullptr, appending + RUN_TO_THE_END, ACCESS_DENIED, SUMMARY_END, "",
-        "ASPATIAL STATISTICS"},
+      // Found when its name is typed, before the results file is touched.
+      {{"UnreadableDataFile", nullptr, appending + RUN_TO_THE_END, ACCESS_DENIED, UNTOUCHED, "",
+        "Name of results file?"},
        "data.txt",
        0200},
       {{"ReadOnlyResultsFile", nullptr, "data.txt\nres.txt\nO\n" + RUN_TO_THE_END, ACCESS_DENIED,
@@ -206,8 +330,9 @@ TEST(FileFaults, PermissionDenied) {
     TempDir dir;
     write_file("data.txt", lattice_data());
     write_file("res.txt", EARLIER);
+    hand_over(dir.path());
     ASSERT_EQ(chmod(c.path, c.mode), 0);
-    RunResult r = run_program_in(dir.path(), c.fault.input, 20);
+    RunResult r = run_program_in(dir.path(), c.fault.input, 20, VARNOCK_BINARY, {}, as_ordinary_user());
     chmod(".", 0755);  // so that the directory can be removed
     check_fault(c.fault, r, dir.path());
     if (std::string_view(c.path) == "res.txt") {
@@ -219,12 +344,31 @@ TEST(FileFaults, PermissionDenied) {
   }
 }
 
+// Appending needs no permission to read the results file: a results file that
+// may be written but not read is appended to, after its earlier lines.
+TEST(FileFaults, WriteOnlyResultsFileIsAppendedTo) {
+  if (!ordinary_user_can_start_the_program()) GTEST_SKIP() << "\"nobody\" cannot start it";
+  TempDir dir;
+  write_file("data.txt", lattice_data());
+  write_file("res.txt", EARLIER);
+  hand_over(dir.path());
+  ASSERT_EQ(chmod("res.txt", 0200), 0);
+  RunResult r = run_program_in(dir.path(),
+                               "data.txt\nres.txt\nA\n" + answers_of_a_first_default_run() + "n\n",
+                               20, VARNOCK_BINARY, {}, as_ordinary_user());
+  EXPECT_EQ(r.status, 0) << r.output.substr(r.output.size() > 300 ? r.output.size() - 300 : 0);
+  ASSERT_EQ(chmod("res.txt", 0600), 0);
+  const std::string results = read_file(dir.path() + "/res.txt");
+  EXPECT_EQ(results.substr(0, EARLIER.size() + BANNER_LINE.size()), EARLIER + BANNER_LINE);
+}
+
 // A fatal message on a standard output that can no longer take it must not end
 // with status 0 as if it had been shown. The reader of standard output goes
 // away while the program waits for its last answer; the message and the
 // termination line then meet a closed pipe (EPIPE, 32) at the final flush.
 TEST(FileFaults, StandardOutputGoneAtTheEndIsAnError) {
   TempDir dir;
+  write_file("data.txt", lattice_data());
   int in_pipe[2], out_pipe[2];
   ASSERT_EQ(pipe(in_pipe), 0);
   ASSERT_EQ(pipe(out_pipe), 0);

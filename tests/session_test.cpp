@@ -104,7 +104,7 @@ TEST_F(SessionTest, ResultsFileOfARunWithTheDefaults) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/Temp2"));
 }
 
-TEST_F(SessionTest, AppendModeAddsASecondBanner) {
+TEST_F(SessionTest, AppendModeAddsASecondBannerAlsoForALowerCaseA) {
   ASSERT_EQ(run(start("res.txt", "O") + plain_run(true) + "n\n").status, 0);
   std::string first = read_file(dir.path() + "/res.txt");
   RunResult r = run(start("res.txt", "A") + plain_run(true) + "n\n");
@@ -112,9 +112,10 @@ TEST_F(SessionTest, AppendModeAddsASecondBanner) {
   std::string both = read_file(dir.path() + "/res.txt");
   EXPECT_EQ(both.substr(0, first.size()), first);
   EXPECT_EQ(both.substr(first.size(), banner().size()), banner());
-  // A lower-case a overwrites.
+  // A lower-case a appends as well: one more banner and run, the same as the
+  // capital A added.
   ASSERT_EQ(run(start("res.txt", "a") + plain_run(true) + "n\n").status, 0);
-  EXPECT_EQ(read_file(dir.path() + "/res.txt"), first);
+  EXPECT_EQ(read_file(dir.path() + "/res.txt"), both + both.substr(first.size()));
 }
 
 TEST_F(SessionTest, AppendingToAMissingFileIsFileNotFound) {
@@ -249,7 +250,7 @@ TEST_F(SessionTest, InvalidEntryReportNamesTheProcedureThatAsked) {
   for (const Case& c : cases) {
     RunResult r = run(c.input);
     EXPECT_EQ(r.status, 106) << c.procedure << r.errors;
-    if (edition::SPACE_LAG_LIMIT == 10) {
+    if constexpr (edition::SPACE_LAG_LIMIT == 10) {
       EXPECT_NE(r.output.find("invalid numeric format\nin " + c.procedure + "\n\n"),
                 std::string::npos)
           << r.output;

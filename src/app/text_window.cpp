@@ -7,8 +7,9 @@
 #include <csignal>
 #include <cstdio>
 #include <curses.h>
-#include <iterator>
 #include <memory>
+#include <termios.h>
+#include <unistd.h>
 #include <vector>
 
 #include "base/stream_console.h"
@@ -33,33 +34,10 @@ bool is_backspace(int key) {
   return key == KEY_BACKSPACE || key == 127 || key == '\b';
 }
 
-// A crash (a failed assertion, a stray pointer) must not leave the terminal
-// without echo and line editing either: the window restores it and hands the
-// signal on to whatever handled it before.
-constexpr int CRASH_SIGNALS[] = {SIGABRT, SIGSEGV, SIGBUS, SIGILL};
-struct sigaction g_previous_actions[std::size(CRASH_SIGNALS)];
-TextWindow* g_window = nullptr;
-
-void on_crash(int signal_number, siginfo_t* info, void*) {
-  if (g_window != nullptr) g_window->restore_terminal();
-  for (std::size_t i = 0; i < std::size(CRASH_SIGNALS); ++i) {
-    if (CRASH_SIGNALS[i] == signal_number)
-      sigaction(signal_number, &g_previous_actions[i], nullptr);
-  }
-  // A faulting instruction faults again when the handler returns; a signal that
-  // was sent (abort) is sent again.
-  if (info == nullptr || info->si_code <= 0) raise(signal_number);
-}
-
-void catch_crashes(TextWindow* window) {
-  g_window = window;
-  struct sigaction action {};
-  action.sa_sigaction = on_crash;
-  action.sa_flags = SA_SIGINFO;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(CRASH_SIGNALS); ++i) {
-    sigaction(CRASH_SIGNALS[i], &action, &g_previous_actions[i]);
-  }
+// Appends the terminal's capability `name` (no parameters) to `out`.
+void append_capability(std::string& out, const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  if (value != nullptr && value != reinterpret_cast<char*>(-1)) out += value;
 }
 
 }  // namespace
@@ -75,9 +53,20 @@ struct TextWindow::State {
   int column = 0;
 
   SCREEN* screen = nullptr;
-  // Set while curses owns the terminal; cleared (once) by restore_terminal,
-  // which may run from a signal handler.
+  // Set while curses owns the terminal; cleared (once) by either restore, one
+  // of which runs in signal handlers.
   volatile std::sig_atomic_t active = 0;
+  // For the signal handlers, prepared when the window opens: the terminal's
+  // modes as the window found them and as the window sets them, and the
+  // sequences that end curses' use of the terminal (attributes off, the cursor
+  // to the last line and visible, keypad and cursor addressing modes left).
+  int terminal_fd = -1;
+  termios shell_modes{};
+  termios window_modes{};
+  bool have_modes = false;
+  volatile std::sig_atomic_t have_window_modes = 0;
+  std::array<char, 256> leave{};
+  std::size_t leave_length = 0;
   std::chrono::steady_clock::time_point last_refresh{};
 
   // Without a usable terminal description the window degrades to plain text.
@@ -184,10 +173,12 @@ struct TextWindow::State {
   }
 };
 
-TextWindow::TextWindow(std::string program_path) : state_(new State) {
+TextWindow::TextWindow(std::string program_path) : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.program_path = std::move(program_path);
   s.blank();
+  s.terminal_fd = fileno(stdout);
+  s.have_modes = tcgetattr(s.terminal_fd, &s.shell_modes) == 0;
   s.screen = newterm(nullptr, stdout, stdin);
   if (s.screen != nullptr) {
     // A terminal that cannot place the cursor cannot hold a window.
@@ -203,20 +194,32 @@ TextWindow::TextWindow(std::string program_path) : state_(new State) {
     return;
   }
   s.active = 1;
-  catch_crashes(this);
   cbreak();  // keys arrive one by one; Ctrl-C still interrupts
   noecho();
   keypad(stdscr, TRUE);
   idlok(stdscr, TRUE);
   set_escdelay(50);
   s.render();
+  // The window's modes are set by now.
+  s.have_window_modes = s.have_modes && tcgetattr(s.terminal_fd, &s.window_modes) == 0;
+  std::string leave;
+  append_capability(leave, "sgr0");
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (cup != nullptr && cup != reinterpret_cast<char*>(-1)) {
+    leave += tiparm(cup, LINES - 1, 0);
+  }
+  append_capability(leave, "cnorm");
+  append_capability(leave, "rmkx");
+  append_capability(leave, "rmcup");
+  if (leave.size() <= s.leave.size()) {
+    std::copy(leave.begin(), leave.end(), s.leave.begin());
+    s.leave_length = leave.size();
+  }
 }
 
 TextWindow::~TextWindow() {
   restore_terminal();
-  if (g_window == this) g_window = nullptr;
   if (state_->screen != nullptr) delscreen(state_->screen);
-  delete state_;
 }
 
 void TextWindow::clear_screen() {
@@ -261,6 +264,10 @@ bool TextWindow::read_line(std::string& line) {
     } else if (k >= 32 && k <= 255) {
       line += static_cast<char>(k);
       s.put(static_cast<char>(k));
+      if (line.size() > LINE_LIMIT) {  // too long: refused by the reader at once
+        s.render();
+        return true;
+      }
     } else {
       continue;  // function keys and other control keys edit nothing
     }
@@ -366,6 +373,28 @@ void TextWindow::restore_terminal() noexcept {
   state_->active = 0;
   curs_set(1);
   endwin();
+}
+
+void TextWindow::restore_terminal_from_signal() noexcept {
+  State* s = state_.get();
+  if (s == nullptr || !s->active) return;
+  const int saved_errno = errno;
+  s->active = 0;
+  if (s->have_modes) tcsetattr(s->terminal_fd, TCSANOW, &s->shell_modes);
+  for (std::size_t done = 0; done < s->leave_length;) {
+    const ssize_t n = ::write(s->terminal_fd, s->leave.data() + done, s->leave_length - done);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  errno = saved_errno;
+}
+
+void TextWindow::continued_from_signal() noexcept {
+  State* s = state_.get();
+  if (s == nullptr || !s->active || !s->have_window_modes) return;
+  const int saved_errno = errno;
+  tcsetattr(s->terminal_fd, TCSANOW, &s->window_modes);
+  errno = saved_errno;
 }
 
 }  // namespace varnock

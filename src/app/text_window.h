@@ -3,6 +3,7 @@
 // both standard input and output are terminals.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "base/console.h"
@@ -27,10 +28,15 @@ class TextWindow : public Console {
   void finish() override;
   bool owns_terminal() const override { return true; }
   void restore_terminal() noexcept override;
+  // The terminal's modes as the window found them, then the sequences that
+  // leave the window (prepared when it opened).
+  void restore_terminal_from_signal() noexcept override;
+  // The window's key modes again, when it is still open.
+  void continued_from_signal() noexcept override;
 
  private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace varnock

@@ -11,6 +11,9 @@ namespace varnock {
 
 bool Keyboard::fill() {
   if (!console_.read_line(line_)) return false;
+  if (line_.size() > LINE_LIMIT) {
+    run_time_error(106, "invalid numeric format: a line of more than 4096 characters");
+  }
   pos_ = 0;
   pending_ = true;
   return true;
@@ -48,7 +51,7 @@ long double Keyboard::read_real() {
 std::uint8_t Keyboard::read_flag() {
   std::string token = next_token();
   long v = 0;
-  if (edition::SIGNED_FLAGS) {
+  if constexpr (edition::SIGNED_FLAGS) {
     if (!parse_whole(token, v) || v < -32768 || v > 32767) {
       run_time_error(106, "invalid numeric format");
     }

@@ -1,6 +1,8 @@
 // The keyboard reader on top of the console: blank-delimited tokens across
 // lines, the rest of a line discarded after the last value of a prompt.
 // The end of input wherever an answer is awaited ends the program (end_of_input).
+// A line longer than LINE_LIMIT characters is an invalid numeric format (106)
+// wherever it comes, found before the rest of it is read.
 #pragma once
 
 #include <cstdint>

@@ -71,14 +71,14 @@ TEST(Keyboard, FlagsFollowTheEdition) {
   Keyboard k(console);
   EXPECT_EQ(k.read_flag(), 2);
   EXPECT_EQ(k.read_flag(), 255);
-  if (edition::SIGNED_FLAGS) {
+  if constexpr (edition::SIGNED_FLAGS) {
     EXPECT_EQ(k.read_flag(), 255);  // the low 8 bits of -1
   } else {
     EXPECT_EXIT(k.read_flag(), ::testing::ExitedWithCode(106), "");
   }
   ScriptedConsole big("256\n");
   Keyboard k2(big);
-  if (edition::SIGNED_FLAGS) {
+  if constexpr (edition::SIGNED_FLAGS) {
     EXPECT_EQ(k2.read_flag(), 0);  // 256 keeps its low 8 bits
   } else {
     EXPECT_EXIT(k2.read_flag(), ::testing::ExitedWithCode(106), "");

@@ -1,6 +1,9 @@
 #include "base/report_channels.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/console.h"
 #include "base/runtime_error.h"
@@ -8,7 +11,7 @@
 namespace varnock {
 
 TextChannel::~TextChannel() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void TextChannel::bind_file(std::string_view name) {
@@ -20,40 +23,45 @@ void TextChannel::bind_console(Console* console) {
   console_ = console;
 }
 
-void TextChannel::open_file(const char* mode) {
+void TextChannel::open_file(int flags) {
   close();
+  line_.clear();
+  mid_line_ = false;
   if (console_ != nullptr) {
     open_ = true;
     return;
   }
-  file_ = std::fopen(name_.c_str(), mode);
-  if (file_ == nullptr) run_time_error(errno, "in opening the file \"" + name_ + "\"");
+  fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+  if (fd_ < 0) run_time_error(errno, "in opening the file \"" + name_ + "\"");
+  const off_t end = ::lseek(fd_, 0, SEEK_END);
+  complete_ = end > 0 ? end : 0;
   open_ = true;
 }
 
 void TextChannel::rewrite() {
-  open_file("w");
+  open_file(O_TRUNC);
 }
 
 void TextChannel::append() {
   if (console_ == nullptr) {
-    // Appending needs an existing file: a missing one is "file not found".
-    std::FILE* probe = std::fopen(name_.c_str(), "r");
-    if (probe == nullptr)
+    // Appending needs an existing file, found without opening it: a file that
+    // may be written but not read can be appended to. A missing one is "file
+    // not found".
+    struct stat st {};
+    if (::stat(name_.c_str(), &st) != 0)
       run_time_error(errno == ENOENT ? 2 : errno, "in opening \"" + name_ + "\"");
-    std::fclose(probe);
   }
-  open_file("a");
+  open_file(O_APPEND);
 }
 
 void TextChannel::close() {
   if (!open_) return;
   if (mid_line_) write_line();
   open_ = false;
-  if (file_ != nullptr) {
-    std::FILE* f = file_;
-    file_ = nullptr;
-    if (std::fclose(f) != 0) run_time_error(errno, "in closing the file \"" + name_ + "\"");
+  if (fd_ >= 0) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) run_time_error(errno, "in closing the file \"" + name_ + "\"");
   }
 }
 
@@ -64,15 +72,35 @@ void TextChannel::write(std::string_view text) {
     console_->write(text);
     return;
   }
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
-      (!mid_line_ && std::fflush(file_) != 0)) {
-    int error = errno;
-    std::FILE* f = file_;
-    file_ = nullptr;
-    open_ = false;
-    std::fclose(f);
-    run_time_error(error, "in writing to the file \"" + name_ + "\"");
+  line_ += text;
+  if (text.find('\n') != std::string_view::npos) send_complete_lines();
+}
+
+void TextChannel::send_complete_lines() {
+  const std::size_t length = line_.rfind('\n') + 1;
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::write(fd_, line_.data() + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    // A write that makes no progress has found no room.
+    if (n <= 0) fail(n < 0 ? errno : ENOSPC);
+    done += static_cast<std::size_t>(n);
   }
+  line_.erase(0, length);
+  const off_t now = ::lseek(fd_, 0, SEEK_CUR);
+  complete_ = now >= 0 ? now : complete_ + static_cast<off_t>(length);
+}
+
+void TextChannel::fail(int error) {
+  // The file ends at its last complete line again. A device such as /dev/full
+  // has no length to cut (and keeps nothing anyway): that failure is no news.
+  if (::ftruncate(fd_, complete_) != 0) {
+  }
+  ::close(fd_);
+  fd_ = -1;
+  open_ = false;
+  line_.clear();
+  run_time_error(error, "in writing to the file \"" + name_ + "\"");
 }
 
 void TextChannel::write_line(std::string_view text) {

@@ -1,14 +1,16 @@
 // Text channels: the report channel OUT and the results file FILOUT.
 //
-// A channel is bound either to a file or to the console. A file channel is
-// flushed at the end of every line, so that no line written before a stop is
-// lost. Every failure of a file operation is a run-time error with the system's
-// error number (2 when a file to append to does not exist).
+// A channel is bound either to a file or to the console. A file channel sends
+// each line to the file when the line ends, so that no line written before a
+// stop is lost, and the file always ends with a complete line: when a line
+// cannot be written whole (a full disk), what it added is cut off again. Every
+// failure of a file operation is a run-time error with the system's error
+// number (2 when a file to append to does not exist).
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace varnock {
 
@@ -25,7 +27,7 @@ class TextChannel {
   void bind_console(Console* console);
   // Opens the bound file created anew (an existing file is replaced).
   void rewrite();
-  // Opens the bound file for appending; it must exist.
+  // Opens the bound file for appending; it must exist (it need not be readable).
   void append();
   // Ends a partly written line, flushes and closes. Harmless when not open.
   void close();
@@ -35,11 +37,16 @@ class TextChannel {
   bool is_open() const { return open_; }
 
  private:
-  void open_file(const char* mode);
+  void open_file(int flags);
+  // Sends the lines of `line_` up to its last line end to the file.
+  void send_complete_lines();
+  [[noreturn]] void fail(int error);
 
   std::string name_;
   Console* console_ = nullptr;  // bound to the console when set
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  std::string line_;    // written text that waits for the end of its line
+  off_t complete_ = 0;  // the file's length up to its last complete line
   bool open_ = false;
   bool mid_line_ = false;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <ucontext.h>
 #include <unistd.h>
@@ -19,6 +20,9 @@ namespace varnock {
 namespace {
 
 ProgramBase* g_program = nullptr;
+// The console the signal handlers put back: the attached program's, kept also
+// while the program ends (a signal may come while a report waits for Enter).
+Console* volatile g_console = nullptr;
 const char* g_procedure = "";
 
 std::uintptr_t relative(const void* address) {
@@ -80,16 +84,45 @@ void on_fpe(int, siginfo_t* info, void* context) {
   report_and_exit(number, place, what);
 }
 
-void on_interrupt(int signal_number) {
-  if (g_program != nullptr) g_program->console->restore_terminal();
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
+// Signals that end the program (an interrupt, a termination, a hang-up, a quit)
+// and signals of a crash (an abort, a stray pointer, an illegal instruction): the
+// terminal is put back and the signal takes the course it had before the
+// program's handler: its default action, or the report of a sanitizer.
+constexpr int ENDING_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
+                                  SIGABRT, SIGSEGV, SIGBUS, SIGILL};
+struct sigaction g_previous[std::size(ENDING_SIGNALS)];
+
+void on_ending_signal(int signal_number, siginfo_t* info, void*) {
+  if (g_console != nullptr) g_console->restore_terminal_from_signal();
+  for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
+    if (ENDING_SIGNALS[i] == signal_number) sigaction(signal_number, &g_previous[i], nullptr);
+  }
+  // A faulting instruction faults again when the handler returns; a signal that
+  // was sent (kill, abort, the terminal's keys) is sent again, and arrives when
+  // the handler has returned.
+  const bool fault =
+      info != nullptr && info->si_code > 0 &&
+      (signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGILL);
+  if (!fault) raise(signal_number);
+}
+
+void on_continue(int) {
+  if (g_console != nullptr) g_console->continued_from_signal();
+}
+
+// Whether the program was started with the signal ignored (nohup, a job in the
+// background): such a signal stays ignored.
+bool ignored_at_start(int signal_number) {
+  struct sigaction current {};
+  sigaction(signal_number, nullptr, &current);
+  return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
 }
 
 }  // namespace
 
 void attach_program(ProgramBase* p) noexcept {
   g_program = p;
+  g_console = p != nullptr ? p->console : nullptr;
 }
 
 void install_fault_traps() {
@@ -101,9 +134,22 @@ void install_fault_traps() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGFPE, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGINT, on_interrupt);
-  std::signal(SIGTERM, on_interrupt);
-  std::signal(SIGHUP, on_interrupt);
+
+  struct sigaction ending {};
+  ending.sa_sigaction = on_ending_signal;
+  ending.sa_flags = SA_SIGINFO;
+  sigemptyset(&ending.sa_mask);
+  for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
+    if (ignored_at_start(ENDING_SIGNALS[i])) continue;
+    sigaction(ENDING_SIGNALS[i], &ending, &g_previous[i]);
+  }
+  if (!ignored_at_start(SIGCONT)) {
+    struct sigaction continued {};
+    continued.sa_handler = on_continue;
+    continued.sa_flags = SA_RESTART;
+    sigemptyset(&continued.sa_mask);
+    sigaction(SIGCONT, &continued, nullptr);
+  }
 }
 
 void run_time_error(int number, std::string_view details) {
@@ -133,6 +179,17 @@ void end_of_input() {
   std::fprintf(stderr, "\n%s: the input ended where an answer was awaited; the program stops.\n",
                edition::PROGRAM_NAME);
   std::fflush(stdout);
+  std::exit(1);
+}
+
+void stop_program(std::string_view message) {
+  if (g_program != nullptr) {
+    ProgramBase* p = g_program;
+    g_program = nullptr;
+    p->console->restore_terminal();
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
   std::exit(1);
 }
 

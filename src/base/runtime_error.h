@@ -18,8 +18,10 @@ struct ProgramBase;
 void attach_program(ProgramBase* p) noexcept;
 
 // Unmasks division by zero, invalid operation and overflow, and maps the
-// hardware fault to 200, 207 or 205. Also restores the terminal when the
-// process is interrupted.
+// hardware fault to 200, 207 or 205. Also puts the terminal back when a signal
+// ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS,
+// SIGILL), and sets a key read's modes again when the program is continued after
+// a stop. A signal that was ignored when the program started stays ignored.
 void install_fault_traps();
 
 [[noreturn]] void run_time_error(int number, std::string_view details);
@@ -29,6 +31,11 @@ void install_fault_traps();
 
 // The keyboard's input ended where an answer was awaited.
 [[noreturn]] void end_of_input();
+
+// Ends the program with exit status 1 and `message` as a line on standard
+// error, after the terminal is put back: a stop that is no run-time error and
+// leaves every file as it is (the results file is not opened yet).
+[[noreturn]] void stop_program(std::string_view message);
 
 // Names the procedure that is running, for the lines of the fault report that
 // locate the fault. Scopes nest; the innermost names the fault's place.

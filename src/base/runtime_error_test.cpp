@@ -13,7 +13,7 @@ namespace {
 
 TEST(RuntimeErrorReport, FormOfTheEdition) {
   std::string report = edition::runtime_error_report(207, 0x1A2B3C, "in SPATIAL");
-  if (edition::SPACE_LAG_LIMIT == 10) {
+  if constexpr (edition::SPACE_LAG_LIMIT == 10) {
     EXPECT_EQ(report, "Runtime error 207 at $001A2B3C\nin SPATIAL\n\n");
   } else {
     EXPECT_EQ(report, "Runtime error 207 at 001A:2B3C.\n");

@@ -27,6 +27,7 @@ bool read_stream_line(std::FILE* in, std::string& line) {
     any = true;
     if (c == '\n') break;
     line += static_cast<char>(c);
+    if (line.size() > LINE_LIMIT) return true;  // too long: the rest stays unread
   }
   if (!any) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();

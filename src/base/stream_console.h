@@ -9,7 +9,8 @@
 namespace varnock {
 
 // Reads one line from `in` without its line end (a carriage return before the
-// line feed is dropped). False at the end of input with nothing read.
+// line feed is dropped). False at the end of input with nothing read. A line
+// longer than LINE_LIMIT is read only up to its (LINE_LIMIT + 1)-th character.
 bool read_stream_line(std::FILE* in, std::string& line);
 
 class StreamConsole : public Console {

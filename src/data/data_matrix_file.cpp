@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <sys/stat.h>
 
 #include "base/keyboard.h"
 #include "base/number_syntax.h"
@@ -24,6 +25,22 @@ void DataMatrixFile::bind(std::string_view name, Keyboard* keyboard) {
   from_keyboard_ = name_.empty();
 }
 
+void DataMatrixFile::check() {
+  if (from_keyboard_) return;
+  struct stat st {};
+  // A FIFO is left to the run: opening it would wait for its writer.
+  if (::stat(name_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) return;
+  std::FILE* file = std::fopen(name_.c_str(), "r");
+  if (file == nullptr) {
+    run_time_error(errno == ENOENT ? 2 : errno,
+                   "in opening the data matrix file \"" + name_ + "\"");
+  }
+  // A directory opens but cannot be read.
+  const bool directory = ::fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode);
+  std::fclose(file);
+  if (directory) run_time_error(EISDIR, "in reading the data matrix file \"" + name_ + "\"");
+}
+
 void DataMatrixFile::reset() {
   if (file_ != nullptr) {
     std::fclose(file_);
@@ -31,6 +48,7 @@ void DataMatrixFile::reset() {
   }
   pushed_ = -2;
   at_end_ = false;
+  read_ = 0;
   if (from_keyboard_) return;
   file_ = std::fopen(name_.c_str(), "r");
   if (file_ == nullptr) {
@@ -56,7 +74,13 @@ int DataMatrixFile::get() {
   if (from_keyboard_) {
     c = keyboard_->next_char();
   } else {
-    c = std::getc(file_);
+    if (++read_ > READ_LIMIT) {
+      run_time_error(106,
+                     "invalid numeric format: the values are not within the first 64 MiB "
+                     "of the data matrix file \"" +
+                         name_ + "\"");
+    }
+    c = getc_unlocked(file_);  // the file is read by this thread alone
     if (c == EOF) {
       if (std::ferror(file_)) {
         run_time_error(errno, "in reading the data matrix file \"" + name_ + "\"");
@@ -85,6 +109,11 @@ long double DataMatrixFile::read_real() {
                    "invalid numeric format: a value is missing at the end of the data matrix file");
   std::string token;
   while (c > 32) {
+    if (token.size() == TOKEN_LIMIT) {
+      run_time_error(106,
+                     "invalid numeric format in the data matrix file: a value of more than "
+                     "4096 characters");
+    }
     token += static_cast<char>(c);
     c = get();
   }

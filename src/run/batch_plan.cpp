@@ -225,7 +225,8 @@ bool same_file(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty()) return false;
   std::error_code error;
   if (fs::exists(a, error) && fs::exists(b, error)) return fs::equivalent(a, b, error);
-  return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
+  return fs::weakly_canonical(fs::absolute(a), error) ==
+         fs::weakly_canonical(fs::absolute(b), error);
 }
 
 void check_outputs(const BatchOutputs& o, const std::string& data) {
@@ -249,6 +250,8 @@ void check_outputs(const BatchOutputs& o, const std::string& data) {
       refuse(out.option, in_quotes(out.name) + " is a directory");
     if (same_file(out.name, data))
       refuse(out.option, in_quotes(out.name) + " is the data matrix file");
+    if (same_file(out.name, "Temp1") || same_file(out.name, "Temp2"))
+      refuse(out.option, in_quotes(out.name) + " is a scratch file (Temp1, Temp2)");
     if (same_file(out.name, o.params))
       refuse(out.option, in_quotes(out.name) + " is the parameter file read");
     for (std::size_t j = 0; j < i; ++j) {
@@ -334,6 +337,10 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                                       " run [OPTIONS] DATA_FILE) or as data in the parameter file");
   }
   plan.data = data.text;
+  if (same_file(plan.data, "Temp1") || same_file(plan.data, "Temp2")) {
+    refuse("data matrix file", in_quotes(plan.data) +
+                                   " is a scratch file (Temp1, Temp2), which every run makes anew");
+  }
   const DataMatrixScan scan = scan_data_matrix(read_whole_file(plan.data));
   if (scan.has_bad_value) {
     refuse(in_quotes(plan.data) + ", " + place_text(scan.bad_place),

@@ -64,7 +64,9 @@ void run_batch(const CommandLine& command) {
                  message.data());
   };
 
-  // Start-up as the dialogue's, with the answers given.
+  // Start-up as the dialogue's, with the answers given; the scratch files are
+  // locked before the results file is touched.
+  lock_scratch_files(p);
   p.FIRST_TIME = true;
   p.IN_FILE.bind(plan.data, &p.keyboard);
   if (plan.outputs.results.empty()) {
@@ -80,8 +82,6 @@ void run_batch(const CommandLine& command) {
   }
   // The defaults (INITIALIZE) with the given parameters over them.
   static_cast<ParameterSet&>(p) = plan.parameters;
-  p.TEMP_FILE1.bind("Temp1");
-  p.TEMP_FILE2.bind("Temp2");
   if (!plan.outputs.csv.empty()) p.write_csv_to(plan.outputs.csv);
   // The permutation tests, their tables in the results file as well.
   static_cast<PermutationSettings&>(p) = plan.permutations;

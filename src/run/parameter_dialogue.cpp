@@ -150,12 +150,12 @@ void DISPLAYPARAM(Program& p) {
 
 void CHANGEPARAM(Program& p) {
   ProcedureScope scope("CHANGEPARAM");
-  if (edition::MENU_DRAWN_ONCE) {
+  if constexpr (edition::MENU_DRAWN_ONCE) {
     p.console->clear_screen();
     draw_menu_three_to_a_line(p);
   }
   for (;;) {
-    if (!edition::MENU_DRAWN_ONCE) {
+    if constexpr (!edition::MENU_DRAWN_ONCE) {
       p.console->clear_screen();
       draw_menu_with_values(p);
     }

@@ -33,7 +33,7 @@ TEST_F(DialogueTest, ListingOfTheDefaults) {
   EXPECT_EQ(lines[21], "11) Flag for barrier effects, 1=T, 0=F (0);");
   EXPECT_EQ(lines[22], "12) Flag for temporal differencing, 1=T, 0=F (0);");
   EXPECT_EQ(lines[23], "13) Flag for spatial differencing, 1=T, 0=F (0);");
-  if (edition::SPACE_LAG_LIMIT == 10) {
+  if constexpr (edition::SPACE_LAG_LIMIT == 10) {
     EXPECT_EQ(lines[4], "Parameters Description (current values between parenthesis):");
     EXPECT_EQ(lines[13], "6) Spatial lag order - maximum is 10 - (3);");
     EXPECT_EQ(lines[15], " at each time - (0):");
@@ -97,7 +97,7 @@ TEST_F(DialogueTest, EveryItemIsStoredAsTyped) {
   EXPECT_EQ(p.B_FLAG, 2);
   EXPECT_EQ(p.T_FLAG, 1);
   EXPECT_EQ(p.S_FLAG, 0);
-  if (!edition::MENU_DRAWN_ONCE) {
+  if constexpr (!edition::MENU_DRAWN_ONCE) {
     // The last menu drawn shows the values typed before it.
     const std::string& out = console.output();
     std::size_t last = out.rfind("You can change :");
@@ -129,7 +129,7 @@ TEST_F(DialogueTest, MenuFormOfTheEdition) {
     return n;
   };
   EXPECT_EQ(count("What do you want to change (1-13)?\n"), 2);
-  if (edition::MENU_DRAWN_ONCE) {
+  if constexpr (edition::MENU_DRAWN_ONCE) {
     EXPECT_EQ(count("You can change :"), 1);
     EXPECT_EQ(count("<CLEAR>"), 1);
     EXPECT_NE(out.find("  1) Rows nb                  2) Columns nb                3) Times nb\n"),
@@ -149,7 +149,7 @@ TEST_F(DialogueTest, MenuFormOfTheEdition) {
 
 TEST_F(DialogueTest, NegativeFlagByEdition) {
   console.add_input("11\n-1\nn\n");
-  if (edition::SIGNED_FLAGS) {
+  if constexpr (edition::SIGNED_FLAGS) {
     CHANGEPARAM(p);
     DISPLAYPARAM(p);
     EXPECT_NE(console.output().find("11) Flag for barrier effects, 1=T, 0=F (255);\n"),

@@ -17,8 +17,8 @@ class Console;
 
 // The run driver's own variables.
 struct DriverState {
-  Text<50> FILENAME;     // data matrix file, as typed
-  Text<20> NAMOUT;       // results file, as typed
+  std::string FILENAME;  // data matrix file, as typed
+  std::string NAMOUT;    // results file, as typed
   char REPLFILE = '\0';  // answer to the append question
   char ANOTHER = '\0';   // answer to "Another run? (Y/N)"
 };

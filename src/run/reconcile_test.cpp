@@ -94,7 +94,7 @@ TEST_F(ReconcileTest, SpatialLagOrderSameInBothEditions) {
 // The editions' Besag tables differ from size 6 up, and their limits differ.
 TEST_F(ReconcileTest, SpatialLagOrderByEdition) {
   std::vector<SpatialCase> cases;
-  if (edition::SPACE_LAG_LIMIT == 10) {
+  if constexpr (edition::SPACE_LAG_LIMIT == 10) {
     // 20 div 2 is the limit itself, so only the size check can fire here.
     cases = {{20, 20, 1, 12, 10, SPACE_TOO_BIG},
              {6, 6, 7, 6, 5, BESAG_TOO_BIG},

@@ -1,12 +1,15 @@
 #include "run/run_driver.h"
 
 #include <cctype>
+#include <climits>
 #include <string>
 
 #include "data/read_data.h"
 #include "spacetime/spatial.h"
 #include "neighbours/weights.h"
 #include "base/console.h"
+#include "base/file_system.h"
+#include "base/profile.h"
 #include "run/initialize.h"
 #include "base/messages.h"
 #include "run/parameter_dialogue.h"
@@ -23,15 +26,72 @@
 namespace varnock {
 namespace {
 
+// Why a typed file name cannot be used, or an empty text.
+std::string name_refusal(const std::string& name) {
+  // PATH_MAX counts the name's terminating zero.
+  if (name.size() >= PATH_MAX) {
+    return "File name is too long (more than " + std::to_string(PATH_MAX - 1) +
+           " characters); give another name.";
+  }
+  return {};
+}
+
+// Whether `name` is Temp1 or Temp2 by any spelling, or the file that one of
+// them is. A scratch file is its directory entry, never followed: a scratch
+// file that is a link to the data file is refused when a run needs it, and does
+// not make the data file a scratch file.
+bool is_a_scratch_file(const Program& p, const std::string& name) {
+  for (const std::string& scratch : {p.TEMP_FILE1.name(), p.TEMP_FILE2.name()}) {
+    const FileIdentity entry = identify_entry(scratch);
+    if (identify_file(name) == entry || identify_entry(name) == entry) return true;
+  }
+  return false;
+}
+
+// Asks for a file name until one is given that `refusal` does not refuse; each
+// refusal is written as a line before the question comes again.
+template <typename Refusal>
+std::string ask_file_name(Program& p, const char* question, Refusal refusal) {
+  for (;;) {
+    p.console->write(question);
+    std::string name = p.keyboard.read_text_line();
+    std::string refused = name_refusal(name);
+    if (refused.empty()) refused = refusal(name);
+    if (refused.empty()) return name;
+    p.console->write(refused + "\n");
+  }
+}
+
 void start_up(Program& p) {
+  lock_scratch_files(p);
   p.FIRST_TIME = true;
   p.console->clear_screen();
-  p.console->write("Name of data matrix file? ");
-  p.FILENAME = p.keyboard.read_text_line();
+  // An empty name reads the data from the keyboard; any other is opened at
+  // once, so that a wrong name stops the program before the results file is
+  // touched.
+  p.FILENAME = ask_file_name(p, "Name of data matrix file? ", [&](const std::string& name) {
+    if (!name.empty() && is_a_scratch_file(p, name)) {
+      return std::string(
+          "Data matrix file must not be a scratch file (Temp1, Temp2); give "
+          "another name.");
+    }
+    return std::string();
+  });
   p.IN_FILE.bind(p.FILENAME, &p.keyboard);
-  p.console->write("Name of results file? ");
-  p.NAMOUT = p.keyboard.read_text_line();
+  p.IN_FILE.check();
   // An empty results file name writes the results to the console.
+  p.NAMOUT = ask_file_name(p, "Name of results file? ", [&](const std::string& name) {
+    if (name.empty()) return std::string();
+    if (!p.FILENAME.empty() && same_file(name, p.FILENAME)) {
+      return std::string("Results file must not be the data file; give another name.");
+    }
+    if (is_a_scratch_file(p, name)) {
+      return std::string(
+          "Results file must not be a scratch file (Temp1, Temp2); give another "
+          "name.");
+    }
+    return std::string();
+  });
   if (p.NAMOUT.empty()) {
     p.FILOUT.bind_console(p.console);
   } else {
@@ -40,7 +100,7 @@ void start_up(Program& p) {
   p.console->write("If the file already exists, and if you want to append it, press A,\n");
   p.console->write("otherwise press O  ");
   p.REPLFILE = p.keyboard.read_answer();
-  if (p.REPLFILE == 'A') {
+  if (p.REPLFILE == 'A' || p.REPLFILE == 'a') {
     p.FILOUT.append();
   } else {
     p.FILOUT.rewrite();
@@ -48,11 +108,20 @@ void start_up(Program& p) {
   p.console->cursor_home();
   INITIALIZE(p);
   p.console->clear_screen();
-  p.TEMP_FILE1.bind("Temp1");
-  p.TEMP_FILE2.bind("Temp2");
 }
 
 }  // namespace
+
+// The scratch files are locked before anything else is done, so that a second
+// program in the same directory stops before it touches any file.
+void lock_scratch_files(Program& p) {
+  p.TEMP_FILE1.bind("Temp1");
+  p.TEMP_FILE2.bind("Temp2");
+  if (p.TEMP_FILE1.lock() && p.TEMP_FILE2.lock()) return;
+  stop_program(std::string(edition::PROGRAM_NAME) + ": another run is using the scratch files in " +
+               current_directory() + " (Temp1, Temp2); the program stops.");
+}
+
 
 bool one_run(Program& p) {
   // 1, 2: the listing and the changes.

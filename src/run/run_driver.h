@@ -6,9 +6,15 @@ class Console;
 class ListSource;
 struct Program;
 
-// The program: start-up (the file prompts, the append question, the defaults,
-// the scratch file names), the run loop, and the end. Does not return.
+// The program: start-up (the lock on the scratch files, the file prompts with
+// their refusals, the data file's first opening, the append question, the
+// defaults), the run loop, and the end. Does not return.
 [[noreturn]] void run_program(Program& p);
+
+// Binds and locks the scratch files "Temp1" and "Temp2" of the current
+// directory for the whole program; a second program that finds them locked
+// stops at once, having written nothing.
+void lock_scratch_files(Program& p);
 
 // One run of the loop, steps 1 to 21; false when the run was refused before it
 // started (a parameter outside the lattice storage or the analyses' needs).

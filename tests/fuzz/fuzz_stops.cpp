@@ -19,6 +19,9 @@ void end_program(int status) {
 void end_of_input() {
   throw FuzzStop{1};
 }
+void stop_program(std::string_view) {
+  throw FuzzStop{1};
+}
 ProcedureScope::ProcedureScope(const char*) noexcept : outer_(nullptr) {}
 ProcedureScope::~ProcedureScope() = default;
 const char* current_procedure() noexcept {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -313,7 +314,8 @@ int remaining_ms(Clock::time_point deadline) {
 
 }  // namespace
 
-PtySession::PtySession(const std::string& directory, int rows, int columns)
+PtySession::PtySession(const std::string& directory, int rows, int columns,
+                       const std::vector<int>& ignored)
     : screen_(rows, columns) {
   master_ = posix_openpt(O_RDWR | O_NOCTTY);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
@@ -338,6 +340,10 @@ PtySession::PtySession(const std::string& directory, int rows, int columns)
     if (slave_ > 2) close(slave_);
     close(master_);
     if (chdir(directory.c_str()) != 0) _exit(127);
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    for (int signal_number : ignored)
+      std::signal(signal_number, SIG_IGN);
     std::string path = std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/bin");
     char term[] = "TERM=vt100";
     char* env[] = {term, path.data(), nullptr};
@@ -372,6 +378,20 @@ void PtySession::send(std::string_view keys) {
 
 void PtySession::signal(int signal_number) {
   if (status_ == RUNNING) kill(pid_, signal_number);
+}
+
+bool PtySession::stop_and_continue(const termios& shell_modes) {
+  if (status_ != RUNNING) return false;
+  kill(pid_, SIGSTOP);
+  int status = 0;
+  if (waitpid(pid_, &status, WUNTRACED) != pid_) return false;
+  if (!WIFSTOPPED(status)) {  // it had ended already
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+  }
+  tcsetattr(slave_, TCSANOW, &shell_modes);
+  kill(pid_, SIGCONT);
+  return true;
 }
 
 void PtySession::reap(bool block) {

@@ -54,8 +54,11 @@ class Screen {
 class PtySession {
  public:
   // Starts VARNOCK_BINARY in `directory` on a fresh pseudo-terminal of the given
-  // size, with TERM=vt100 and nothing else from the environment but PATH.
-  explicit PtySession(const std::string& directory, int rows = 26, int columns = 80);
+  // size, with TERM=vt100 and nothing else from the environment but PATH, no
+  // core files, and the signals `ignored` ignored (as nohup or a shell's
+  // background job starts it).
+  explicit PtySession(const std::string& directory, int rows = 26, int columns = 80,
+                      const std::vector<int>& ignored = {});
   // Kills the program if it is still running.
   ~PtySession();
   PtySession(const PtySession&) = delete;
@@ -66,6 +69,11 @@ class PtySession {
 
   // Sends the program a signal, as another process would.
   void signal(int signal_number);
+
+  // What a shell does to a job stopped at the terminal and brought back with fg:
+  // stops the program, sets the terminal's modes to `shell_modes` while it is
+  // stopped, and continues it. False when the program does not stop in time.
+  bool stop_and_continue(const termios& shell_modes);
 
   // Reads the output until `done` holds; false when `timeout_ms` passes first.
   bool wait_until(const std::function<bool()>& done, int timeout_ms = 15000);

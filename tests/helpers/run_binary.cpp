@@ -10,11 +10,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/profile.h"
+
 namespace varnock::testing {
+
+std::string answers_of_a_first_default_run() {
+  const std::size_t pauses = edition::DEFAULT_MAX_TEMP_LAG > 0 ? 3 + 1 : 9 + 1;
+  return "n\n" + std::string(4 + pauses + 1, '\n');
+}
 
 RunResult run_program_in(const std::string& directory, const std::string& input,
                          int timeout_seconds, const char* binary,
-                         const std::vector<std::string>& arguments) {
+                         const std::vector<std::string>& arguments,
+                         const std::function<void()>& in_child) {
   std::vector<char*> argv{const_cast<char*>(binary)};
   for (const std::string& a : arguments)
     argv.push_back(const_cast<char*>(a.c_str()));
@@ -30,6 +38,7 @@ RunResult run_program_in(const std::string& directory, const std::string& input,
     close(out_pipe[0]);
     close(err_pipe[0]);
     if (chdir(directory.c_str()) != 0) _exit(127);
+    if (in_child) in_child();
     execv(binary, argv.data());
     _exit(127);
   }

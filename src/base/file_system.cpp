@@ -1,0 +1,86 @@
+#include "base/file_system.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace varnock {
+
+namespace {
+
+FileIdentity identify(const std::string& name, bool follow_link) {
+  FileIdentity id;
+  struct stat st {};
+  if ((follow_link ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st)) == 0) {
+    id.known = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    return id;
+  }
+  // Not there (yet): the directory it would be made in, and its entry there.
+  std::string path = name;
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : path.substr(0, slash);
+  id.entry = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (id.entry.empty() || ::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return FileIdentity{};
+  }
+  id.known = true;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  return id;
+}
+
+}  // namespace
+
+FileIdentity identify_file(const std::string& name) {
+  return identify(name, true);
+}
+
+FileIdentity identify_entry(const std::string& name) {
+  return identify(name, false);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  return identify_file(a) == identify_file(b);
+}
+
+int open_regular_file(const std::string& name) {
+  // Not blocking: a FIFO put in the file's place must not hold the program up
+  // before it is refused.
+  const int fd =
+      ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : ESPIPE;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+LockOutcome lock_exclusively(int fd) {
+  int result;
+  do {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return LockOutcome::TAKEN;
+  return errno == EWOULDBLOCK ? LockOutcome::HELD_BY_ANOTHER : LockOutcome::NOT_AVAILABLE;
+}
+
+std::string current_directory() {
+  char path[PATH_MAX];
+  return ::getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string(".");
+}
+
+}  // namespace varnock
