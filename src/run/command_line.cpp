@@ -9,7 +9,9 @@
 
 #include "base/notation.h"
 #include "base/profile.h"
+#include "inference/random_stream.h"
 #include "run/parameter_words.h"
+#include "run/permutation_options.h"
 
 namespace varnock {
 namespace {
@@ -25,6 +27,16 @@ std::string with_default(const std::string& help, const std::string& default_tex
 void refuse_line(const std::string& prefix, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", prefix.c_str(), message.c_str());
 }
+
+const std::string PERMUTATIONS_HELP =
+    "permutation p-values of every coefficient and partial from N permutations, 1 to " +
+    std::to_string(PERMUTATIONS_MAX) + " (default: none)";
+const std::string SEED_HELP =
+    "seed of the permutations, 0 to " + std::to_string(SEED_MAX) +
+    "; the same seed gives the same p-values (default: " + std::to_string(DEFAULT_SEED) + ")";
+const std::string THREADS_HELP =
+    "threads for the permutations, 1 to " + std::to_string(THREADS_MAX) +
+    "; the p-values do not depend on it (default: the cores this process may use)";
 
 // The options of `run` that carry a parameter, with their help lines.
 struct ParameterOption {
@@ -73,6 +85,8 @@ std::vector<ParameterOption> parameter_options(const ParameterSet& d) {
        with_default("barrier strengths S1,S2,... one per lattice column (barrier k lies "
                     "between columns k and k+1), or none",
                     "none")},
+      {Param::PERMUTATIONS, "N", PERMUTATIONS_HELP},
+      {Param::SEED, "S", SEED_HELP},
   };
 }
 
@@ -84,6 +98,8 @@ struct RunOptions {
   std::string data;
   CLI::Option* data_option = nullptr;
   CLI::Option* csv_option = nullptr;
+  std::string threads;
+  CLI::Option* threads_option = nullptr;
   BatchOutputs outputs;
 };
 
@@ -120,6 +136,7 @@ void add_run_options(CLI::App& run, RunOptions& o, const ParameterSet& d) {
   run.add_option("--save-params", o.outputs.save_params,
                  "write the parameter file that repeats this run (default: none)")
       ->type_name("FILE");
+  o.threads_option = run.add_option("--threads", o.threads, THREADS_HELP)->type_name("T");
 }
 
 GivenParameters given_of(const RunOptions& o) {
@@ -163,6 +180,17 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
                  "the interactive program also writes every run's tables to FILE as tidy CSV "
                  "(default: none)")
       ->type_name("FILE");
+  // The permutation tests of the interactive program: their p-values go to the
+  // CSV file only, its report stays as it is.
+  std::string permutations, seed, threads;
+  CLI::Option* permutations_option =
+      app.add_option("--permutations", permutations, PERMUTATIONS_HELP + "; needs --csv")
+          ->type_name("N");
+  CLI::Option* seed_option = app.add_option("--seed", seed, SEED_HELP)->type_name("S");
+  CLI::Option* threads_option = app.add_option("--threads", threads, THREADS_HELP)->type_name("T");
+  auto given = [](CLI::Option* option, const std::string& text) {
+    return option->count() > 0 ? GivenValue{text, option->get_name()} : GivenValue{};
+  };
   app.add_flag("--version", version, "print the version and exit");
   app.allow_extras();
   CLI::App* run = app.add_subcommand(
@@ -196,6 +224,22 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
     return result;
   }
   if (!run->parsed()) {
+    try {
+      result.permutations =
+          permutation_settings(given(permutations_option, permutations), given(seed_option, seed),
+                               given(threads_option, threads));
+    } catch (const BatchInputError& e) {
+      refuse_line(program(), e.message);
+      result.status = 2;
+      return result;
+    }
+    if (result.permutations.PERMUTATIONS > 0 && csv.empty()) {
+      refuse_line(program(),
+                  "--permutations: the interactive program writes the p-values to the "
+                  "CSV file only; give --csv FILE as well");
+      result.status = 2;
+      return result;
+    }
     result.mode = CommandLine::INTERACTIVE;
     result.csv = csv;
     return result;
@@ -219,8 +263,13 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
   result.mode = CommandLine::BATCH;
   result.given = given_of(options);
   result.outputs = options.outputs;
-  // --csv before the command counts as well.
+  // --csv and the permutation options before the command count as well.
   if (options.csv_option->count() == 0) result.outputs.csv = csv;
+  if (!result.given[Param::PERMUTATIONS].given())
+    result.given[Param::PERMUTATIONS] = given(permutations_option, permutations);
+  if (!result.given[Param::SEED].given()) result.given[Param::SEED] = given(seed_option, seed);
+  result.threads = options.threads_option->count() > 0 ? GivenValue{options.threads, "--threads"}
+                                                       : given(threads_option, threads);
   return result;
 }
 

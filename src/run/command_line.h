@@ -2,6 +2,8 @@
 //
 //   varnock                      the interactive program
 //   varnock --csv FILE           the same, every run's tables also as tidy CSV
+//   varnock --csv FILE --permutations N [--seed S] [--threads T]
+//                                the same, with permutation p-values in the CSV
 //   varnock run [OPTIONS] DATA   one analysis, no dialogue (the batch front end)
 //   varnock --help | -h | --version, varnock run --help
 #pragma once
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "base/parameters.h"
+#include "inference/inference_program.h"
 #include "run/batch_parameters.h"
 
 namespace varnock {
@@ -21,6 +24,8 @@ struct CommandLine {
   } mode = INTERACTIVE;
   int status = 0;
   std::string csv;
+  PermutationSettings permutations;  // INTERACTIVE: checked
+  GivenValue threads;                // BATCH: --threads as given
   GivenParameters given;
   BatchOutputs outputs;
 };

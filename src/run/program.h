@@ -1,15 +1,15 @@
 // The whole program-wide state: the state of every layer below (parameters,
-// channels, lattices, weights, RP) and the run driver's own variables, with
-// the text report attached to the table writer.
+// channels, lattices, weights, RP, the permutation settings) and the run
+// driver's own variables, with the text report attached to the table writer.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "base/text.h"
+#include "inference/inference_program.h"
 #include "report/csv_table.h"
 #include "report/text_report.h"
-#include "spacetime/analysis_program.h"
 
 namespace varnock {
 
@@ -23,8 +23,10 @@ struct DriverState {
   char ANOTHER = '\0';   // answer to "Another run? (Y/N)"
 };
 
-struct Program : AnalysisProgram, DriverState {
-  explicit Program(Console& c) : AnalysisProgram(c), TEXT_REPORT(*this) { TABLES.add(TEXT_REPORT); }
+struct Program : InferenceProgram, DriverState {
+  explicit Program(Console& c) : InferenceProgram(c), TEXT_REPORT(*this) {
+    TABLES.add(TEXT_REPORT);
+  }
 
   // Every table of every later run also goes to the tidy CSV file at `path`.
   void write_csv_to(const std::string& path) {

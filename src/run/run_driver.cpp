@@ -19,6 +19,7 @@
 #include "run/run_header.h"
 #include "run/run_summary.h"
 #include "base/runtime_error.h"
+#include "inference/permutation_tests.h"
 #include "spacetime/coefficients.h"
 #include "spacetime/partials.h"
 
@@ -192,6 +193,7 @@ void perform_run(Program& p, Console& screen, ListSource& lists) {
   } else {
     SPATIAL(p);
   }
+  if (p.PERMUTATIONS > 0) PERMUTATION_TESTS(p);
   p.TABLES.end_run();
 }
 
