@@ -26,6 +26,7 @@ class TextWindow : public Console {
   void show_runtime_error(std::string_view report) override;
   // The caption becomes "(Inactive <program>)"; waits for the close command.
   void finish() override;
+  bool owns_terminal() const override { return true; }
   void restore_terminal() noexcept override;
   // The terminal's modes as the window found them, then the sequences that
   // leave the window (prepared when it opened).

@@ -34,5 +34,7 @@ int main(int argc, char** argv) {
   auto program = std::make_unique<Program>(*console);
   if (!command.csv.empty()) program->write_csv_to(command.csv);
   program->PLOT_DIR = command.plot;
+  // Their p-values go to the CSV file only: the report stays as it is.
+  static_cast<PermutationSettings&>(*program) = command.permutations;
   run_program(*program);
 }

@@ -52,6 +52,9 @@ class Console {
   // ways out (its end, a run-time error, the end of input). Not for signal
   // handlers: it may use the terminal library.
   virtual void restore_terminal() noexcept {}
+  // True when the console draws the whole terminal itself (the text window),
+  // so that nothing else may write to the terminal, standard error included.
+  virtual bool owns_terminal() const { return false; }
 
   // The two calls below are made from signal handlers, which may interrupt any
   // other call of the console: they are async-signal-safe (the terminal's modes

@@ -15,9 +15,13 @@ Analysis analysis_of(Table table) {
     case Table::SPACE_TIME_Z:
     case Table::SPACE_TIME_PARTIALS:
     case Table::SPACE_TIME_PARTIALS_Z:
+    case Table::SPACE_TIME_PERMUTATION:
+    case Table::SPACE_TIME_PARTIALS_PERMUTATION:
       return Analysis::SPACE_TIME;
     case Table::SPATIAL:
     case Table::SPATIAL_PARTIALS:
+    case Table::SPATIAL_PERMUTATION:
+    case Table::SPATIAL_PARTIALS_PERMUTATION:
       return Analysis::SPATIAL;
   }
   return Analysis::SPATIAL;
@@ -63,6 +67,34 @@ const char* statistic_name(Statistic statistic) {
       return "partial";
     case Statistic::PARTIAL_Z:
       return "partial_z";
+    case Statistic::PERMUTATIONS:
+      return "permutations";
+    case Statistic::SEED:
+      return "seed";
+    case Statistic::P_SIM:
+      return "p_sim";
+    case Statistic::PERM_MEAN:
+      return "perm_mean";
+    case Statistic::PERM_SD:
+      return "perm_sd";
+    case Statistic::Z_SIM:
+      return "z_sim";
+    case Statistic::PERM_Q025:
+      return "perm_q025";
+    case Statistic::PERM_Q975:
+      return "perm_q975";
+    case Statistic::PARTIAL_P_SIM:
+      return "partial_p_sim";
+    case Statistic::PARTIAL_PERM_MEAN:
+      return "partial_perm_mean";
+    case Statistic::PARTIAL_PERM_SD:
+      return "partial_perm_sd";
+    case Statistic::PARTIAL_Z_SIM:
+      return "partial_z_sim";
+    case Statistic::PARTIAL_PERM_Q025:
+      return "partial_perm_q025";
+    case Statistic::PARTIAL_PERM_Q975:
+      return "partial_perm_q975";
   }
   return "";
 }

@@ -21,6 +21,14 @@ enum class Table {
   SPACE_TIME_PARTIALS_Z,
   SPATIAL,           // one time: the coefficient row and the z-statistics row
   SPATIAL_PARTIALS,  // one time: the partials row and its z-statistics row
+  // The permutation tests, after the tables of their analysis: the summaries
+  // of the permutation distribution of every coefficient and partial, laid out
+  // like the tables they test. A table with a heading begins with the number
+  // of permutations and the seed.
+  SPACE_TIME_PERMUTATION,
+  SPACE_TIME_PARTIALS_PERMUTATION,
+  SPATIAL_PERMUTATION,           // one time: the coefficients' summaries
+  SPATIAL_PARTIALS_PERMUTATION,  // one time: the partials' summaries
 };
 
 // The analysis a table belongs to.
@@ -42,8 +50,28 @@ enum class Statistic {
   Z,
   PARTIAL,
   PARTIAL_Z,
+  PERMUTATIONS,  // the number of permutations of the tests
+  SEED,          // the seed of their random streams
+  // Of a coefficient: the two-sided pseudo p-value, the mean and standard
+  // deviation of the permuted values, (observed - mean) / sd, their 2.5 % and
+  // 97.5 % quantiles.
+  P_SIM,
+  PERM_MEAN,
+  PERM_SD,
+  Z_SIM,
+  PERM_Q025,
+  PERM_Q975,
+  // The same of a partial.
+  PARTIAL_P_SIM,
+  PARTIAL_PERM_MEAN,
+  PARTIAL_PERM_SD,
+  PARTIAL_Z_SIM,
+  PARTIAL_PERM_Q025,
+  PARTIAL_PERM_Q975,
 };
-// "mean", "variance", "variance_mean_ratio", ..., "partial_z".
+// "mean", "variance", "variance_mean_ratio", ..., "partial_z", "permutations",
+// "seed", "p_sim", "perm_mean", "perm_sd", "z_sim", "perm_q025", "perm_q975",
+// and the last six with "partial_" before them.
 const char* statistic_name(Statistic statistic);
 
 // Where a number stands. A row is given by the place of its values without the

@@ -83,10 +83,71 @@ std::string spatial_title(int time) {
   return "    SPATIAL AUTOCORRELATION COEFFICIENTS FOR TIME = " + integer(time, 2);
 }
 
+bool is_permutation(Table table) {
+  switch (table) {
+    case Table::SPACE_TIME_PERMUTATION:
+    case Table::SPACE_TIME_PARTIALS_PERMUTATION:
+    case Table::SPATIAL_PERMUTATION:
+    case Table::SPATIAL_PARTIALS_PERMUTATION:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string spatial_permutation_title(int time) {
+  return "    PERMUTATION P-VALUES FOR SPATIAL AUTOCORRELATIONS FOR TIME = " + integer(time, 2);
+}
+
+// An empty column where a value has none (the lag 0 of the purely spatial
+// tables, a value that could not be formed).
+constexpr const char* NO_VALUE = "        ";
+
 }  // namespace
+
+// The title. The line of the number of permutations and the seed, which the
+// table's first values give, and the heading block follow before its first
+// row. The p-values alone are laid out; the other summaries go to the other
+// consumers.
+void TextReport::permutation_title(Table table, int time) {
+  AnalysisProgram& p = p_;
+  heading_pending_ = true;
+  switch (table) {
+    case Table::SPACE_TIME_PERMUTATION:
+      LINEPRINT(p, 5);
+      both_line(p, "             PERMUTATION P-VALUES FOR AUTOCORRELATION COEFFICIENTS");
+      break;
+    case Table::SPACE_TIME_PARTIALS_PERMUTATION:
+      LINEPRINT(p, 5);
+      both_line(p, "               PERMUTATION P-VALUES FOR PARTIAL AUTOCORRELATIONS");
+      break;
+    case Table::SPATIAL_PERMUTATION:
+      LINEPRINT(p, 5);
+      both_line(p, spatial_permutation_title(time));
+      break;
+    default:
+      // The partials of one time: a row under the time's table, after an
+      // empty line.
+      heading_pending_ = false;
+      both_line(p);
+      break;
+  }
+}
+
+void TextReport::permutation_heading() {
+  if (!heading_pending_) return;
+  heading_pending_ = false;
+  both_line(p_, "Permutations: " + integer(static_cast<long>(permutations_), 0) +
+                    "   seed: " + std::to_string(static_cast<unsigned long long>(seed_)));
+  COLUMN_HEADING(p_);
+}
 
 void TextReport::begin_table(Table table, int time) {
   AnalysisProgram& p = p_;
+  if (is_permutation(table)) {
+    if (permutation_tables_) permutation_title(table, time);
+    return;
+  }
   switch (table) {
     case Table::ASPATIAL:
     case Table::ASPATIAL_DIFFERENCED:
@@ -123,10 +184,23 @@ void TextReport::begin_table(Table table, int time) {
       p.FILOUT.write_line();
       p.OUT.write_line();
       break;
+    default:
+      break;  // the permutation tables, above
   }
 }
 
 void TextReport::begin_row(const Place& row) {
+  if (is_permutation(row.table)) {
+    row_shown_ = permutation_tables_ &&
+                 (row.statistic == Statistic::P_SIM || row.statistic == Statistic::PARTIAL_P_SIM);
+    next_column_ = 0;
+    if (!row_shown_) return;
+    permutation_heading();
+    const bool spatial =
+        row.table == Table::SPATIAL_PERMUTATION || row.table == Table::SPATIAL_PARTIALS_PERMUTATION;
+    both(p_, spatial ? "        " : integer(row.temporal_lag, 4) + "    ");
+    return;
+  }
   if (is_aspatial(row.table)) {
     line_ = integer(row.time, 3);
   } else if (row.table == Table::SPATIAL || row.table == Table::SPATIAL_PARTIALS) {
@@ -150,8 +224,22 @@ void TextReport::value(const Place& place, long double value) {
     case Statistic::TRACE_EXPECTED:
       trace_expected_ = value;
       return;
+    case Statistic::PERMUTATIONS:
+      permutations_ = value;
+      return;
+    case Statistic::SEED:
+      seed_ = value;
+      return;
     default:
       break;
+  }
+  if (is_permutation(place.table)) {
+    if (!row_shown_) return;
+    for (; next_column_ < place.spatial_lag; ++next_column_)
+      both(p_, NO_VALUE);
+    both(p_, fixed(value, 8, 4));
+    next_column_ = place.spatial_lag + 1;
+    return;
   }
   if (is_aspatial(place.table)) {
     line_ += aspatial_field(place.statistic, value);
@@ -162,6 +250,21 @@ void TextReport::value(const Place& place, long double value) {
 
 void TextReport::end_row(const Place& row) {
   AnalysisProgram& p = p_;
+  if (is_permutation(row.table)) {
+    if (!row_shown_) return;
+    row_shown_ = false;
+    if (row.table == Table::SPATIAL_PERMUTATION ||
+        row.table == Table::SPATIAL_PARTIALS_PERMUTATION) {
+      // The row name stands after the last column, as in the time's table.
+      for (; next_column_ <= p.MAX_SPACE_LAG; ++next_column_)
+        both(p, NO_VALUE);
+      both_line(p, row.table == Table::SPATIAL_PERMUTATION ? "         Autocorrelations"
+                                                           : "         Partials");
+    } else {
+      both_line(p);
+    }
+    return;
+  }
   if (is_aspatial(row.table)) {
     both_line(p, line_);
     return;
@@ -221,12 +324,16 @@ void TextReport::end_table(Table table, int /*time*/) {
     case Table::SPACE_TIME_PARTIALS:
     case Table::SPATIAL:
       break;
+    default:
+      // The permutation tables: no pause; they are shown in batch runs only.
+      break;
   }
 }
 
-void TextReport::no_variation(Table /*table*/, int time) {
+void TextReport::no_variation(Table table, int time) {
+  if (is_permutation(table) && !permutation_tables_) return;
   LINEPRINT(p_, 5);
-  both_line(p_, spatial_title(time));
+  both_line(p_, is_permutation(table) ? spatial_permutation_title(time) : spatial_title(time));
   both_line(p_, "NOTE: no variation at this time --- coefficients not computed");
 }
 

@@ -16,6 +16,11 @@ class TextReport : public TableConsumer {
  public:
   explicit TextReport(AnalysisProgram& p) : p_(p) {}
 
+  // The tables of the permutation tests are laid out only when this is on (the
+  // batch front end); otherwise they do not reach the report at all, and the
+  // interactive report stays as it is.
+  void show_permutation_tables(bool on) { permutation_tables_ = on; }
+
   void begin_table(Table table, int time) override;
   void begin_row(const Place& row) override;
   void value(const Place& place, long double value) override;
@@ -25,7 +30,15 @@ class TextReport : public TableConsumer {
   void end_analysis(Analysis analysis) override;
 
  private:
+  void permutation_title(Table table, int time);
+  void permutation_heading();
+
   AnalysisProgram& p_;
+  bool permutation_tables_ = false;
+  long double permutations_ = 0, seed_ = 0;
+  bool heading_pending_ = false;  // a permutation table's heading, before its first row
+  bool row_shown_ = false;        // a row of the permutation tables that is laid out
+  int next_column_ = 0;           // its next spatial lag order
   std::string line_;  // an aspatial row: assembled, then written whole
   long double grand_mean_ = 0, grand_variance_ = 0;
   long double trace_actual_ = 0, trace_expected_ = 0;

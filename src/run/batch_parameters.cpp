@@ -4,9 +4,9 @@ namespace varnock {
 namespace {
 
 constexpr const char* NAMES[PARAM_COUNT] = {
-    "rows",        "columns",       "times",        "title",   "pattern",
-    "spatial-lag", "temporal-lag",  "asymptote",    "weights", "transform",
-    "barriers",    "temporal-diff", "spatial-diff", "data",
+    "rows",         "columns",      "times",   "title",     "pattern",  "spatial-lag",
+    "temporal-lag", "asymptote",    "weights", "transform", "barriers", "temporal-diff",
+    "spatial-diff", "permutations", "seed",    "data",
 };
 
 }  // namespace

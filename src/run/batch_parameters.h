@@ -10,7 +10,8 @@
 
 namespace varnock {
 
-// In the order of the dialogue, then the data matrix file.
+// In the order of the dialogue, then the permutation tests, then the data
+// matrix file.
 enum class Param {
   ROWS,
   COLUMNS,
@@ -25,12 +26,14 @@ enum class Param {
   BARRIERS,
   TEMPORAL_DIFF,
   SPATIAL_DIFF,
+  PERMUTATIONS,
+  SEED,
   DATA,
 };
-inline constexpr int PARAM_COUNT = 14;
+inline constexpr int PARAM_COUNT = 16;
 
 // The option name without its dashes, also the key of the parameter file:
-// "rows", "spatial-lag", ..., "data".
+// "rows", "spatial-lag", ..., "permutations", "seed", "data".
 const char* param_name(Param param);
 std::optional<Param> param_named(std::string_view name);
 

@@ -13,7 +13,9 @@
 #include "data/data_matrix_scan.h"
 #include "neighbours/proximity_patterns.h"
 #include "neighbours/weights.h"
+#include "inference/random_stream.h"
 #include "run/parameter_words.h"
+#include "run/permutation_options.h"
 #include "run/refusal.h"
 
 namespace varnock {
@@ -45,6 +47,8 @@ GivenParameters default_texts(const ParameterSet& d) {
   t[Param::BARRIERS].text = "none";
   t[Param::TEMPORAL_DIFF].text = d.T_FLAG != 0 ? "true" : "false";
   t[Param::SPATIAL_DIFF].text = d.S_FLAG != 0 ? "true" : "false";
+  // No permutations unless given; the seed they take when none is given.
+  t[Param::SEED].text = std::to_string(DEFAULT_SEED);
   return t;
 }
 
@@ -261,7 +265,7 @@ void check_outputs(const BatchOutputs& o, const std::string& data) {
 }  // namespace
 
 BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outputs,
-                         const ParameterSet& defaults) {
+                         const ParameterSet& defaults, const GivenValue& threads) {
   BatchPlan plan;
   plan.outputs = outputs;
   GivenParameters& r = plan.resolved;
@@ -295,6 +299,7 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
       coded_word(r[Param::TRANSFORM], Param::TRANSFORM, TRANSFORM_WORDS, "a transformation");
   p.T_FLAG = flag(r[Param::TEMPORAL_DIFF], Param::TEMPORAL_DIFF);
   p.S_FLAG = flag(r[Param::SPATIAL_DIFF], Param::SPATIAL_DIFF);
+  plan.permutations = permutation_settings(r[Param::PERMUTATIONS], r[Param::SEED], threads);
   const GivenValue& weights = r[Param::WEIGHTS];
   if (const auto scheme = code_of(WEIGHT_WORDS, weights.text)) {
     p.WT_CHOICE = *scheme;

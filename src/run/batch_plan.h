@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/parameters.h"
+#include "inference/inference_program.h"
 #include "run/batch_parameters.h"
 
 namespace varnock {
@@ -17,6 +18,7 @@ struct BatchPlan {
   std::vector<long double> weights;  // scheme 4: lags 0 .. the order given
   std::vector<long double> barrier_strengths;  // barrier effects on: columns 1 .. COLUMNS
   std::string data;                            // the data matrix file
+  PermutationSettings permutations;            // none unless --permutations
   // Every parameter as the run takes it: given, default, or taken from the
   // data matrix file; what --save-params writes.
   GivenParameters resolved;
@@ -40,7 +42,9 @@ struct BatchPlan {
 // refuses: temporal differencing with one time, spatial differencing where a
 // cell has no lag-1 neighbour; and a Besag pattern on a lattice smaller than 3,
 // which the dialogue's run stops on.
+// Permutations 1 to 99999, a seed 0 to 2^53 - 1 and `threads` (the command
+// line's --threads) 1 to 1024, the seed and the threads only with permutations.
 BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outputs,
-                         const ParameterSet& defaults);
+                         const ParameterSet& defaults, const GivenValue& threads = {});
 
 }  // namespace varnock

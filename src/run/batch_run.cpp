@@ -32,7 +32,7 @@ BatchPlan checked_plan(const CommandLine& command) {
     if (!command.outputs.params.empty()) {
       given = overlay(read_parameter_file(command.outputs.params), command.given);
     }
-    BatchPlan plan = plan_batch_run(given, command.outputs, defaults);
+    BatchPlan plan = plan_batch_run(given, command.outputs, defaults, command.threads);
     if (!plan.outputs.save_params.empty()) {
       write_parameter_file(plan.outputs.save_params, parameter_file_text(plan.resolved));
     }
@@ -84,6 +84,9 @@ void run_batch(const CommandLine& command) {
   static_cast<ParameterSet&>(p) = plan.parameters;
   if (!plan.outputs.csv.empty()) p.write_csv_to(plan.outputs.csv);
   p.PLOT_DIR = plan.outputs.plot;
+  // The permutation tests, their tables in the results file as well.
+  static_cast<PermutationSettings&>(p) = plan.permutations;
+  p.TEXT_REPORT.show_permutation_tables(true);
 
   // The screen report goes to standard output with --echo, nowhere without.
   GivenLists lists(plan.weights, plan.barrier_strengths);

@@ -9,8 +9,10 @@
 
 #include "base/notation.h"
 #include "base/profile.h"
+#include "inference/random_stream.h"
 #include "run/parameter_words.h"
 #include "run/run_figures.h"
+#include "run/permutation_options.h"
 
 namespace varnock {
 namespace {
@@ -26,6 +28,16 @@ std::string with_default(const std::string& help, const std::string& default_tex
 void refuse_line(const std::string& prefix, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", prefix.c_str(), message.c_str());
 }
+
+const std::string PERMUTATIONS_HELP =
+    "permutation p-values of every coefficient and partial from N permutations, 1 to " +
+    std::to_string(PERMUTATIONS_MAX) + " (default: none)";
+const std::string SEED_HELP =
+    "seed of the permutations, 0 to " + std::to_string(SEED_MAX) +
+    "; the same seed gives the same p-values (default: " + std::to_string(DEFAULT_SEED) + ")";
+const std::string THREADS_HELP =
+    "threads for the permutations, 1 to " + std::to_string(THREADS_MAX) +
+    "; the p-values do not depend on it (default: the cores this process may use)";
 
 // The options of `run` that carry a parameter, with their help lines.
 struct ParameterOption {
@@ -74,6 +86,8 @@ std::vector<ParameterOption> parameter_options(const ParameterSet& d) {
        with_default("barrier strengths S1,S2,... one per lattice column (barrier k lies "
                     "between columns k and k+1), or none",
                     "none")},
+      {Param::PERMUTATIONS, "N", PERMUTATIONS_HELP},
+      {Param::SEED, "S", SEED_HELP},
   };
 }
 
@@ -86,6 +100,8 @@ struct RunOptions {
   CLI::Option* data_option = nullptr;
   CLI::Option* csv_option = nullptr;
   CLI::Option* plot_option = nullptr;
+  std::string threads;
+  CLI::Option* threads_option = nullptr;
   BatchOutputs outputs;
 };
 
@@ -126,6 +142,7 @@ void add_run_options(CLI::App& run, RunOptions& o, const ParameterSet& d) {
                                  "draw the run's figures into DIR as PNG, SVG and PDF "
                                  "(default: none)")
                       ->type_name("DIR");
+  o.threads_option = run.add_option("--threads", o.threads, THREADS_HELP)->type_name("T");
 }
 
 GivenParameters given_of(const RunOptions& o) {
@@ -174,6 +191,17 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
                  "the interactive program also draws every run's figures into DIR as PNG, SVG "
                  "and PDF (default: none)")
       ->type_name("DIR");
+  // The permutation tests of the interactive program: their p-values go to the
+  // CSV file only, its report stays as it is.
+  std::string permutations, seed, threads;
+  CLI::Option* permutations_option =
+      app.add_option("--permutations", permutations, PERMUTATIONS_HELP + "; needs --csv")
+          ->type_name("N");
+  CLI::Option* seed_option = app.add_option("--seed", seed, SEED_HELP)->type_name("S");
+  CLI::Option* threads_option = app.add_option("--threads", threads, THREADS_HELP)->type_name("T");
+  auto given = [](CLI::Option* option, const std::string& text) {
+    return option->count() > 0 ? GivenValue{text, option->get_name()} : GivenValue{};
+  };
   app.add_flag("--version", version, "print the version and exit");
   app.allow_extras();
   CLI::App* run = app.add_subcommand(
@@ -238,6 +266,22 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
     return result;
   }
   if (!run->parsed()) {
+    try {
+      result.permutations =
+          permutation_settings(given(permutations_option, permutations), given(seed_option, seed),
+                               given(threads_option, threads));
+    } catch (const BatchInputError& e) {
+      refuse_line(program(), e.message);
+      result.status = 2;
+      return result;
+    }
+    if (result.permutations.PERMUTATIONS > 0 && csv.empty()) {
+      refuse_line(program(),
+                  "--permutations: the interactive program writes the p-values to the "
+                  "CSV file only; give --csv FILE as well");
+      result.status = 2;
+      return result;
+    }
     result.mode = CommandLine::INTERACTIVE;
     result.csv = csv;
     result.plot = plot;
@@ -262,9 +306,14 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
   result.mode = CommandLine::BATCH;
   result.given = given_of(options);
   result.outputs = options.outputs;
-  // --csv and --plot before the command count as well.
+  // --csv, --plot and the permutation options before the command count as well.
   if (options.csv_option->count() == 0) result.outputs.csv = csv;
   if (options.plot_option->count() == 0) result.outputs.plot = plot;
+  if (!result.given[Param::PERMUTATIONS].given())
+    result.given[Param::PERMUTATIONS] = given(permutations_option, permutations);
+  if (!result.given[Param::SEED].given()) result.given[Param::SEED] = given(seed_option, seed);
+  result.threads = options.threads_option->count() > 0 ? GivenValue{options.threads, "--threads"}
+                                                       : given(threads_option, threads);
   return result;
 }
 

@@ -3,6 +3,8 @@
 //   varnock                      the interactive program
 //   varnock --csv FILE           the same, every run's tables also as tidy CSV
 //   varnock --plot DIR           the same, every run's figures drawn in DIR
+//   varnock --csv FILE --permutations N [--seed S] [--threads T]
+//                                the same, with permutation p-values in the CSV
 //   varnock run [OPTIONS] DATA   one analysis, no dialogue (the batch front end)
 //   varnock plot CSV --out DIR   the figures of every run of a tidy CSV
 //   varnock --help | -h | --version, varnock run --help, varnock plot --help
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "base/parameters.h"
+#include "inference/inference_program.h"
 #include "run/batch_parameters.h"
 
 namespace varnock {
@@ -26,6 +29,8 @@ struct CommandLine {
   std::string csv;
   std::string plot;  // the interactive program's figure directory
   std::string plot_csv, plot_out;
+  PermutationSettings permutations;  // INTERACTIVE: checked
+  GivenValue threads;                // BATCH: --threads as given
   GivenParameters given;
   BatchOutputs outputs;
 };

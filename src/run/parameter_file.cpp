@@ -240,6 +240,11 @@ std::string parameter_file_text(const GivenParameters& r) {
   line(Param::BARRIERS, barriers == "none" ? toml_string(barriers) : toml_list(barriers));
   line(Param::TEMPORAL_DIFF, r[Param::TEMPORAL_DIFF].text);
   line(Param::SPATIAL_DIFF, r[Param::SPATIAL_DIFF].text);
+  // The permutation tests, with the seed they took, only when they were made.
+  if (!r[Param::PERMUTATIONS].text.empty()) {
+    line(Param::PERMUTATIONS, toml_number(r[Param::PERMUTATIONS].text));
+    line(Param::SEED, toml_number(r[Param::SEED].text));
+  }
   line(Param::DATA, toml_string(r[Param::DATA].text));
   return text;
 }

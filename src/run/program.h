@@ -1,16 +1,17 @@
 // The whole program-wide state: the state of every layer below (parameters,
-// channels, lattices, weights, RP) and the run driver's own variables, with
-// the text report and the figure collector attached to the table writer.
+// channels, lattices, weights, RP, the permutation settings) and the run
+// driver's own variables, with the text report and the figure collector
+// attached to the table writer.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "base/text.h"
+#include "inference/inference_program.h"
 #include "report/csv_table.h"
 #include "report/figure_collector.h"
 #include "report/text_report.h"
-#include "spacetime/analysis_program.h"
 
 namespace varnock {
 
@@ -26,8 +27,8 @@ struct DriverState {
   bool FIGURES_FAILED = false;  // the figures of a run could not be written
 };
 
-struct Program : AnalysisProgram, DriverState {
-  explicit Program(Console& c) : AnalysisProgram(c), TEXT_REPORT(*this), FIGURES(*this) {
+struct Program : InferenceProgram, DriverState {
+  explicit Program(Console& c) : InferenceProgram(c), TEXT_REPORT(*this), FIGURES(*this) {
     TABLES.add(TEXT_REPORT);
     TABLES.add(FIGURES);
   }

@@ -20,6 +20,7 @@
 #include "run/run_header.h"
 #include "run/run_summary.h"
 #include "base/runtime_error.h"
+#include "inference/permutation_tests.h"
 #include "spacetime/coefficients.h"
 #include "spacetime/partials.h"
 
@@ -193,6 +194,7 @@ void perform_run(Program& p, Console& screen, ListSource& lists) {
   } else {
     SPATIAL(p);
   }
+  if (p.PERMUTATIONS > 0) PERMUTATION_TESTS(p);
   p.TABLES.end_run();
   if (!p.PLOT_DIR.empty()) write_run_figures(p);
 }

@@ -1,0 +1,22 @@
+// The state of the inference layer: the settings of the permutation tests, on
+// top of the analyses' state.
+#pragma once
+
+#include <cstdint>
+
+#include "inference/random_stream.h"
+#include "spacetime/analysis_program.h"
+
+namespace varnock {
+
+struct PermutationSettings {
+  int PERMUTATIONS = 0;  // 0: no permutation tests; otherwise 1 .. 99999
+  std::uint64_t SEED = DEFAULT_SEED;
+  int THREADS = 0;  // 0: one per core this process may use
+};
+
+struct InferenceProgram : AnalysisProgram, PermutationSettings {
+  using AnalysisProgram::AnalysisProgram;
+};
+
+}  // namespace varnock

@@ -1,0 +1,306 @@
+#include "inference/permutation_tests.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/notation.h"
+#include "inference/inference_program.h"
+#include "inference/inference_test_support.h"
+#include "inference/permutation_engine.h"
+#include "inference/space_time_permutation_model.h"
+#include "inference/spatial_permutation_model.h"
+#include "spacetime/coefficients.h"
+#include "spacetime/partials.h"
+#include "spacetime/spatial.h"
+
+namespace varnock {
+namespace {
+
+using testing::Lattice;
+
+// The binary64 values of the engine are compared with the analyses' own;
+// the compact edition keeps its reals to 40 bits.
+const double AGREEMENT = REAL::FILE_BYTES == 6 ? 1e-6 : 1e-9;
+
+struct RunCase {
+  const char* name;
+  int rows, columns, times;
+  MASK_TYPE mask;
+  int K, L;
+  std::vector<double> weights;   // empty: 1 at every lag
+  std::vector<double> barriers;  // empty: no barriers
+  double shift = 0;              // added to every value
+};
+
+// Every pattern, with and without barriers (a zero strength among them), and
+// the weighting schemes: binary, inverse lag, inverse squared lag, typed.
+const RunCase RUN_CASES[] = {
+    {"RookSpatial", 9, 11, 3, ROOK, 0, 4, {}, {}},
+    {"BishopSpatialInverseLagBarriers",
+     9,
+     11,
+     3,
+     BISHOP,
+     0,
+     3,
+     {1, 1, 0.5, 1.0 / 3},
+     {1, 0.5, 0.2, 1, 0.8, 1.5, 1, 1, 0.3, 1, 1}},
+    {"QueenSpaceTimeTypedBarriers",
+     8,
+     8,
+     5,
+     QUEEN,
+     2,
+     3,
+     {2, 0.7, 0.3, 1.6},
+     {0.9, 1, 0.4, 1, 1, 0.6, 1, 1}},
+    {"SquareSpatialBarriersWithZero",
+     10,
+     12,
+     3,
+     SQUARE,
+     0,
+     5,
+     {},
+     {1, 0.5, 0, 1, 1.3, 1, 0.7, 1, 1, 0.5, 1, 1}},
+    // Far from 0, small weights make the lag variables nearly constant
+    // (WEIGHT times a mean, less the mean) and nearly collinear, more than the
+    // compact edition's determinants can carry: values near 0 here.
+    {"SquareSpaceTimeInverseSquared",
+     9,
+     9,
+     6,
+     SQUARE,
+     3,
+     4,
+     {1, 1, 0.25, 1.0 / 9, 1.0 / 16},
+     {},
+     -30},
+    {"SquareSpaceTimeBarriers", 7, 10, 5, SQUARE, 2, 3, {}, {0.5, 1, 1, 0.2, 1, 1, 0.9, 1, 1, 1}},
+    {"BesagSpatialBarriers", 12, 12, 2, BESAG, 0, 7, {}, {1, 1, 0.5, 1, 1, 1, 0.3, 1, 1, 1, 1, 1}},
+    {"AcrossRowsSpaceTime", 6, 10, 5, X, 1, 4, {1, 1, 0.5, 1.0 / 3, 0.25}, {}},
+    {"DownRowsSpatialBarriers", 10, 6, 3, Y, 0, 4, {}, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5}},
+    {"RookSpaceTimeLargest", 12, 12, 8, ROOK, 3, 5, {}, {}},
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Agreement : public testing::PreparedRunTest, public ::testing::WithParamInterface<RunCase> {};
+
+// The engine's observed coefficients and partials are those of the analyses'
+// tables, for every pattern, weighting and barrier setting: a wrong neighbour,
+// weight, barrier factor, centring or pair structure would show here.
+TEST_P(Agreement, ObservedValuesAreTheReportsCoefficientsAndPartials) {
+  const RunCase& c = GetParam();
+  std::vector<Lattice> data = testing::smooth_series(c.rows, c.columns, c.times, 11, 2.0);
+  for (Lattice& lattice : data) {
+    for (double& v : lattice)
+      v += c.shift;
+  }
+  prepare(c.rows, c.columns, c.mask, c.K, c.L, data, c.weights, c.barriers);
+  const NeighbourDesign design = neighbour_design(p);
+  std::vector<double> lattices;
+  for (const Lattice& l : data)
+    lattices.insert(lattices.end(), l.begin(), l.end());
+
+  int compared = 0;
+  if (c.K > 0) {
+    COEFFICIENTS(p);
+    PARTIALS(p);
+    const SpaceTimePermutationModel model(design, c.times, c.K, static_cast<double>(p.GRAND_MEAN));
+    std::vector<double> values(static_cast<std::size_t>(model.value_count()));
+    auto defined = std::make_unique<bool[]>(values.size());
+    model.evaluate(lattices.data(), *model.make_workspace(), values.data(), defined.get());
+    for (int k = 1; k <= c.K; ++k) {
+      for (int l = 0; l <= c.L; ++l) {
+        ASSERT_TRUE(defined[model.coefficient_index(k, l)] && defined[model.partial_index(k, l)]);
+        EXPECT_NEAR(values[model.coefficient_index(k, l)],
+                    capture.at(Table::SPACE_TIME_COEFFICIENTS, Statistic::COEFFICIENT, 0, k, l),
+                    AGREEMENT)
+            << "k " << k << " l " << l;
+        EXPECT_NEAR(values[model.partial_index(k, l)],
+                    capture.at(Table::SPACE_TIME_PARTIALS, Statistic::PARTIAL, 0, k, l), AGREEMENT)
+            << "k " << k << " l " << l;
+        compared += 2;
+      }
+    }
+  } else {
+    SPATIAL(p);
+    std::vector<int> times;
+    std::vector<double> means;
+    for (int t = 1; t <= c.times; ++t) {
+      times.push_back(t);
+      means.push_back(static_cast<double>(p.MEAN[t]));
+    }
+    const SpatialPermutationModel model(design, times, means);
+    std::vector<double> values(static_cast<std::size_t>(model.value_count()));
+    auto defined = std::make_unique<bool[]>(values.size());
+    model.evaluate(lattices.data(), *model.make_workspace(), values.data(), defined.get());
+    for (int t = 1; t <= c.times; ++t) {
+      for (int l = 1; l <= c.L; ++l) {
+        const int j = t - 1;
+        ASSERT_TRUE(defined[model.coefficient_index(j, l)] && defined[model.partial_index(j, l)]);
+        EXPECT_NEAR(values[model.coefficient_index(j, l)],
+                    capture.at(Table::SPATIAL, Statistic::COEFFICIENT, t, 0, l), AGREEMENT)
+            << "t " << t << " l " << l;
+        EXPECT_NEAR(values[model.partial_index(j, l)],
+                    capture.at(Table::SPATIAL_PARTIALS, Statistic::PARTIAL, t, 0, l), AGREEMENT)
+            << "t " << t << " l " << l;
+        compared += 2;
+      }
+    }
+  }
+  EXPECT_GT(compared, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PatternsWeightsBarriers, Agreement, ::testing::ValuesIn(RUN_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class PermutationTests : public testing::PreparedRunTest {
+ protected:
+  // The lines the permutation tests add to the results file.
+  std::vector<std::string> added_lines(const std::string& before) {
+    const std::string after = results();
+    EXPECT_EQ(after.compare(0, before.size(), before), 0);
+    return testing::split_lines(after.substr(before.size()));
+  }
+};
+
+// The whole procedure, from the scratch files to the table writer, gives the
+// same numbers in the same order for 1, 2 and 7 threads.
+TEST_F(PermutationTests, ThreadCountGivesIdenticalTables) {
+  prepare(9, 7, QUEEN, 2, 3, testing::noise_series(9, 7, 6, 5), {}, {1, 0.5, 1, 1, 0.3, 1, 1});
+  p.PERMUTATIONS = 61;
+  std::vector<std::vector<std::pair<testing::Capture::Key, long double>>> runs;
+  for (int threads : {1, 2, 7}) {
+    capture.order.clear();
+    p.THREADS = threads;
+    PERMUTATION_TESTS(p);
+    runs.push_back(capture.order);
+  }
+  // The settings in each of the two tables, and 6 statistics of 2 x 4
+  // coefficients and of 2 x 4 partials.
+  EXPECT_EQ(runs[0].size(), 2u * 2u + 6u * 2u * 8u);
+  EXPECT_EQ(runs[0], runs[1]);
+  EXPECT_EQ(runs[0], runs[2]);
+}
+
+// A time whose values are all equal has no coefficients: its permutation table
+// carries the same note as its table, the other times are tested, and nothing
+// faults.
+TEST_F(PermutationTests, TimeWithoutVariationGetsTheNote) {
+  testing::FaultTraps traps;
+  std::vector<Lattice> data = testing::noise_series(6, 6, 3, 8);
+  data[1].assign(36, 4.25);
+  prepare(6, 6, ROOK, 0, 2, data);
+  p.PERMUTATIONS = 99;
+  PERMUTATION_TESTS(p);
+  ASSERT_EQ(capture.notes.size(), 1u);
+  EXPECT_EQ(capture.notes[0], std::make_pair(Table::SPATIAL_PERMUTATION, 2));
+  for (int t : {1, 3}) {
+    for (int l : {1, 2}) {
+      EXPECT_TRUE(capture.has(Table::SPATIAL_PERMUTATION, Statistic::P_SIM, t, 0, l));
+      EXPECT_TRUE(
+          capture.has(Table::SPATIAL_PARTIALS_PERMUTATION, Statistic::PARTIAL_P_SIM, t, 0, l));
+    }
+    EXPECT_FALSE(capture.has(Table::SPATIAL_PERMUTATION, Statistic::P_SIM, t, 0, 0));
+  }
+  for (const auto& [key, value] : capture.values)
+    EXPECT_NE(std::get<2>(key), 2) << "a value for the time without variation";
+}
+
+// The interactive program's report does not change: with the tables switched
+// off (the default), the tests add nothing to the results file.
+TEST_F(PermutationTests, SwitchedOffNothingReachesTheReport) {
+  prepare(6, 6, ROOK, 1, 2, testing::noise_series(6, 6, 4, 9));
+  p.PERMUTATIONS = 9;
+  const std::string before = results();
+  const std::string screen = console.output();
+  PERMUTATION_TESTS(p);
+  EXPECT_EQ(results(), before);
+  EXPECT_EQ(console.output(), screen);
+  EXPECT_FALSE(capture.order.empty());  // the other consumers have them
+}
+
+// Purely spatial, switched on, 19 permutations of a smooth 12 x 12 field: the
+// lag-1 coefficient beats every permutation, p = 1 / 20 = 0.0500. Each time's
+// table: five empty lines, its title, the line of the settings, the heading of
+// the purely spatial tables, the p-values of the coefficients with lag 0 left
+// empty and the row name, an empty line, the p-values of the partials.
+TEST_F(PermutationTests, SpatialTablesLayout) {
+  prepare(12, 12, ROOK, 0, 2, testing::smooth_series(12, 12, 2, 4));
+  p.TEXT_REPORT.show_permutation_tables(true);
+  p.PERMUTATIONS = 19;
+  p.SEED = 4711;
+  const std::string before = results();
+  PERMUTATION_TESTS(p);
+  const std::vector<std::string> lines = added_lines(before);
+  ASSERT_EQ(lines.size(), 2u * 14u);
+  for (int t = 1; t <= 2; ++t) {
+    const std::size_t at = 14u * static_cast<std::size_t>(t - 1);
+    for (std::size_t i = 0; i < 5; ++i)
+      EXPECT_EQ(lines[at + i], "");
+    EXPECT_EQ(lines[at + 5], "    PERMUTATION P-VALUES FOR SPATIAL AUTOCORRELATIONS FOR TIME =  " +
+                                 std::to_string(t));
+    EXPECT_EQ(lines[at + 6], "Permutations: 19   seed: 4711");
+    EXPECT_EQ(lines[at + 7], "");
+    EXPECT_EQ(lines[at + 8], "                                Spatial lag order");
+    EXPECT_EQ(lines[at + 9], "            0       1       2   ");
+    EXPECT_EQ(lines[at + 10], std::string(32, '-'));
+    const long double c2 = capture.at(Table::SPATIAL_PERMUTATION, Statistic::P_SIM, t, 0, 2);
+    EXPECT_EQ(lines[at + 11],
+              std::string(16, ' ') + "  0.0500" + fixed(c2, 8, 4) + "         Autocorrelations");
+    EXPECT_EQ(lines[at + 12], "");
+    std::string partials(16, ' ');
+    for (int l = 1; l <= 2; ++l)
+      partials += fixed(
+          capture.at(Table::SPATIAL_PARTIALS_PERMUTATION, Statistic::PARTIAL_P_SIM, t, 0, l), 8, 4);
+    EXPECT_EQ(lines[at + 13], partials + "         Partials");
+  }
+}
+
+// Space-time, switched on: the coefficients' table and the partials' table,
+// each after five empty lines with its title, the settings and the heading of
+// the space-time tables, one row per temporal lag order.
+TEST_F(PermutationTests, SpaceTimeTablesLayout) {
+  prepare(8, 8, ROOK, 2, 1, testing::smooth_series(8, 8, 6, 2));
+  p.TEXT_REPORT.show_permutation_tables(true);
+  p.PERMUTATIONS = 9;
+  const std::string before = results();
+  PERMUTATION_TESTS(p);
+  const std::vector<std::string> lines = added_lines(before);
+  const char* titles[] = {"             PERMUTATION P-VALUES FOR AUTOCORRELATION COEFFICIENTS",
+                          "               PERMUTATION P-VALUES FOR PARTIAL AUTOCORRELATIONS"};
+  const Table tables[] = {Table::SPACE_TIME_PERMUTATION, Table::SPACE_TIME_PARTIALS_PERMUTATION};
+  const Statistic p_values[] = {Statistic::P_SIM, Statistic::PARTIAL_P_SIM};
+  ASSERT_EQ(lines.size(), 2u * 14u);
+  for (std::size_t s = 0; s < 2; ++s) {
+    const std::size_t at = 14 * s;
+    for (std::size_t i = 0; i < 5; ++i)
+      EXPECT_EQ(lines[at + i], "");
+    EXPECT_EQ(lines[at + 5], titles[s]);
+    EXPECT_EQ(lines[at + 6], "Permutations: 9   seed: 12345");
+    EXPECT_EQ(lines[at + 7], "");
+    EXPECT_EQ(lines[at + 8], "Temporal");
+    EXPECT_EQ(lines[at + 9], "lag order                       Spatial lag order");
+    EXPECT_EQ(lines[at + 10], "            0       1   ");
+    EXPECT_EQ(lines[at + 11], std::string(24, '-'));
+    for (int k = 1; k <= 2; ++k) {
+      std::string row = "   " + std::to_string(k) + "    ";
+      for (int l = 0; l <= 1; ++l)
+        row += fixed(capture.at(tables[s], p_values[s], 0, k, l), 8, 4);
+      EXPECT_EQ(lines[at + 11 + static_cast<std::size_t>(k)], row);
+    }
+  }
+  // The strong lag-1 in time of a smooth drifting field: p = 1 / 10.
+  EXPECT_EQ(fixed(capture.at(Table::SPACE_TIME_PERMUTATION, Statistic::P_SIM, 0, 1, 0), 8, 4),
+            "  0.1000");
+}
+
+}  // namespace
+}  // namespace varnock
