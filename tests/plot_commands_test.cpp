@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,6 +36,18 @@ std::vector<std::string> files_of(std::vector<std::string> figures) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The text of a PDF as pdftotext reads it.
+std::string pdf_text(const std::string& path) {
+  std::string text;
+  FILE* pipe = popen(("pdftotext -q '" + path + "' -").c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    text.append(buffer, n);
+  pclose(pipe);
+  return text;
 }
 
 const std::vector<std::string> SPATIAL = {"run1_lattice_maps", "run1_spatial_correlograms"};
@@ -102,6 +115,23 @@ TEST_F(PlotCommands, TheInteractiveProgramDrawsEveryRunsFigures) {
   EXPECT_NE(r.output.find("Figures of run 1 written to figs (" +
                           std::to_string(3 * figures.size()) + " files)."),
             std::string::npos);
+}
+
+// The permutation quantiles of the coefficients and of the partials reach the
+// correlograms under their names, from the run and from its CSV.
+TEST_F(PlotCommands, PermutationEnvelopesInTheCorrelograms) {
+  const RunResult r =
+      run({"run", "data.txt", "--temporal-lag", "0", "--permutations", "99", "--seed", "7",
+           "--results", "res.txt", "--csv", "res.csv", "--plot", "figs"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  ASSERT_EQ(run({"plot", "res.csv", "--out", "again"}).status, 0);
+  for (const char* dir : {"figs", "again"}) {
+    const std::string text = pdf_text(std::string(dir) + "/run1_spatial_correlograms.pdf");
+    for (const char* legend :
+         {"permutation 2.5\u201397.5 %, autocorrelation", "permutation 2.5\u201397.5 %, partial"}) {
+      EXPECT_NE(text.find(legend), std::string::npos) << dir << ": " << legend;
+    }
+  }
 }
 
 TEST_F(PlotCommands, PlotHelpNamesItsArguments) {
