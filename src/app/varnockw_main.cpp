@@ -11,6 +11,7 @@
 #include "run/batch_run.h"
 #include "run/command_line.h"
 #include "run/initialize.h"
+#include "run/plot_command.h"
 #include "run/program.h"
 #include "run/run_driver.h"
 #include "base/runtime_error.h"
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
   const CommandLine command = parse_command_line(argc, argv, defaults);
   if (command.mode == CommandLine::FINISHED) return command.status;
   if (command.mode == CommandLine::BATCH) run_batch(command);
+  if (command.mode == CommandLine::PLOT) {
+    return plot_from_csv(command.plot_csv, command.plot_out, stdout, stderr);
+  }
 
   install_fault_traps();
   std::unique_ptr<Console> console;
@@ -35,6 +39,7 @@ int main(int argc, char** argv) {
   }
   auto program = std::make_unique<Program>(*console);
   if (!command.csv.empty()) program->write_csv_to(command.csv);
+  program->PLOT_DIR = command.plot;
   // Their p-values go to the CSV file only: the report stays as it is.
   static_cast<PermutationSettings&>(*program) = command.permutations;
   run_program(*program);

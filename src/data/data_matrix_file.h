@@ -32,6 +32,8 @@ class DataMatrixFile {
 
   // Binds the name (not opened here); an empty name binds the keyboard.
   void bind(std::string_view name, Keyboard* keyboard);
+  // The name bound; empty for the keyboard.
+  const std::string& name() const { return name_; }
   // Opens the bound file to see that it can be read, and closes it again: the
   // failures of `reset`, found as soon as the name is known.
   void check();

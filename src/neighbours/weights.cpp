@@ -92,4 +92,18 @@ void SELECT_WEIGHT(NeighbourProgram& p) {
   SELECT_WEIGHT(p, keyboard);
 }
 
+const char* weighting_scheme_name(int choice) {
+  switch (choice) {
+    case 1:
+      return "binary";
+    case 2:
+      return "inverse of lag distance";
+    case 3:
+      return "inverse of squared lag distance";
+    case 4:
+      return "supplied by user";
+  }
+  return "";
+}
+
 }  // namespace varnock

@@ -79,4 +79,8 @@ void SELECT_WEIGHT(NeighbourProgram& p, ListSource& lists);
 // The same with the lists typed at the keyboard.
 void SELECT_WEIGHT(NeighbourProgram& p);
 
+// The name of weighting scheme `choice` in the run summary ("binary",
+// "inverse of lag distance", ...); "" for a code that names none.
+const char* weighting_scheme_name(int choice);
+
 }  // namespace varnock

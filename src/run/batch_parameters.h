@@ -64,6 +64,7 @@ struct BatchOutputs {
   bool echo = false;        // the screen report to standard output as well
   std::string params;       // the parameter file read, if any
   std::string save_params;  // the parameter file to write, if any
+  std::string plot;         // the directory of the run's figures; empty: none
 };
 
 // Input a batch run refuses: one line naming the option (or the file and its

@@ -83,6 +83,7 @@ void run_batch(const CommandLine& command) {
   // The defaults (INITIALIZE) with the given parameters over them.
   static_cast<ParameterSet&>(p) = plan.parameters;
   if (!plan.outputs.csv.empty()) p.write_csv_to(plan.outputs.csv);
+  p.PLOT_DIR = plan.outputs.plot;
   // The permutation tests, their tables in the results file as well.
   static_cast<PermutationSettings&>(p) = plan.permutations;
   p.TEXT_REPORT.show_permutation_tables(true);
@@ -91,7 +92,8 @@ void run_batch(const CommandLine& command) {
   GivenLists lists(plan.weights, plan.barrier_strengths);
   perform_run(p, plan.outputs.echo ? static_cast<Console&>(standard_output) : console, lists);
   p.OUT.close();
-  end_program(0);
+  // Figures that could not be written were named on standard error.
+  end_program(p.FIGURES_FAILED ? 1 : 0);
 }
 
 }  // namespace varnock

@@ -12,7 +12,8 @@ struct CommandLine;
 // anything is refused, writes one line to standard error and exits with
 // status 2 before any file is touched. Otherwise: the options taken from the
 // data matrix file and every note of the run on standard error, the parameter
-// file saved, the run, exit status 0 (or the run-time error's number).
+// file saved, the run (and its figures with --plot), exit status 0 (1 when the
+// figures could not be written, or the run-time error's number).
 [[noreturn]] void run_batch(const CommandLine& command);
 
 }  // namespace varnock

@@ -11,6 +11,7 @@
 #include "base/profile.h"
 #include "inference/random_stream.h"
 #include "run/parameter_words.h"
+#include "run/run_figures.h"
 #include "run/permutation_options.h"
 
 namespace varnock {
@@ -98,6 +99,7 @@ struct RunOptions {
   std::string data;
   CLI::Option* data_option = nullptr;
   CLI::Option* csv_option = nullptr;
+  CLI::Option* plot_option = nullptr;
   std::string threads;
   CLI::Option* threads_option = nullptr;
   BatchOutputs outputs;
@@ -136,6 +138,10 @@ void add_run_options(CLI::App& run, RunOptions& o, const ParameterSet& d) {
   run.add_option("--save-params", o.outputs.save_params,
                  "write the parameter file that repeats this run (default: none)")
       ->type_name("FILE");
+  o.plot_option = run.add_option("--plot", o.outputs.plot,
+                                 "draw the run's figures into DIR as PNG, SVG and PDF "
+                                 "(default: none)")
+                      ->type_name("DIR");
   o.threads_option = run.add_option("--threads", o.threads, THREADS_HELP)->type_name("T");
 }
 
@@ -180,6 +186,11 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
                  "the interactive program also writes every run's tables to FILE as tidy CSV "
                  "(default: none)")
       ->type_name("FILE");
+  std::string plot;
+  app.add_option("--plot", plot,
+                 "the interactive program also draws every run's figures into DIR as PNG, SVG "
+                 "and PDF (default: none)")
+      ->type_name("DIR");
   // The permutation tests of the interactive program: their p-values go to the
   // CSV file only, its report stays as it is.
   std::string permutations, seed, threads;
@@ -200,17 +211,30 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
   RunOptions options;
   add_run_options(*run, options, defaults);
   run->allow_extras();
+  CLI::App* plot_command = app.add_subcommand(
+      "plot",
+      "draw the figures of every run of a tidy CSV written with --csv, without running the "
+      "analysis (the lattice maps are left out: the CSV holds no data)");
+  std::string plot_csv, plot_out;
+  plot_command->add_option("CSV_FILE", plot_csv, "the tidy CSV")->required()->type_name("");
+  plot_command->add_option("--out", plot_out, "the directory of the figures")
+      ->required()
+      ->type_name("DIR");
 
   result.mode = CommandLine::FINISHED;
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::fputs(run->parsed() ? run->help(program()).c_str()
-                             : app.help("", CLI::AppFormatMode::All).c_str(),
+    std::fputs(run->parsed()            ? run->help(program()).c_str()
+               : plot_command->parsed() ? plot_command->help(program()).c_str()
+                                        : app.help("", CLI::AppFormatMode::All).c_str(),
                stdout);
     return result;
   } catch (const CLI::ParseError& e) {
-    refuse_line(run->parsed() ? program() + " run" : program(), e.what());
+    refuse_line(run->parsed()            ? program() + " run"
+                : plot_command->parsed() ? program() + " plot"
+                                         : program(),
+                e.what());
     result.status = 2;
     return result;
   }
@@ -221,6 +245,24 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
   }
   if (version) {
     std::printf("%s %s\n", edition::PROGRAM_NAME, VARNOCK_VERSION);
+    return result;
+  }
+  // A figure directory that a file stands in the way of is refused at once.
+  for (const auto& [directory, command, option] :
+       {std::tuple{plot, program(), "--plot"},
+        std::tuple{options.outputs.plot, program() + " run", "--plot"},
+        std::tuple{plot_out, program() + " plot", "--out"}}) {
+    const std::string unusable = unusable_figure_directory(directory);
+    if (!unusable.empty()) {
+      refuse_line(command, std::string(option) + ": " + unusable);
+      result.status = 2;
+      return result;
+    }
+  }
+  if (plot_command->parsed()) {
+    result.mode = CommandLine::PLOT;
+    result.plot_csv = plot_csv;
+    result.plot_out = plot_out;
     return result;
   }
   if (!run->parsed()) {
@@ -242,6 +284,7 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
     }
     result.mode = CommandLine::INTERACTIVE;
     result.csv = csv;
+    result.plot = plot;
     return result;
   }
   if (!run->remaining().empty()) {
@@ -263,8 +306,9 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
   result.mode = CommandLine::BATCH;
   result.given = given_of(options);
   result.outputs = options.outputs;
-  // --csv and the permutation options before the command count as well.
+  // --csv, --plot and the permutation options before the command count as well.
   if (options.csv_option->count() == 0) result.outputs.csv = csv;
+  if (options.plot_option->count() == 0) result.outputs.plot = plot;
   if (!result.given[Param::PERMUTATIONS].given())
     result.given[Param::PERMUTATIONS] = given(permutations_option, permutations);
   if (!result.given[Param::SEED].given()) result.given[Param::SEED] = given(seed_option, seed);

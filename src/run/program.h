@@ -1,6 +1,7 @@
 // The whole program-wide state: the state of every layer below (parameters,
 // channels, lattices, weights, RP, the permutation settings) and the run
-// driver's own variables, with the text report attached to the table writer.
+// driver's own variables, with the text report and the figure collector
+// attached to the table writer.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "base/text.h"
 #include "inference/inference_program.h"
 #include "report/csv_table.h"
+#include "report/figure_collector.h"
 #include "report/text_report.h"
 
 namespace varnock {
@@ -21,11 +23,14 @@ struct DriverState {
   std::string NAMOUT;    // results file, as typed
   char REPLFILE = '\0';  // answer to the append question
   char ANOTHER = '\0';   // answer to "Another run? (Y/N)"
+  std::string PLOT_DIR;  // figures after every run go here; none when empty
+  bool FIGURES_FAILED = false;  // the figures of a run could not be written
 };
 
 struct Program : InferenceProgram, DriverState {
-  explicit Program(Console& c) : InferenceProgram(c), TEXT_REPORT(*this) {
+  explicit Program(Console& c) : InferenceProgram(c), TEXT_REPORT(*this), FIGURES(*this) {
     TABLES.add(TEXT_REPORT);
+    TABLES.add(FIGURES);
   }
 
   // Every table of every later run also goes to the tidy CSV file at `path`.
@@ -35,6 +40,7 @@ struct Program : InferenceProgram, DriverState {
   }
 
   TextReport TEXT_REPORT;
+  FigureCollector FIGURES;
   std::unique_ptr<CsvTable> CSV_TABLE;
 };
 

@@ -16,6 +16,7 @@
 #include "run/program.h"
 #include "run/reconcile.h"
 #include "run/refusal.h"
+#include "run/run_figures.h"
 #include "run/run_header.h"
 #include "run/run_summary.h"
 #include "base/runtime_error.h"
@@ -195,6 +196,7 @@ void perform_run(Program& p, Console& screen, ListSource& lists) {
   }
   if (p.PERMUTATIONS > 0) PERMUTATION_TESTS(p);
   p.TABLES.end_run();
+  if (!p.PLOT_DIR.empty()) write_run_figures(p);
 }
 
 void run_program(Program& p) {

@@ -4,26 +4,10 @@
 
 #include "base/notation.h"
 #include "neighbours/proximity_patterns.h"
+#include "neighbours/weights.h"
 #include "run/program.h"
 
 namespace varnock {
-namespace {
-
-const char* scheme_name(int choice) {
-  switch (choice) {
-    case 1:
-      return "binary";
-    case 2:
-      return "inverse of lag distance";
-    case 3:
-      return "inverse of squared lag distance";
-    case 4:
-      return "supplied by user";
-  }
-  return "";
-}
-
-}  // namespace
 
 void write_run_summary(Program& p, TextChannel& channel) {
   channel.write_line(std::string(74, '*'));
@@ -34,7 +18,7 @@ void write_run_summary(Program& p, TextChannel& channel) {
   channel.write_line("Maximum temporal lag = " + integer(p.MAX_TEMP_LAG, 2));
   p.MESSAGE = std::string("Contiguity pattern   = ") + pattern_of(p.MASK).summary_name;
   channel.write_line(p.MESSAGE);
-  p.MESSAGE = std::string("Weighting scheme = ") + scheme_name(p.WT_CHOICE);
+  p.MESSAGE = std::string("Weighting scheme = ") + weighting_scheme_name(p.WT_CHOICE);
   channel.write_line(p.MESSAGE);
   channel.write_line();
   if (p.BARRIER) {

@@ -1,0 +1,270 @@
+#include "report/correlogram_figures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "report/bands.h"
+#include "report/lag_plot.h"
+
+namespace varnock {
+namespace {
+
+constexpr double BAND_ALPHA = 0.35;
+constexpr double ENVELOPE_ALPHA = 0.22;
+const Colour COEFFICIENT_COLOUR = series_colour(0);
+const Colour PARTIAL_COLOUR = series_colour(1);
+// The shade of a permutation envelope shared by several series.
+constexpr Colour ENVELOPE_SHADE{0.45, 0.6, 0.8};
+
+const LagSeries& series_or_empty(const SeriesByName& family, const char* name) {
+  static const LagSeries EMPTY;
+  const LagSeries* s = find_series(family, name);
+  return s != nullptr ? *s : EMPTY;
+}
+
+// The band of plus and minus 1.96 standard deviations of `values` from their z.
+PlotBand sd_band(const SeriesByName& family, const char* value_name, const char* z_name,
+                 Colour colour, Stroke edges) {
+  const LagSeries sd =
+      standard_deviations(series_or_empty(family, value_name), series_or_empty(family, z_name));
+  PlotBand band;
+  band.colour = colour;
+  band.alpha = BAND_ALPHA;
+  band.edges = edges;
+  for (double s : sd) {
+    band.low.push_back(-BAND_Z * s);
+    band.high.push_back(BAND_Z * s);
+  }
+  return band;
+}
+
+// The names of the permutation quantiles in the family of the coefficients or
+// of the partials.
+const char* low_name(bool partials) {
+  return partials ? PARTIAL_ENVELOPE_LOW : ENVELOPE_LOW;
+}
+const char* high_name(bool partials) {
+  return partials ? PARTIAL_ENVELOPE_HIGH : ENVELOPE_HIGH;
+}
+
+bool has_envelope(const SeriesByName& family, bool partials) {
+  return find_series(family, low_name(partials)) != nullptr &&
+         find_series(family, high_name(partials)) != nullptr;
+}
+
+PlotBand envelope(const SeriesByName& family, bool partials, Colour colour, Stroke edges) {
+  PlotBand band;
+  band.low = series_or_empty(family, low_name(partials));
+  band.high = series_or_empty(family, high_name(partials));
+  band.colour = colour;
+  band.alpha = ENVELOPE_ALPHA;
+  band.edges = edges;
+  return band;
+}
+
+// Whether every band has the same edges at every lag of the plot.
+bool all_alike(const std::vector<PlotBand>& bands, const LagPlot& plot) {
+  for (const PlotBand& band : bands) {
+    for (int l = plot.first_lag; l <= plot.last_lag; ++l) {
+      for (const auto& [a, b] :
+           {std::pair{&band.low, &bands.front().low}, std::pair{&band.high, &bands.front().high}}) {
+        const double x = lag_value(*a, l), y = lag_value(*b, l);
+        if (std::isnan(x) && std::isnan(y)) continue;
+        if (!(std::abs(x - y) <= 1e-9 * std::max(1.0, std::abs(y)))) return false;
+      }
+    }
+  }
+  return true;
+}
+
+std::string time_label(const FigureModel& model, int time) {
+  std::string label = "time " + std::to_string(time);
+  if (model.temporal_differencing) {
+    label += " (" + std::to_string(time + 1) + " \u2212 " + std::to_string(time) + ")";
+  }
+  return label;
+}
+
+// Axis titles of a block of panels: below it and, turned, to its left.
+void axis_titles(Canvas& canvas, Rect block, const std::string& x_title,
+                 const std::string& y_title) {
+  canvas.font(LABEL_SIZE);
+  canvas.text(x_title, {block.x + block.w / 2, block.bottom()}, Align::CENTRE, Baseline::BOTTOM);
+  canvas.text_upwards(y_title, {block.x + canvas.line_height() / 2, block.y + block.h / 2});
+}
+
+// The block of panels inside the frame, with room for the axis titles.
+Rect panel_block(Canvas& canvas, Rect content) {
+  canvas.font(LABEL_SIZE);
+  const double room = canvas.line_height() + pt(2);
+  return {content.x + room, content.y, content.w - room, content.h - room};
+}
+
+int grid_columns(int panels) {
+  return std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(panels)))));
+}
+
+constexpr const char* ENVELOPE_LABEL = "permutation 2.5\u201397.5 %";
+
+}  // namespace
+
+PageSize spatial_correlograms_page(const FigureModel& model) {
+  const int n = std::max(1, static_cast<int>(model.profiles.size()));
+  const int columns = grid_columns(n);
+  const int rows = (n + columns - 1) / columns;
+  // About 2.6 x 2 inches a panel, and room for the title, legend and caption.
+  return {std::max(8.0, columns * 2.6 + 0.8), std::max(6.0, rows * 2.0 + 1.6)};
+}
+
+void draw_spatial_correlograms(cairo_t* cr, PageSize page, const FigureModel& model) {
+  Canvas canvas(cr);
+  const int L = model.max_spatial_lag;
+  // With a permutation envelope the shading is the envelope's, and the band of
+  // the standard deviations is drawn as dashed edges.
+  bool coefficient_envelopes = false, partial_envelopes = false;
+  for (const LagProfile& profile : model.profiles) {
+    coefficient_envelopes = coefficient_envelopes || has_envelope(profile.coefficients, false);
+    partial_envelopes = partial_envelopes || has_envelope(profile.partials, true);
+  }
+  std::vector<LagPlot> plots;
+  for (const LagProfile& profile : model.profiles) {
+    LagPlot plot;
+    plot.first_lag = 1;
+    plot.last_lag = std::max(1, L);
+    plot.title = time_label(model, profile.time);
+    if (!model.varies(profile.time)) {
+      plot.note = "no variation: not computed";
+    } else if (L < 1) {
+      plot.note = "spatial lag order 0 only";
+    } else {
+      // Lag 0 is 1 by construction and is left off.
+      const SeriesByName& c = profile.coefficients;
+      const SeriesByName& q = profile.partials;
+      if (coefficient_envelopes) {
+        if (has_envelope(c, false)) {
+          plot.bands.push_back(envelope(c, false, COEFFICIENT_COLOUR, Stroke::SOLID));
+        }
+        plot.bands.push_back(sd_band(c, "coefficient", "z", DARK_GREY, Stroke::DASHED));
+      } else {
+        plot.bands.push_back(sd_band(c, "coefficient", "z", MID_GREY, Stroke::SOLID));
+      }
+      plot.bands.push_back(sd_band(q, "partial", "partial_z", PARTIAL_COLOUR, Stroke::DASHED));
+      if (has_envelope(q, true)) {
+        plot.bands.push_back(envelope(q, true, PARTIAL_COLOUR, Stroke::DOTTED));
+      }
+      plot.series.push_back(
+          {series_or_empty(c, "coefficient"), COEFFICIENT_COLOUR, Marker::CIRCLE});
+      plot.series.push_back({series_or_empty(q, "partial"), PARTIAL_COLOUR, Marker::SQUARE});
+    }
+    plots.push_back(std::move(plot));
+  }
+  std::vector<const LagPlot*> all;
+  for (const LagPlot& plot : plots)
+    all.push_back(&plot);
+  const AxisScale y = correlation_scale(all);
+  for (LagPlot& plot : plots)
+    plot.y = y;
+
+  std::vector<LegendEntry> legend = {
+      {Swatch::LINE_AND_MARKER, COEFFICIENT_COLOUR, Marker::CIRCLE, 1.0, "autocorrelation"},
+      {Swatch::LINE_AND_MARKER, PARTIAL_COLOUR, Marker::SQUARE, 1.0, "partial autocorrelation"}};
+  if (coefficient_envelopes) {
+    legend.push_back({Swatch::AREA, COEFFICIENT_COLOUR, Marker::CIRCLE, ENVELOPE_ALPHA,
+                      std::string(ENVELOPE_LABEL) + ", autocorrelation"});
+    legend.push_back(
+        {Swatch::DASHED_LINE, DARK_GREY, Marker::CIRCLE, 1.0, "\u00b11.96 sd, autocorrelation"});
+  } else {
+    legend.push_back(
+        {Swatch::AREA, MID_GREY, Marker::CIRCLE, BAND_ALPHA, "\u00b11.96 sd, autocorrelation"});
+  }
+  legend.push_back(
+      {Swatch::DASHED_LINE, PARTIAL_COLOUR, Marker::CIRCLE, 1.0, "\u00b11.96 sd, partial"});
+  if (partial_envelopes) {
+    legend.push_back({Swatch::DOTTED_LINE, PARTIAL_COLOUR, Marker::CIRCLE, 1.0,
+                      std::string(ENVELOPE_LABEL) + ", partial"});
+  }
+  const Rect content =
+      draw_frame(canvas, page, model, "Spatial autocorrelation at each sample time", legend);
+  const Rect block = panel_block(canvas, content);
+  axis_titles(canvas, content, "spatial lag order", "autocorrelation");
+
+  const int n = std::max(1, static_cast<int>(plots.size()));
+  const int columns = grid_columns(n);
+  const int rows = (n + columns - 1) / columns;
+  const double w = block.w / columns, h = block.h / rows;
+  for (std::size_t i = 0; i < plots.size(); ++i) {
+    const int c = static_cast<int>(i) % columns, r = static_cast<int>(i) / columns;
+    const Rect cell{block.x + c * w, block.y + r * h, w - pt(10), h - pt(8)};
+    draw_lag_plot(canvas, cell, plots[i]);
+  }
+}
+
+PageSize space_time_page(const FigureModel&) {
+  return {8.0, 6.0};
+}
+
+void draw_space_time_profiles(cairo_t* cr, PageSize page, const FigureModel& model, bool partials) {
+  Canvas canvas(cr);
+  const char* value_name = partials ? "partial" : "coefficient";
+  const char* z_name = partials ? "partial_z" : "z";
+  LagPlot plot;
+  plot.first_lag = 0;
+  plot.last_lag = model.max_spatial_lag;
+  std::vector<LegendEntry> legend;
+  std::vector<PlotBand> sd_bands, envelopes;
+  int i = 0;
+  for (const LagProfile& profile : model.profiles) {
+    const SeriesByName& family = partials ? profile.partials : profile.coefficients;
+    const Colour colour = series_colour(i);
+    const Marker markers[] = {Marker::CIRCLE, Marker::SQUARE, Marker::DIAMOND, Marker::TRIANGLE,
+                              Marker::INVERTED_TRIANGLE};
+    const Marker marker = markers[i % 5];
+    ++i;
+    plot.series.push_back({series_or_empty(family, value_name), colour, marker});
+    legend.push_back({Swatch::LINE_AND_MARKER, colour, marker, 1.0,
+                      "temporal lag " + std::to_string(profile.temporal_lag)});
+    sd_bands.push_back(sd_band(family, value_name, z_name, colour, Stroke::DASHED));
+    if (has_envelope(family, partials)) {
+      envelopes.push_back(envelope(family, partials, colour, Stroke::DOTTED));
+    }
+  }
+  // Bands alike for every temporal lag order (the partials' variance is the
+  // same for all) are drawn once; different ones each in its row's colour.
+  if (!envelopes.empty()) {
+    if (all_alike(envelopes, plot)) {
+      PlotBand shared = envelopes.front();
+      shared.colour = ENVELOPE_SHADE;
+      shared.edges = Stroke::SOLID;
+      plot.bands.push_back(shared);
+      legend.push_back(
+          {Swatch::AREA, ENVELOPE_SHADE, Marker::CIRCLE, ENVELOPE_ALPHA, ENVELOPE_LABEL});
+    } else {
+      plot.bands.insert(plot.bands.end(), envelopes.begin(), envelopes.end());
+      legend.push_back({Swatch::DOTTED_LINE, DARK_GREY, Marker::CIRCLE, 1.0,
+                        std::string(ENVELOPE_LABEL) + ", in the colour of its temporal lag"});
+    }
+  }
+  if (!sd_bands.empty() && all_alike(sd_bands, plot)) {
+    PlotBand shared = sd_bands.front();
+    shared.colour = envelopes.empty() ? MID_GREY : DARK_GREY;
+    shared.edges = envelopes.empty() ? Stroke::SOLID : Stroke::DASHED;
+    plot.bands.insert(plot.bands.begin(), shared);
+    legend.push_back({envelopes.empty() ? Swatch::AREA : Swatch::DASHED_LINE, shared.colour,
+                      Marker::CIRCLE, BAND_ALPHA, "\u00b11.96 sd"});
+  } else {
+    plot.bands.insert(plot.bands.end(), sd_bands.begin(), sd_bands.end());
+    legend.push_back({Swatch::DASHED_LINE, DARK_GREY, Marker::CIRCLE, 1.0,
+                      "\u00b11.96 sd, in the colour of its temporal lag"});
+  }
+  plot.y = correlation_scale({&plot});
+
+  const std::string subtitle =
+      partials ? "Space-time partial autocorrelations" : "Space-time autocorrelation coefficients";
+  const Rect content = draw_frame(canvas, page, model, subtitle, legend);
+  const Rect block = panel_block(canvas, content);
+  axis_titles(canvas, content, "spatial lag order",
+              partials ? "partial autocorrelation" : "autocorrelation");
+  draw_lag_plot(canvas, {block.x, block.y, block.w - pt(6), block.h - pt(4)}, plot);
+}
+
+}  // namespace varnock

@@ -1,0 +1,83 @@
+// The figure model: what the figures of one run show, in plain values. The
+// figure collector fills it from the table writer (and the analysed lattices
+// from the scratch file), the CSV reader from a CSV written by a run; the
+// drawing reads nothing else. Statistics are kept under their names
+// (statistic_name(): "coefficient", "z", "partial", "partial_z", and any other
+// a table carries, such as the permutation quantiles "perm_q025", "perm_q975"
+// and "partial_perm_q025", "partial_perm_q975"), so a new statistic reaches
+// the model without a change here. The statistics of a partial are the ones
+// whose names begin with "partial".
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/table_writer.h"
+
+namespace varnock {
+
+// Values over the spatial lag orders 0, 1, ..., L; NaN where a lag has none.
+using LagSeries = std::vector<double>;
+using SeriesByName = std::map<std::string, LagSeries>;
+
+// One row of the coefficient tables: a sample time of the purely spatial
+// analysis (temporal_lag 0), or a temporal lag order of the space-time analysis
+// (time 0).
+struct LagProfile {
+  int time = 0;
+  int temporal_lag = 0;
+  SeriesByName coefficients;  // the coefficient, its z and the like
+  SeriesByName partials;      // "partial", "partial_z", "partial_..."
+
+  // The family that the statistic of this name belongs to.
+  SeriesByName& family_of(const std::string& statistic);
+};
+
+// The analysed lattice of one time, row after row (ROWS x COLUMNS values).
+struct LatticeImage {
+  int time = 0;
+  std::vector<double> values;
+};
+
+// A barrier between `column` and `column` + 1 with a strength other than 1.
+struct Barrier {
+  int column = 0;
+  double strength = 1.0;
+};
+
+struct FigureModel {
+  int run = 1;
+  std::string title;                      // the run's problem description
+  std::string source;                     // the data file (or the CSV) it came from
+  std::vector<std::string> parameters;    // the caption's pieces, in order
+  Analysis analysis = Analysis::SPATIAL;  // SPATIAL or SPACE_TIME
+  int max_spatial_lag = 0;                // L
+  int max_temporal_lag = 0;               // K (0 in the purely spatial analysis)
+  bool temporal_differencing = false;     // time t then holds x(t + 1) - x(t)
+  // Ordered by time (purely spatial) or temporal lag order (space-time); a time
+  // without variation has a profile without series.
+  std::vector<LagProfile> profiles;
+  std::vector<int> no_variation;  // times whose lattice does not vary
+
+  // The analysed data; no lattices when they are not known (then `lattice_note`
+  // says why).
+  int rows = 0;
+  int columns = 0;
+  std::vector<LatticeImage> lattices;
+  std::vector<Barrier> barriers;
+  std::string lattice_note;
+
+  // The profile of (time, temporal_lag), added in order when it is not there.
+  LagProfile& profile(int time, int temporal_lag);
+  bool varies(int time) const;
+};
+
+// Sets series[lag], widening the series with NaN.
+void set_lag_value(LagSeries& series, int lag, double value);
+// The value at `lag`, NaN when there is none.
+double lag_value(const LagSeries& series, int lag);
+// The series of `name`, or nullptr.
+const LagSeries* find_series(const SeriesByName& family, const std::string& name);
+
+}  // namespace varnock

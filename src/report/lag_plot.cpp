@@ -1,0 +1,159 @@
+#include "report/lag_plot.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace varnock {
+namespace {
+
+// Lag l stands in the middle of its slot; the slots fill the width.
+double lag_x(const LagPlot& plot, Rect r, double lag) {
+  const int n = plot.last_lag - plot.first_lag + 1;
+  return r.x + (lag - plot.first_lag + 0.5) / n * r.w;
+}
+
+// The points of `values` over the plot's lags, split where a value is missing.
+std::vector<std::vector<Point>> runs_of(const LagPlot& plot, Rect r, const LagSeries& values) {
+  std::vector<std::vector<Point>> runs(1);
+  for (int l = plot.first_lag; l <= plot.last_lag; ++l) {
+    const double v = lag_value(values, l);
+    if (std::isnan(v)) {
+      if (!runs.back().empty()) runs.emplace_back();
+      continue;
+    }
+    runs.back().push_back({lag_x(plot, r, l), plot.y.map(v, r.bottom(), r.y)});
+  }
+  return runs;
+}
+
+// A band's edge as a line through the lags, held flat to the outer edges of
+// the first and last slots so that a single lag still shows its band.
+std::vector<Point> edge_of(const LagPlot& plot, Rect r, const LagSeries& values) {
+  std::vector<Point> edge;
+  const int n = plot.last_lag - plot.first_lag + 1;
+  const double half = r.w / n / 2;
+  for (int l = plot.first_lag; l <= plot.last_lag; ++l) {
+    const double v = lag_value(values, l);
+    if (std::isnan(v)) continue;
+    const Point p{lag_x(plot, r, l), plot.y.map(v, r.bottom(), r.y)};
+    if (l == plot.first_lag) edge.push_back({p.x - half, p.y});
+    edge.push_back(p);
+    if (l == plot.last_lag) edge.push_back({p.x + half, p.y});
+  }
+  return edge;
+}
+
+}  // namespace
+
+double y_label_room(Canvas& canvas, const AxisScale& y) {
+  canvas.font(TICK_SIZE);
+  double widest = 0;
+  for (double t : y.ticks)
+    widest = std::max(widest, canvas.text_width(with_minus_signs(tick_label(t, y.step))));
+  return widest + TICK_LENGTH + pt(3);
+}
+
+double x_label_room() {
+  return TICK_LENGTH + TICK_SIZE * 1.4;
+}
+
+AxisScale correlation_scale(const std::vector<const LagPlot*>& plots) {
+  double low = 0, high = 0;
+  auto take = [&](const LagSeries& values, int first, int last) {
+    for (int l = first; l <= last; ++l) {
+      const double v = lag_value(values, l);
+      if (std::isnan(v)) continue;
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+  };
+  for (const LagPlot* plot : plots) {
+    for (const PlotSeries& s : plot->series)
+      take(s.values, plot->first_lag, plot->last_lag);
+    for (const PlotBand& b : plot->bands) {
+      take(b.low, plot->first_lag, plot->last_lag);
+      take(b.high, plot->first_lag, plot->last_lag);
+    }
+  }
+  AxisScale scale = nice_scale(std::max(low, -1.0), std::min(high, 1.0), 4);
+  // Round ends beyond a correlation's range are cut back to -1 and 1, which are
+  // ticks of every round step up to 1.
+  if (scale.low < -1.0 || scale.high > 1.0) {
+    scale.low = std::max(scale.low, -1.0);
+    scale.high = std::min(scale.high, 1.0);
+    std::erase_if(scale.ticks, [](double t) { return t < -1.0 - 1e-9 || t > 1.0 + 1e-9; });
+  }
+  return scale;
+}
+
+void draw_lag_plot(Canvas& canvas, Rect area, const LagPlot& plot) {
+  canvas.font(LABEL_SIZE);
+  const double title_room = canvas.line_height();
+  const double left = y_label_room(canvas, plot.y);
+  const Rect r{area.x + left, area.y + title_room, area.w - left - pt(2),
+               area.h - title_room - x_label_room()};
+
+  canvas.font(LABEL_SIZE);
+  canvas.text(plot.title, {r.x + r.w / 2, area.y}, Align::CENTRE, Baseline::TOP);
+
+  // Grid lines and the frame first, so that everything plotted lies on top.
+  for (double t : plot.y.ticks) {
+    const double y = plot.y.map(t, r.bottom(), r.y);
+    if (std::abs(t) > plot.y.step * 1e-6) canvas.line({r.x, y}, {r.right(), y}, 1.0, LIGHT_GREY);
+  }
+  canvas.stroke_rect(r.x, r.y, r.w, r.h, 1.0, MID_GREY);
+
+  // Ticks and their labels.
+  canvas.font(TICK_SIZE);
+  for (double t : plot.y.ticks) {
+    const double y = plot.y.map(t, r.bottom(), r.y);
+    canvas.line({r.x, y}, {r.x - TICK_LENGTH, y}, 1.0, DARK_GREY);
+    canvas.text(with_minus_signs(tick_label(t, plot.y.step)), {r.x - TICK_LENGTH - pt(1.5), y},
+                Align::END, Baseline::MIDDLE, DARK_GREY);
+  }
+  const int lags = plot.last_lag - plot.first_lag + 1;
+  // Every lag is labelled when its label fits in its slot, else every other one.
+  const int label_every = r.w / lags >= canvas.text_width("10") * 1.6 ? 1 : 2;
+  for (int l = plot.first_lag; l <= plot.last_lag; ++l) {
+    const double x = lag_x(plot, r, l);
+    canvas.line({x, r.bottom()}, {x, r.bottom() + TICK_LENGTH}, 1.0, DARK_GREY);
+    if ((l - plot.first_lag) % label_every == 0) {
+      canvas.text(std::to_string(l), {x, r.bottom() + TICK_LENGTH + pt(1)}, Align::CENTRE,
+                  Baseline::TOP, DARK_GREY);
+    }
+  }
+
+  if (!plot.note.empty()) {
+    canvas.font(LABEL_SIZE);
+    canvas.text(plot.note, {r.x + r.w / 2, r.y + r.h / 2}, Align::CENTRE, Baseline::MIDDLE,
+                DARK_GREY);
+    return;
+  }
+
+  canvas.clip(r.x, r.y - pt(4), r.w, r.h + pt(8));
+  for (const PlotBand& band : plot.bands) {
+    std::vector<Point> high = edge_of(plot, r, band.high);
+    std::vector<Point> low = edge_of(plot, r, band.low);
+    if (band.edges != Stroke::SOLID) {
+      canvas.polyline(high, pt(1), band.colour, band.edges);
+      canvas.polyline(low, pt(1), band.colour, band.edges);
+    } else {
+      std::vector<Point> area_points = high;
+      area_points.insert(area_points.end(), low.rbegin(), low.rend());
+      canvas.fill_polygon(area_points, band.colour, band.alpha);
+    }
+  }
+  const double zero = plot.y.map(0.0, r.bottom(), r.y);
+  canvas.line({r.x, zero}, {r.right(), zero}, pt(0.8), BLACK);
+  // The first series is drawn last, on top.
+  for (auto s = plot.series.rbegin(); s != plot.series.rend(); ++s) {
+    for (const std::vector<Point>& run : runs_of(plot, r, s->values)) {
+      canvas.polyline(run, pt(1.2), s->colour);
+      for (const Point& p : run)
+        canvas.marker(s->marker, p, pt(5), s->colour);
+    }
+  }
+  canvas.unclip();
+}
+
+}  // namespace varnock

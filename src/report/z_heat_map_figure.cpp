@@ -1,0 +1,168 @@
+#include "report/z_heat_map_figure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "report/axis_scale.h"
+#include "report/bands.h"
+#include "report/figure_frame.h"
+
+namespace varnock {
+namespace {
+
+struct HeatMap {
+  std::string title;
+  const char* statistic;  // in the family below
+  bool partials;
+};
+
+constexpr double BAR_WIDTH = pt(12);
+
+std::string cell_text(double z) {
+  char text[32];
+  std::snprintf(text, sizeof text, std::abs(z) >= 100 ? "%.1f" : "%.2f", z);
+  return with_minus_signs(text);
+}
+
+double z_of(const LagProfile& profile, const HeatMap& map, int lag) {
+  const SeriesByName& family = map.partials ? profile.partials : profile.coefficients;
+  const LagSeries* s = find_series(family, map.statistic);
+  return s == nullptr ? std::nan("") : lag_value(*s, lag);
+}
+
+}  // namespace
+
+PageSize z_heat_map_page(const FigureModel& model) {
+  // Two maps of K rows of about half an inch, their titles and labels, and
+  // the frame.
+  const double K = std::max(1, static_cast<int>(model.profiles.size()));
+  return {8.0, std::max(4.5, 2.0 + 2 * (0.45 + K * 0.47))};
+}
+
+void draw_z_heat_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
+  Canvas canvas(cr);
+  const HeatMap maps[] = {{"z-statistics of the autocorrelation coefficients", "z", false},
+                          {"z-statistics of the partial autocorrelations", "partial_z", true}};
+  const int L = model.max_spatial_lag;
+  const int K = std::max(1, static_cast<int>(model.profiles.size()));
+
+  // One symmetric colour scale for both maps, at least as wide as the band.
+  double largest = BAND_Z * 1.5;
+  for (const HeatMap& map : maps) {
+    for (const LagProfile& profile : model.profiles) {
+      for (int l = 0; l <= L; ++l) {
+        const double z = z_of(profile, map, l);
+        if (std::isfinite(z)) largest = std::max(largest, std::abs(z));
+      }
+    }
+  }
+  const AxisScale scale = nice_scale(-largest, largest, 6);
+  const double limit = std::max(-scale.low, scale.high);
+
+  const std::vector<LegendEntry> legend = {
+      {Swatch::OUTLINE, WHITE, Marker::CIRCLE, 1.0, "|z| > 1.96 (outlined, bold)"}};
+  const Rect content =
+      draw_frame(canvas, page, model, "z-statistics of the space-time analysis", legend);
+
+  // Room for the row labels and the axis title on the left, the colour bar on
+  // the right.
+  canvas.font(LABEL_SIZE);
+  const double axis_title_room = canvas.line_height() + pt(2);
+  canvas.font(TICK_SIZE);
+  const double row_label_room = canvas.text_width("5") + pt(8);
+  canvas.font(TICK_SIZE);
+  double bar_labels = 0;
+  for (double t : scale.ticks)
+    bar_labels =
+        std::max(bar_labels, canvas.text_width(with_minus_signs(tick_label(t, scale.step))));
+  const double bar_room = BAR_WIDTH + pt(6) + bar_labels + pt(12);
+  const double left = content.x + axis_title_room + row_label_room;
+  const double grid_w = content.right() - bar_room - left;
+  canvas.font(LABEL_SIZE);
+  const double map_title_room = canvas.line_height();
+  canvas.font(TICK_SIZE);
+  const double column_label_room = canvas.line_height() + pt(2);
+  const double gap = pt(14);
+  const double per_map = (content.h - gap - canvas.line_height()) / 2;
+  const double cell_w = grid_w / (L + 1);
+  const double cell_h = std::min(pt(34), (per_map - map_title_room - column_label_room) / K);
+
+  double y = content.y;
+  for (const HeatMap& map : maps) {
+    canvas.font(LABEL_SIZE);
+    canvas.text(map.title, {left + grid_w / 2, y}, Align::CENTRE, Baseline::TOP);
+    const double top = y + map_title_room;
+    for (int k = 0; k < static_cast<int>(model.profiles.size()); ++k) {
+      const LagProfile& profile = model.profiles[static_cast<std::size_t>(k)];
+      const double cy = top + k * cell_h;
+      canvas.font(TICK_SIZE);
+      canvas.text(std::to_string(profile.temporal_lag), {left - pt(4), cy + cell_h / 2}, Align::END,
+                  Baseline::MIDDLE, DARK_GREY);
+      for (int l = 0; l <= L; ++l) {
+        const double z = z_of(profile, map, l);
+        const double cx = left + l * cell_w;
+        if (!std::isfinite(z)) {
+          canvas.fill_rect(cx, cy, cell_w, cell_h, LIGHT_GREY);
+          continue;
+        }
+        const Colour fill = diverging_colour(z / limit);
+        canvas.fill_rect(cx, cy, cell_w, cell_h, fill);
+        const bool beyond = std::abs(z) > BAND_Z;
+        canvas.font(TICK_SIZE, beyond);
+        canvas.text(cell_text(z), {cx + cell_w / 2, cy + cell_h / 2}, Align::CENTRE,
+                    Baseline::MIDDLE, text_colour_on(fill));
+      }
+    }
+    // The outlines over the filled cells, so that neighbours do not cover them.
+    for (int k = 0; k < static_cast<int>(model.profiles.size()); ++k) {
+      const LagProfile& profile = model.profiles[static_cast<std::size_t>(k)];
+      for (int l = 0; l <= L; ++l) {
+        const double z = z_of(profile, map, l);
+        if (std::isfinite(z) && std::abs(z) > BAND_Z) {
+          canvas.stroke_rect(left + l * cell_w + pt(1), top + k * cell_h + pt(1), cell_w - pt(2),
+                             cell_h - pt(2), pt(1.8), BLACK);
+        }
+      }
+    }
+    const double bottom = top + K * cell_h;
+    canvas.stroke_rect(left, top, grid_w, K * cell_h, 1.0, MID_GREY);
+    canvas.font(TICK_SIZE);
+    for (int l = 0; l <= L; ++l) {
+      canvas.text(std::to_string(l), {left + (l + 0.5) * cell_w, bottom + pt(2)}, Align::CENTRE,
+                  Baseline::TOP, DARK_GREY);
+    }
+    y = bottom + column_label_room + gap;
+  }
+  canvas.font(LABEL_SIZE);
+  canvas.text_upwards("temporal lag order",
+                      {content.x + canvas.line_height() / 2, (content.y + y - gap) / 2});
+  canvas.font(LABEL_SIZE);
+  canvas.text("spatial lag order", {left + grid_w / 2, y - gap}, Align::CENTRE, Baseline::TOP);
+
+  // The colour bar, from -limit at the foot to +limit at the top.
+  const double bar_x = content.right() - bar_room + pt(12);
+  const double bar_top = content.y + map_title_room;
+  const double bar_h = std::min(content.h - map_title_room * 2, pt(220));
+  const int steps = 100;
+  for (int i = 0; i < steps; ++i) {
+    const double f0 = static_cast<double>(i) / steps;
+    canvas.fill_rect(bar_x, bar_top + bar_h * (1 - f0 - 1.0 / steps), BAR_WIDTH,
+                     bar_h / steps + 0.5, diverging_colour(2 * (f0 + 0.5 / steps) - 1));
+  }
+  canvas.stroke_rect(bar_x, bar_top, BAR_WIDTH, bar_h, 1.0, MID_GREY);
+  AxisScale bar = scale;
+  bar.low = -limit;
+  bar.high = limit;
+  canvas.font(TICK_SIZE);
+  for (double t : scale.ticks) {
+    if (t < -limit - 1e-9 || t > limit + 1e-9) continue;
+    const double ty = bar.map(t, bar_top + bar_h, bar_top);
+    canvas.line({bar_x + BAR_WIDTH, ty}, {bar_x + BAR_WIDTH + pt(3), ty}, 1.0, DARK_GREY);
+    canvas.text(with_minus_signs(tick_label(t, scale.step)), {bar_x + BAR_WIDTH + pt(5), ty},
+                Align::START, Baseline::MIDDLE, DARK_GREY);
+  }
+  canvas.text("z", {bar_x + BAR_WIDTH / 2, bar_top - pt(3)}, Align::CENTRE, Baseline::BOTTOM);
+}
+
+}  // namespace varnock

@@ -1,0 +1,145 @@
+// The figures through the command line of the built executable: `run --plot`,
+// the interactive program's `--plot`, and `plot CSV --out DIR` drawing a run's
+// figures again from its tidy CSV.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/profile.h"
+#include "helpers/batch_support.h"
+#include "helpers/run_binary.h"
+#include "helpers/scripted_console.h"
+
+namespace varnock::testing {
+namespace {
+
+// The names in a directory, sorted.
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  if (!std::filesystem::is_directory(directory)) return names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Each figure as PNG, SVG and PDF, sorted.
+std::vector<std::string> files_of(std::vector<std::string> figures) {
+  std::vector<std::string> names;
+  for (const std::string& figure : figures) {
+    for (const char* ext : {".pdf", ".png", ".svg"})
+      names.push_back(figure + ext);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The text of a PDF as pdftotext reads it.
+std::string pdf_text(const std::string& path) {
+  std::string text;
+  FILE* pipe = popen(("pdftotext -q '" + path + "' -").c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    text.append(buffer, n);
+  pclose(pipe);
+  return text;
+}
+
+const std::vector<std::string> SPATIAL = {"run1_lattice_maps", "run1_spatial_correlograms"};
+const std::vector<std::string> SPACE_TIME = {"run1_lattice_maps", "run1_space_time_coefficients",
+                                             "run1_space_time_partials", "run1_space_time_z"};
+
+class PlotCommands : public ::testing::Test {
+ protected:
+  PlotCommands() { write_file("data.txt", lattice_data(6, 5, 4)); }
+  RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
+    return run_program_in(dir.path(), input, 60, VARNOCK_BINARY, args);
+  }
+  TempDir dir;
+};
+
+TEST_F(PlotCommands, ABatchRunDrawsItsFiguresAndPlotDrawsThemAgainFromTheCsv) {
+  struct Case {
+    std::string temporal_lag;
+    std::vector<std::string> figures;
+  } cases[] = {{"0", SPATIAL}, {"2", SPACE_TIME}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("temporal lag " + c.temporal_lag);
+    std::filesystem::remove_all("figs");
+    std::filesystem::remove_all("again");
+    const RunResult r = run({"run", "data.txt", "--temporal-lag", c.temporal_lag, "--results",
+                             "res.txt", "--csv", "res.csv", "--plot", "figs"});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(names_in("figs"), files_of(c.figures));
+
+    const RunResult again = run({"plot", "res.csv", "--out", "again"});
+    ASSERT_EQ(again.status, 0) << again.errors;
+    // The same figures but the lattice maps, whose data the CSV does not hold.
+    std::vector<std::string> drawn = c.figures;
+    drawn.erase(drawn.begin());
+    EXPECT_EQ(names_in("again"), files_of(drawn));
+    EXPECT_NE(again.output.find("Lattice maps left out"), std::string::npos);
+    for (const std::string& figure : drawn) {
+      // Drawn from the same numbers: the same page.
+      EXPECT_EQ(read_file("figs/" + figure + ".png").substr(16, 8),
+                read_file("again/" + figure + ".png").substr(16, 8))
+          << figure;
+    }
+  }
+}
+
+// The interactive program on the example data with the edition's defaults:
+// the figures of the run after its analysis, and a line on the screen that
+// says so. The answers: the file names, "n" to the listing, the Enter presses
+// of the view-results line, the banner, the run summary, the statistics table,
+// the analysis (purely spatial over 9 times: 9 partials pauses and the closing
+// one; space-time: 3 pauses of the coefficients and one of the partials) and
+// "End of Run", then "n" for no other run.
+TEST_F(PlotCommands, TheInteractiveProgramDrawsEveryRunsFigures) {
+  std::filesystem::copy_file(std::string(VARNOCK_SOURCE_DIR) + "/examples/severity.dat",
+                             "severity.dat");
+  const bool space_time = edition::DEFAULT_MAX_TEMP_LAG > 0;
+  const int enters = 3 + 1 + (space_time ? 4 : 10) + 1;
+  const std::string session =
+      "severity.dat\nsev.out\nO\nn\n" + std::string(static_cast<std::size_t>(enters), '\n') + "n\n";
+  const RunResult r = run({"--plot", "figs"}, session);
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const std::vector<std::string>& figures = space_time ? SPACE_TIME : SPATIAL;
+  EXPECT_EQ(names_in("figs"), files_of(figures));
+  EXPECT_NE(r.output.find("Figures of run 1 written to figs (" +
+                          std::to_string(3 * figures.size()) + " files)."),
+            std::string::npos);
+}
+
+// The permutation quantiles of the coefficients and of the partials reach the
+// correlograms under their names, from the run and from its CSV.
+TEST_F(PlotCommands, PermutationEnvelopesInTheCorrelograms) {
+  const RunResult r =
+      run({"run", "data.txt", "--temporal-lag", "0", "--permutations", "99", "--seed", "7",
+           "--results", "res.txt", "--csv", "res.csv", "--plot", "figs"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  ASSERT_EQ(run({"plot", "res.csv", "--out", "again"}).status, 0);
+  for (const char* dir : {"figs", "again"}) {
+    const std::string text = pdf_text(std::string(dir) + "/run1_spatial_correlograms.pdf");
+    for (const char* legend :
+         {"permutation 2.5\u201397.5 %, autocorrelation", "permutation 2.5\u201397.5 %, partial"}) {
+      EXPECT_NE(text.find(legend), std::string::npos) << dir << ": " << legend;
+    }
+  }
+}
+
+TEST_F(PlotCommands, PlotHelpNamesItsArguments) {
+  const RunResult r = run({"plot", "--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* word : {"CSV_FILE", "--out DIR"})
+    EXPECT_NE(r.output.find(word), std::string::npos) << word;
+}
+
+}  // namespace
+}  // namespace varnock::testing
