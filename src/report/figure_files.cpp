@@ -90,12 +90,12 @@ void write_png(const std::string& path, PageSize page, const DrawFigure& draw) {
   if (!out) throw FigureError("cannot write " + path);
 }
 
-void write_svg(const std::string& path, PageSize page, const DrawFigure& draw) {
-  cairo_surface_t* surface =
-      cairo_svg_surface_create(path.c_str(), page.width_px(), page.height_px());
-  cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+// Draws on a surface that writes its own file (SVG, PDF), finishes it and
+// reports what cairo says of it; the surface is destroyed on every way out.
+void draw_to_file(cairo_surface_t* surface, double scale, const std::string& path, PageSize page,
+                  const DrawFigure& draw) {
   try {
-    draw_on(surface, 1.0, page.width_px(), page.height_px(), draw, path);
+    draw_on(surface, scale, page.width_px(), page.height_px(), draw, path);
   } catch (...) {
     cairo_surface_destroy(surface);
     throw;
@@ -106,19 +106,17 @@ void write_svg(const std::string& path, PageSize page, const DrawFigure& draw) {
   check(status, path);
 }
 
+void write_svg(const std::string& path, PageSize page, const DrawFigure& draw) {
+  cairo_surface_t* surface =
+      cairo_svg_surface_create(path.c_str(), page.width_px(), page.height_px());
+  cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+  draw_to_file(surface, 1.0, path, page, draw);
+}
+
 void write_pdf(const std::string& path, PageSize page, const DrawFigure& draw) {
   cairo_surface_t* surface =
       cairo_pdf_surface_create(path.c_str(), page.width_in * 72.0, page.height_in * 72.0);
-  try {
-    draw_on(surface, 72.0 / FIGURE_DPI, page.width_px(), page.height_px(), draw, path);
-  } catch (...) {
-    cairo_surface_destroy(surface);
-    throw;
-  }
-  cairo_surface_finish(surface);
-  const cairo_status_t status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  check(status, path);
+  draw_to_file(surface, 72.0 / FIGURE_DPI, path, page, draw);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/whole_file.h"
 #include "base/notation.h"
 #include "base/number_syntax.h"
 #include "base/profile.h"
@@ -139,21 +140,11 @@ std::uint8_t flag(const GivenValue& v, Param param) {
   refuse(where_of(v, param), in_quotes(v.text) + " is neither true nor false");
 }
 
-std::string read_whole_file(const std::string& name) {
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (f == nullptr) {
-    refuse(in_quotes(name),
-           std::string("the data matrix file cannot be read (") + std::strerror(errno) + ")");
-  }
+// The data matrix file's bytes, or a refusal naming the system's error.
+std::string data_file_text(const std::string& name) {
   std::string text;
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    text.append(buffer, got);
-  const bool failed = std::ferror(f) != 0;
-  const int error = errno;
-  std::fclose(f);
-  if (failed) {
+  int error = 0;
+  if (!read_whole_file(name, text, error)) {
     refuse(in_quotes(name),
            std::string("the data matrix file cannot be read (") + std::strerror(error) + ")");
   }
@@ -341,7 +332,7 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     refuse("data matrix file", in_quotes(plan.data) +
                                    " is a scratch file (Temp1, Temp2), which every run makes anew");
   }
-  const DataMatrixScan scan = scan_data_matrix(read_whole_file(plan.data));
+  const DataMatrixScan scan = scan_data_matrix(data_file_text(plan.data));
   if (scan.has_bad_value) {
     refuse(in_quotes(plan.data) + ", " + place_text(scan.bad_place),
            in_quotes(scan.bad_text) +

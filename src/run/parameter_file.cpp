@@ -7,6 +7,7 @@
 
 #include <toml++/toml.h>
 
+#include "base/whole_file.h"
 #include "base/number_syntax.h"
 #include "base/profile.h"
 
@@ -163,19 +164,11 @@ std::string toml_list(const std::string& list) {
 
 GivenParameters read_parameter_file(const std::string& path) {
   const std::string where = in_quotes(path);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    refuse("--params", where + " cannot be read (" + std::strerror(errno) + ")");
-  }
   std::string text;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    text.append(buffer, got);
-  const bool failed = std::ferror(f) != 0;
-  const int error = errno;
-  std::fclose(f);
-  if (failed) refuse("--params", where + " cannot be read (" + std::strerror(error) + ")");
+  int error = 0;
+  if (!read_whole_file(path, text, error)) {
+    refuse("--params", where + " cannot be read (" + std::strerror(error) + ")");
+  }
 
   toml::table table;
   try {
