@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/file_system.h"
 #include "base/whole_file.h"
 #include "base/notation.h"
 #include "base/number_syntax.h"
@@ -210,14 +211,6 @@ void take_dimensions(GivenParameters& r, const DataMatrixScan& scan, const std::
     if (!taken.empty()) taken += ' ';
     taken += "--" + std::string(param_name(dims[i])) + " " + v.text;
   }
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-  if (a.empty() || b.empty()) return false;
-  std::error_code error;
-  if (fs::exists(a, error) && fs::exists(b, error)) return fs::equivalent(a, b, error);
-  return fs::weakly_canonical(fs::absolute(a), error) ==
-         fs::weakly_canonical(fs::absolute(b), error);
 }
 
 void check_outputs(const BatchOutputs& o, const std::string& data) {

@@ -123,7 +123,6 @@ void lock_scratch_files(Program& p) {
                current_directory() + " (Temp1, Temp2); the program stops.");
 }
 
-
 bool one_run(Program& p) {
   // 1, 2: the listing and the changes.
   p.console->clear_screen();
