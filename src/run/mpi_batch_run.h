@@ -1,0 +1,28 @@
+// varnock-mpi: the batch front end under mpirun or srun. Every rank starts
+// here. Rank 0 takes the command line and carries out `run` as `varnock run`
+// does (the same checks, the same analysis, every output written by rank 0
+// alone); the other ranks serve rank 0's commands until it ends the run, and
+// every rank ends with the run's exit status.
+//
+// Where the work goes: a run within the classic limits is small and is
+// carried out by rank 0 alone with the classic analysis, so that its results
+// are those of `varnock run` byte for byte. The distributed analysis (bands of
+// whole blocks of rows, their sums added on rank 0 in block order) belongs to
+// the binary64 analysis of larger lattices.
+//
+// Faults: a rank that fails in a step of the distributed analysis makes every
+// rank learn it; rank 0 writes one line, "varnock-mpi: rank R: CAUSE", and the
+// run ends with status 1 on every rank. A rank whose MPI fails writes that
+// line itself.
+#pragma once
+
+#include "run/mpi_world.h"
+
+namespace varnock {
+
+[[noreturn]] void start_mpi_program(MpiWorld& world, int argc, char** argv);
+
+// The line of a failed rank, without its end of line.
+std::string rank_failure_line(const RankFailure& failure);
+
+}  // namespace varnock
