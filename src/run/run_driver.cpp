@@ -193,7 +193,10 @@ void perform_run(Program& p, Console& screen, ListSource& lists) {
   } else {
     SPATIAL(p);
   }
-  if (p.PERMUTATIONS > 0) PERMUTATION_TESTS(p);
+  if (p.PERMUTATIONS > 0) {
+    p.TEXT_REPORT.set_permutation_null(null_name(run_null(p)));
+    PERMUTATION_TESTS(p);
+  }
   p.TABLES.end_run();
   if (!p.PLOT_DIR.empty()) write_run_figures(p);
 }
