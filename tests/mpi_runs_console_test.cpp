@@ -35,8 +35,8 @@ constexpr const char* MPI_PROGRAM = "";
 constexpr const char* PROBE = "";
 #endif
 
-#define SKIP_WITHOUT_MPI()                                                                  \
-  if (!MPI_BUILD)                                                                           \
+#define SKIP_WITHOUT_MPI()                                                                \
+  if (!MPI_BUILD)                                                                         \
   GTEST_SKIP() << "the MPI build is off: configure with -DVARNOCK_MPI=ON (build-mpi) to " \
                   "run the MPI tests"
 
@@ -72,9 +72,9 @@ struct ProbeCase {
 };
 
 std::string expected_probe_output(const ProbeCase& c, std::vector<double>* row_order) {
-  const LatticeSeries x = probe_series(c.rows, c.columns, c.times, c.missing,
-                                       c.binary32 ? LatticeSeries::ValueType::BINARY32
-                                                  : LatticeSeries::ValueType::BINARY64);
+  const LatticeSeries x = probe_series(
+      c.rows, c.columns, c.times, c.missing,
+      c.binary32 ? LatticeSeries::ValueType::BINARY32 : LatticeSeries::ValueType::BINARY64);
   const int blocks = (c.rows + c.block_rows - 1) / c.block_rows;
   std::string out = "blocks " + std::to_string(blocks) + "\n";
   for (int t = 1; t <= c.times; ++t) {
@@ -190,8 +190,8 @@ TEST(MpiRuns, SameFilesAsVarnockRun) {
   TempDir dir;
   int n = 0;
   for (const std::vector<std::string>& options : cases) {
-    std::vector<std::string> arguments = {"run", "severity.dat", "--results", "res.txt", "--csv",
-                                          "res.csv"};
+    std::vector<std::string> arguments = {"run",     "severity.dat", "--results",
+                                          "res.txt", "--csv",        "res.csv"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     const std::string single = example_directory(dir, "single" + std::to_string(++n));
     const RunResult alone = run_program_in(single, "", 120, VARNOCK_BINARY, arguments);
@@ -199,8 +199,8 @@ TEST(MpiRuns, SameFilesAsVarnockRun) {
     const auto expected = snapshot(single);
     ASSERT_EQ(expected.count("res.csv"), 1u);
     for (int ranks = 1; ranks <= 4; ++ranks) {
-      const std::string d = example_directory(dir, "mpi" + std::to_string(n) + "-" +
-                                                       std::to_string(ranks));
+      const std::string d =
+          example_directory(dir, "mpi" + std::to_string(n) + "-" + std::to_string(ranks));
       const RunResult r = mpirun(d, ranks, MPI_PROGRAM, arguments);
       ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.errors;
       EXPECT_EQ(r.errors, alone.errors) << ranks << " ranks";
@@ -232,6 +232,32 @@ TEST(MpiRuns, RefusalsEndEveryRankTouchingNothing) {
     EXPECT_NE(r.errors.find(c.line), std::string::npos) << r.errors;
     EXPECT_TRUE(snapshot(d) == before) << c.line;
   }
+}
+
+// A run-time error on rank 0 (an overflow in squaring values near 1e200) ends
+// rank 0 with its number, as varnock run ends, and mpirun ends the waiting
+// ranks: no hang, the same status and the same results file.
+TEST(MpiRuns, ARunTimeErrorOnRankZeroEndsEveryRankWithItsNumber) {
+  SKIP_WITHOUT_MPI();
+  TempDir dir;
+  std::string data;
+  for (int t = 0; t < 3; ++t) {
+    for (int r = 0; r < 4; ++r)
+      data += "1e200 2e200 3e200 4e200\n";
+    data += "\n";
+  }
+  const std::vector<std::string> arguments = {
+      "run", "big.dat", "--transform", "square", "--temporal-lag", "1", "--results", "res.txt"};
+  for (const char* name : {"single", "mpi"}) {
+    std::filesystem::create_directory(dir.path() + "/" + name);
+    write_file(dir.path() + "/" + name + "/big.dat", data);
+  }
+  const RunResult alone = run_program_in(dir.path() + "/single", "", 60, VARNOCK_BINARY, arguments);
+  ASSERT_EQ(alone.status, 205) << alone.errors;
+  const RunResult r = mpirun(dir.path() + "/mpi", 3, MPI_PROGRAM, arguments);
+  EXPECT_EQ(r.status, 205) << r.errors;
+  EXPECT_NE(r.errors.find("floating-point overflow"), std::string::npos) << r.errors;
+  EXPECT_EQ(read_file(dir.path() + "/mpi/res.txt"), read_file(dir.path() + "/single/res.txt"));
 }
 
 }  // namespace

@@ -36,12 +36,12 @@ TEST(BandLayout, BandsCoverTheLatticeOnceInBlockOrder) {
   struct Case {
     int rows, block_rows, halo, ranks;
   };
-  const Case cases[] = {{1, 1, 0, 1},    {1, 64, 10, 4},  {23, 4, 2, 2},    {200, 16, 10, 3},
-                        {300, 32, 5, 8}, {7, 2, 12, 64},  {4000, 64, 10, 7}, {65, 64, 1, 2}};
+  const Case cases[] = {{1, 1, 0, 1},    {1, 64, 10, 4}, {23, 4, 2, 2},     {200, 16, 10, 3},
+                        {300, 32, 5, 8}, {7, 2, 12, 64}, {4000, 64, 10, 7}, {65, 64, 1, 2}};
   for (const Case& c : cases) {
     const BandLayout layout(c.rows, c.block_rows, c.halo, c.ranks);
-    SCOPED_TRACE(::testing::Message() << c.rows << " rows, blocks of " << c.block_rows << ", "
-                                      << c.ranks << " ranks");
+    SCOPED_TRACE(::testing::Message()
+                 << c.rows << " rows, blocks of " << c.block_rows << ", " << c.ranks << " ranks");
     int next_block = 0, next_row = 0, least = layout.blocks(), most = 0;
     for (int rank = 0; rank < c.ranks; ++rank) {
       const RowRange b = layout.blocks_of(rank);

@@ -17,11 +17,17 @@ constexpr std::size_t CHUNK = std::size_t{1} << 26;
 template <typename T>
 MPI_Datatype mpi_type();
 template <>
-MPI_Datatype mpi_type<double>() { return MPI_DOUBLE; }
+MPI_Datatype mpi_type<double>() {
+  return MPI_DOUBLE;
+}
 template <>
-MPI_Datatype mpi_type<float>() { return MPI_FLOAT; }
+MPI_Datatype mpi_type<float>() {
+  return MPI_FLOAT;
+}
 template <>
-MPI_Datatype mpi_type<std::uint8_t>() { return MPI_UINT8_T; }
+MPI_Datatype mpi_type<std::uint8_t>() {
+  return MPI_UINT8_T;
+}
 
 template <typename T>
 void send_all(const MpiWorld& world, const T* data, std::size_t n, int to, int tag) {
@@ -35,9 +41,9 @@ template <typename T>
 void receive_all(const MpiWorld& world, T* data, std::size_t n, int from, int tag) {
   for (std::size_t done = 0; done < n; done += CHUNK) {
     const int count = static_cast<int>(std::min(CHUNK, n - done));
-    check_mpi(MPI_Recv(data + done, count, mpi_type<T>(), from, tag, world.comm(),
-                       MPI_STATUS_IGNORE),
-              "receiving a band");
+    check_mpi(
+        MPI_Recv(data + done, count, mpi_type<T>(), from, tag, world.comm(), MPI_STATUS_IGNORE),
+        "receiving a band");
   }
 }
 
@@ -125,10 +131,9 @@ ScatteredBands scatter_bands(const MpiWorld& world, const LatticeSeries* series,
   std::string cause;
   if (!band.window.empty()) {
     try {
-      band.series = LatticeSeries(band.window.count(), static_cast<int>(shape.columns),
-                                  static_cast<int>(shape.times),
-                                  shape.binary32 ? LatticeSeries::ValueType::BINARY32
-                                                 : LatticeSeries::ValueType::BINARY64);
+      band.series = LatticeSeries(
+          band.window.count(), static_cast<int>(shape.columns), static_cast<int>(shape.times),
+          shape.binary32 ? LatticeSeries::ValueType::BINARY32 : LatticeSeries::ValueType::BINARY64);
     } catch (const std::exception& e) {
       cause = "cannot hold its band of rows " + std::to_string(band.window.first + 1) + " to " +
               std::to_string(band.window.end) + ": " + cause_of(e);

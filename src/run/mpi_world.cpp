@@ -22,12 +22,15 @@ void check_mpi(int code, const char* what) {
 
 MpiWorld::MpiWorld(int* argc, char*** argv) {
   if (MPI_Init(argc, argv) != MPI_SUCCESS) throw MpiFailure("MPI: the start (MPI_Init) failed");
-  check_mpi(MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN), "setting the error handler");
+  check_mpi(MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN),
+            "setting the error handler");
   check_mpi(MPI_Comm_rank(MPI_COMM_WORLD, &rank_), "MPI_Comm_rank");
   check_mpi(MPI_Comm_size(MPI_COMM_WORLD, &size_), "MPI_Comm_size");
 }
 
-MpiWorld::~MpiWorld() { finalize(); }
+MpiWorld::~MpiWorld() {
+  finalize();
+}
 
 void MpiWorld::finalize() {
   if (finalized_) return;

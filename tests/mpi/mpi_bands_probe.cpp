@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     for (int i = 6; i < argc; ++i) {
       if (std::strcmp(argv[i], "--missing") == 0) missing = true;
       if (std::strcmp(argv[i], "--binary32") == 0) binary32 = true;
-      if (std::strcmp(argv[i], "--fail-rank") == 0 && i + 1 < argc) fail_rank = std::atoi(argv[++i]);
+      if (std::strcmp(argv[i], "--fail-rank") == 0 && i + 1 < argc)
+        fail_rank = std::atoi(argv[++i]);
       if (std::strcmp(argv[i], "--memory-rank") == 0 && i + 1 < argc)
         memory_rank = std::atoi(argv[++i]);
     }
@@ -68,9 +69,9 @@ int main(int argc, char** argv) {
 
     LatticeSeries whole;
     if (world.rank() == 0) {
-      whole = testing::probe_series(rows, columns, times, missing,
-                                    binary32 ? LatticeSeries::ValueType::BINARY32
-                                             : LatticeSeries::ValueType::BINARY64);
+      whole = testing::probe_series(
+          rows, columns, times, missing,
+          binary32 ? LatticeSeries::ValueType::BINARY32 : LatticeSeries::ValueType::BINARY64);
     }
     try {
       const ScatteredBands s =
@@ -80,7 +81,8 @@ int main(int argc, char** argv) {
       std::vector<double> mine;
       std::string cause;
       try {
-        if (world.rank() == fail_rank) throw std::runtime_error("cannot read its band (made to fail)");
+        if (world.rank() == fail_rank)
+          throw std::runtime_error("cannot read its band (made to fail)");
         const LatticeSeries& x = band.series;
         for (int b = blocks.first; b < blocks.end; ++b) {
           const RowRange r = s.layout.block(b);
