@@ -12,6 +12,7 @@
 
 #include "base/profile.h"
 #include "base/console.h"
+#include "base/file_system.h"
 #include "base/program_base.h"
 
 extern "C" char __executable_start;  // the program's load address (GNU linker)
@@ -51,6 +52,7 @@ std::uintptr_t relative(const void* address) {
     std::fwrite(report.data(), 1, report.size(), stdout);
   }
   std::fflush(stdout);
+  remove_private_directory();
   _exit(number & 0xFF);
 }
 
@@ -103,6 +105,7 @@ void on_ending_signal(int signal_number, siginfo_t* info, void*) {
   const bool fault =
       info != nullptr && info->si_code > 0 &&
       (signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGILL);
+  remove_private_directory();
   if (!fault) raise(signal_number);
 }
 
@@ -165,6 +168,7 @@ void end_program(int status) {
     g_program = nullptr;
   }
   std::fflush(stdout);
+  remove_private_directory();
   std::exit(status);
 }
 
@@ -179,6 +183,7 @@ void end_of_input() {
   std::fprintf(stderr, "\n%s: the input ended where an answer was awaited; the program stops.\n",
                edition::PROGRAM_NAME);
   std::fflush(stdout);
+  remove_private_directory();
   std::exit(1);
 }
 
@@ -190,6 +195,7 @@ void stop_program(std::string_view message) {
   }
   std::fflush(stdout);
   std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  remove_private_directory();
   std::exit(1);
 }
 
