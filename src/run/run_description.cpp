@@ -5,6 +5,7 @@
 
 #include "base/notation.h"
 #include "base/profile.h"
+#include "inference/null_model.h"
 #include "run/parameter_words.h"
 #include "run/program.h"
 
@@ -82,10 +83,10 @@ RunDescription describe_run(const Program& p, const std::string& start_id, int n
   add("barriers", barriers);
   add("temporal_diff", switch_text(p.TEMP_DIFF));
   add("spatial_diff", switch_text(p.SPACE_DIFF));
-  // The permutation tests: what the null shuffles (each time's cells on their
-  // own), how many, from which seed; "none" and empty without tests.
+  // The permutation tests: what the null shuffles, how many, from which seed;
+  // "none" and empty without tests.
   const bool tested = p.PERMUTATIONS > 0;
-  add("null", tested ? "cells" : "none");
+  add("null", tested ? null_name(p.NULL_MODEL.value_or(default_null(p.MAX_TEMP_LAG > 0))) : "none");
   add("permutations", std::to_string(p.PERMUTATIONS));
   add("seed", tested ? std::to_string(p.SEED) : "");
   // The coefficients are centred on the grand mean in the space-time analysis

@@ -10,6 +10,7 @@
 #include "spacetime/spatial.h"
 #include "neighbours/weights.h"
 #include "base/console.h"
+#include "base/exit_status.h"
 #include "base/file_system.h"
 #include "base/profile.h"
 #include "run/initialize.h"
@@ -128,7 +129,8 @@ void lock_scratch_files(Program& p, const std::string& directory) {
           ? current_directory()
           : std::filesystem::weakly_canonical(std::filesystem::absolute(directory), error).string();
   stop_program(std::string(edition::PROGRAM_NAME) + ": another run is using the scratch files in " +
-               where + " (Temp1, Temp2); the program stops.");
+               where + " (Temp1, Temp2); the program stops.",
+               EXIT_IN_USE);
 }
 
 bool one_run(Program& p) {
@@ -201,7 +203,10 @@ void perform_run(Program& p, Console& screen, ListSource& lists) {
   } else {
     SPATIAL(p);
   }
-  if (p.PERMUTATIONS > 0) PERMUTATION_TESTS(p);
+  if (p.PERMUTATIONS > 0) {
+    p.TEXT_REPORT.set_permutation_null(null_name(run_null(p)));
+    PERMUTATION_TESTS(p);
+  }
   p.TABLES.end_run();
   if (!p.PLOT_DIR.empty()) write_run_figures(p);
 }
