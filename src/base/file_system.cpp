@@ -11,9 +11,10 @@ namespace varnock {
 
 namespace {
 
-FileIdentity identify(const std::string& name, bool follow_link) {
+FileIdentity identify(const std::string& given, bool follow_link) {
   FileIdentity id;
   struct stat st {};
+  const std::string name = follow_link ? resolved_link(given) : given;
   if ((follow_link ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st)) == 0) {
     id.known = true;
     id.device = st.st_dev;
@@ -39,6 +40,26 @@ FileIdentity identify(const std::string& name, bool follow_link) {
 }
 
 }  // namespace
+
+std::string resolved_link(const std::string& name) {
+  std::string path = name;
+  // The system's own limit of links followed in one name.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char text[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), text, sizeof text - 1);
+    if (n <= 0) return path;
+    std::string target(text, static_cast<std::size_t>(n));
+    if (target[0] != '/') {
+      // Relative to the directory that holds the link.
+      const std::size_t slash = path.rfind('/');
+      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    }
+    path = target;
+  }
+  return path;
+}
 
 FileIdentity identify_file(const std::string& name) {
   return identify(name, true);

@@ -12,6 +12,7 @@
 
 #include "base/profile.h"
 #include "base/console.h"
+#include "base/output_file.h"
 #include "base/program_base.h"
 
 extern "C" char __executable_start;  // the program's load address (GNU linker)
@@ -51,6 +52,7 @@ std::uintptr_t relative(const void* address) {
     std::fwrite(report.data(), 1, report.size(), stdout);
   }
   std::fflush(stdout);
+  finish_outputs();
   _exit(number & 0xFF);
 }
 
@@ -94,6 +96,7 @@ struct sigaction g_previous[std::size(ENDING_SIGNALS)];
 
 void on_ending_signal(int signal_number, siginfo_t* info, void*) {
   if (g_console != nullptr) g_console->restore_terminal_from_signal();
+  finish_outputs_from_signal();
   for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
     if (ENDING_SIGNALS[i] == signal_number) sigaction(signal_number, &g_previous[i], nullptr);
   }
@@ -165,6 +168,7 @@ void end_program(int status) {
     g_program = nullptr;
   }
   std::fflush(stdout);
+  finish_outputs();
   std::exit(status);
 }
 
@@ -179,10 +183,11 @@ void end_of_input() {
   std::fprintf(stderr, "\n%s: the input ended where an answer was awaited; the program stops.\n",
                edition::PROGRAM_NAME);
   std::fflush(stdout);
+  finish_outputs();
   std::exit(1);
 }
 
-void stop_program(std::string_view message) {
+void stop_program(std::string_view message, int status) {
   if (g_program != nullptr) {
     ProgramBase* p = g_program;
     g_program = nullptr;
@@ -190,7 +195,8 @@ void stop_program(std::string_view message) {
   }
   std::fflush(stdout);
   std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
-  std::exit(1);
+  finish_outputs();
+  std::exit(status);
 }
 
 ProcedureScope::ProcedureScope(const char* name) noexcept : outer_(g_procedure) {

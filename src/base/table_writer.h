@@ -52,15 +52,23 @@ enum class Statistic {
   PARTIAL_Z,
   PERMUTATIONS,  // the number of permutations of the tests
   SEED,          // the seed of their random streams
-  // Of a coefficient: the two-sided pseudo p-value, the mean and standard
-  // deviation of the permuted values, (observed - mean) / sd, their 2.5 % and
-  // 97.5 % quantiles.
+  // Of a coefficient: the pseudo p-value two-sided about the permutation
+  // mean, the mean and standard deviation of the permuted values, (observed -
+  // mean) / sd, their 2.5 % and 97.5 % quantiles; the one-sided p-values; the
+  // permutations that could form the value (where not all could); the
+  // two-sided p-value adjusted over the lags of its table and time by Holm's
+  // and by Benjamini and Hochberg's procedure.
   P_SIM,
   PERM_MEAN,
   PERM_SD,
   Z_SIM,
   PERM_Q025,
   PERM_Q975,
+  P_GREATER,
+  P_LESS,
+  N_FORMED,
+  P_HOLM,
+  P_FDR,
   // The same of a partial.
   PARTIAL_P_SIM,
   PARTIAL_PERM_MEAN,
@@ -68,10 +76,20 @@ enum class Statistic {
   PARTIAL_Z_SIM,
   PARTIAL_PERM_Q025,
   PARTIAL_PERM_Q975,
+  PARTIAL_P_GREATER,
+  PARTIAL_P_LESS,
+  PARTIAL_N_FORMED,
+  PARTIAL_P_HOLM,
+  PARTIAL_P_FDR,
+  // The global test of a permutation table and time (no lag): the p-value of
+  // the largest |z_sim| over its lags.
+  P_GLOBAL,
+  PARTIAL_P_GLOBAL,
 };
 // "mean", "variance", "variance_mean_ratio", ..., "partial_z", "permutations",
 // "seed", "p_sim", "perm_mean", "perm_sd", "z_sim", "perm_q025", "perm_q975",
-// and the last six with "partial_" before them.
+// "p_greater", "p_less", "n_formed", "p_holm", "p_fdr", the same eleven with
+// "partial_" before them, "p_global", "partial_p_global".
 const char* statistic_name(Statistic statistic);
 
 // Where a number stands. A row is given by the place of its values without the

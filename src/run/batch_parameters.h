@@ -28,12 +28,13 @@ enum class Param {
   SPATIAL_DIFF,
   PERMUTATIONS,
   SEED,
+  NULL_MODEL,
   DATA,
 };
-inline constexpr int PARAM_COUNT = 16;
+inline constexpr int PARAM_COUNT = 17;
 
 // The option name without its dashes, also the key of the parameter file:
-// "rows", "spatial-lag", ..., "permutations", "seed", "data".
+// "rows", "spatial-lag", ..., "permutations", "seed", "null", "data".
 const char* param_name(Param param);
 std::optional<Param> param_named(std::string_view name);
 

@@ -283,7 +283,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
       coded_word(r[Param::TRANSFORM], Param::TRANSFORM, TRANSFORM_WORDS, "a transformation");
   p.T_FLAG = flag(r[Param::TEMPORAL_DIFF], Param::TEMPORAL_DIFF);
   p.S_FLAG = flag(r[Param::SPATIAL_DIFF], Param::SPATIAL_DIFF);
-  plan.permutations = permutation_settings(r[Param::PERMUTATIONS], r[Param::SEED], threads);
+  plan.permutations = permutation_settings(r[Param::PERMUTATIONS], r[Param::SEED], threads,
+                                           r[Param::NULL_MODEL]);
   const GivenValue& weights = r[Param::WEIGHTS];
   if (const auto scheme = code_of(WEIGHT_WORDS, weights.text)) {
     p.WT_CHOICE = *scheme;

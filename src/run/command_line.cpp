@@ -35,6 +35,11 @@ const std::string PERMUTATIONS_HELP =
 const std::string SEED_HELP =
     "seed of the permutations, 0 to " + std::to_string(SEED_MAX) +
     "; the same seed gives the same p-values (default: " + std::to_string(DEFAULT_SEED) + ")";
+const std::string NULL_HELP =
+    "null of the permutations: cells (each time's cells shuffled on their own), series (one "
+    "shuffle of the cells for every time: each cell keeps its series), toroidal (each time "
+    "shifted by its own offset, wrapping round) (default: series for the space-time analysis, "
+    "cells for the purely spatial one)";
 const std::string THREADS_HELP =
     "threads for the permutations, 1 to " + std::to_string(THREADS_MAX) +
     "; the p-values do not depend on it (default: the cores this process may use)";
@@ -88,6 +93,7 @@ std::vector<ParameterOption> parameter_options(const ParameterSet& d) {
                     "none")},
       {Param::PERMUTATIONS, "N", PERMUTATIONS_HELP},
       {Param::SEED, "S", SEED_HELP},
+      {Param::NULL_MODEL, "WORD", NULL_HELP},
   };
 }
 
@@ -193,11 +199,12 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
       ->type_name("DIR");
   // The permutation tests of the interactive program: their p-values go to the
   // CSV file only, its report stays as it is.
-  std::string permutations, seed, threads;
+  std::string permutations, seed, threads, null;
   CLI::Option* permutations_option =
       app.add_option("--permutations", permutations, PERMUTATIONS_HELP + "; needs --csv")
           ->type_name("N");
   CLI::Option* seed_option = app.add_option("--seed", seed, SEED_HELP)->type_name("S");
+  CLI::Option* null_option = app.add_option("--null", null, NULL_HELP)->type_name("WORD");
   CLI::Option* threads_option = app.add_option("--threads", threads, THREADS_HELP)->type_name("T");
   auto given = [](CLI::Option* option, const std::string& text) {
     return option->count() > 0 ? GivenValue{text, option->get_name()} : GivenValue{};
@@ -269,7 +276,7 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
     try {
       result.permutations =
           permutation_settings(given(permutations_option, permutations), given(seed_option, seed),
-                               given(threads_option, threads));
+                               given(threads_option, threads), given(null_option, null));
     } catch (const BatchInputError& e) {
       refuse_line(program(), e.message);
       result.status = 2;
@@ -312,6 +319,8 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
   if (!result.given[Param::PERMUTATIONS].given())
     result.given[Param::PERMUTATIONS] = given(permutations_option, permutations);
   if (!result.given[Param::SEED].given()) result.given[Param::SEED] = given(seed_option, seed);
+  if (!result.given[Param::NULL_MODEL].given())
+    result.given[Param::NULL_MODEL] = given(null_option, null);
   result.threads = options.threads_option->count() > 0 ? GivenValue{options.threads, "--threads"}
                                                        : given(threads_option, threads);
   return result;

@@ -9,6 +9,7 @@
 #include "neighbours/neighbours.h"
 #include "neighbours/weights.h"
 #include "base/console.h"
+#include "base/exit_status.h"
 #include "base/file_system.h"
 #include "base/profile.h"
 #include "run/initialize.h"
@@ -121,7 +122,8 @@ void lock_scratch_files(Program& p) {
   p.TEMP_FILE2.bind("Temp2");
   if (p.TEMP_FILE1.lock() && p.TEMP_FILE2.lock()) return;
   stop_program(std::string(edition::PROGRAM_NAME) + ": another run is using the scratch files in " +
-               current_directory() + " (Temp1, Temp2); the program stops.");
+               current_directory() + " (Temp1, Temp2); the program stops.",
+               EXIT_IN_USE);
 }
 
 bool one_run(Program& p) {
@@ -195,7 +197,10 @@ void perform_run(Program& p, Console& screen, ListSource& lists) {
   } else {
     SPATIAL(p);
   }
-  if (p.PERMUTATIONS > 0) PERMUTATION_TESTS(p);
+  if (p.PERMUTATIONS > 0) {
+    p.TEXT_REPORT.set_permutation_null(null_name(run_null(p)));
+    PERMUTATION_TESTS(p);
+  }
   p.TABLES.end_run();
   if (!p.PLOT_DIR.empty()) write_run_figures(p);
 }
