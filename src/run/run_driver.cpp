@@ -8,6 +8,7 @@
 
 #include "data/read_data.h"
 #include "spacetime/spatial.h"
+#include "neighbours/neighbours.h"
 #include "neighbours/weights.h"
 #include "base/console.h"
 #include "base/exit_status.h"
@@ -179,6 +180,7 @@ void perform_run(Program& p, Console& screen, ListSource& lists) {
 
   // 10: weights and barrier strengths.
   SELECT_WEIGHT(p, lists);
+  build_neighbour_table(p);
 
   // 11 to 15: the banner, the run summary and the pause.
   if (p.OUTWHERE != 0) {
