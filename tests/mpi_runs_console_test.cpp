@@ -179,7 +179,7 @@ std::string example_directory(const TempDir& dir, const std::string& name) {
 }
 
 // varnock-mpi run under 1 to 4 ranks leaves the directory varnock run leaves:
-// the same results file, CSV and scratch files, byte for byte, status 0.
+// the same results file and CSV, byte for byte, status 0, the same notes.
 TEST(MpiRuns, SameFilesAsVarnockRun) {
   SKIP_WITHOUT_MPI();
   const std::vector<std::vector<std::string>> cases = {
@@ -190,8 +190,9 @@ TEST(MpiRuns, SameFilesAsVarnockRun) {
   TempDir dir;
   int n = 0;
   for (const std::vector<std::string>& options : cases) {
-    std::vector<std::string> arguments = {"run",     "severity.dat", "--results",
-                                          "res.txt", "--csv",        "res.csv"};
+    // The run id names the start, which would otherwise carry its time.
+    std::vector<std::string> arguments = {"run",     "severity.dat", "--results", "res.txt",
+                                          "--csv",   "res.csv",      "--run-id",  "same"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     const std::string single = example_directory(dir, "single" + std::to_string(++n));
     const RunResult alone = run_program_in(single, "", 120, VARNOCK_BINARY, arguments);
