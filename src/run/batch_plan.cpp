@@ -214,6 +214,16 @@ void take_dimensions(GivenParameters& r, const DataMatrixScan& scan, const std::
   }
 }
 
+// Whether `name` is one of the scratch files: only those of a --scratch
+// directory can be; a private directory is the run's own.
+bool is_scratch_file(const BatchOutputs& o, const std::string& name) {
+  if (o.scratch.empty()) return false;
+  for (const char* scratch : {"/Temp1", "/Temp2"}) {
+    if (same_file(name, o.scratch + scratch)) return true;
+  }
+  return false;
+}
+
 void check_outputs(BatchPlan& plan) {
   const BatchOutputs& o = plan.outputs;
   std::error_code error;
@@ -223,7 +233,9 @@ void check_outputs(BatchPlan& plan) {
   if (o.append && o.results != "-" && !fs::exists(o.results, error)) {
     refuse("--append", in_quotes(o.results) + " does not exist; leave out --append to create it");
   }
-  OutputPlan outputs;
+  // Only the scratch files of a --scratch directory can clash: a private
+  // directory is the run's own.
+  OutputPlan outputs(o.scratch);
   outputs.add_input("the data matrix file", plan.data);
   outputs.add_input("the parameter file read", o.params);
   try {
@@ -275,7 +287,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
       coded_word(r[Param::TRANSFORM], Param::TRANSFORM, TRANSFORM_WORDS, "a transformation");
   p.T_FLAG = flag(r[Param::TEMPORAL_DIFF], Param::TEMPORAL_DIFF);
   p.S_FLAG = flag(r[Param::SPATIAL_DIFF], Param::SPATIAL_DIFF);
-  plan.permutations = permutation_settings(r[Param::PERMUTATIONS], r[Param::SEED], threads);
+  plan.permutations = permutation_settings(r[Param::PERMUTATIONS], r[Param::SEED], threads,
+                                           r[Param::NULL_MODEL]);
   const GivenValue& weights = r[Param::WEIGHTS];
   if (const auto scheme = code_of(WEIGHT_WORDS, weights.text)) {
     p.WT_CHOICE = *scheme;
@@ -313,7 +326,11 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                                       " run [OPTIONS] DATA_FILE) or as data in the parameter file");
   }
   plan.data = data.text;
-  if (same_file(plan.data, "Temp1") || same_file(plan.data, "Temp2")) {
+  std::error_code error;
+  if (!outputs.scratch.empty() && !fs::is_directory(outputs.scratch, error)) {
+    refuse("--scratch", in_quotes(outputs.scratch) + " is not a directory");
+  }
+  if (is_scratch_file(outputs, plan.data)) {
     refuse("data matrix file", in_quotes(plan.data) +
                                    " is a scratch file (Temp1, Temp2), which every run makes anew");
   }

@@ -1,5 +1,6 @@
 #include "run/batch_run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "base/exit_status.h"
+#include "base/file_system.h"
 #include "base/output_file.h"
 #include "base/profile.h"
 #include "base/runtime_error.h"
@@ -96,8 +98,14 @@ void run_batch(const CommandLine& command) {
   };
 
   // Start-up as the dialogue's, with the answers given; the scratch files are
-  // locked before the results file is touched.
-  lock_scratch_files(p);
+  // locked before the results file is touched. Without --scratch they are the
+  // run's own, in a private directory that goes when the program ends.
+  std::string scratch = plan.outputs.scratch;
+  if (scratch.empty()) {
+    scratch = make_private_directory({"Temp1", "Temp2"});
+    if (scratch.empty()) run_time_error(errno, "in making a private directory for the scratch files");
+  }
+  lock_scratch_files(p, scratch);
   p.FIRST_TIME = true;
   p.IN_FILE.bind(plan.data, &p.keyboard);
   p.NAMOUT = plan.outputs.results.empty() ? "-" : plan.outputs.results;
@@ -118,6 +126,7 @@ void run_batch(const CommandLine& command) {
   // The defaults (INITIALIZE) with the given parameters over them.
   static_cast<ParameterSet&>(p) = plan.parameters;
   p.PLOT_DIR = plan.outputs.plot;
+  if (!command.run_id.empty()) p.START_ID = command.run_id;
   // The permutation tests, their tables in the results file as well.
   static_cast<PermutationSettings&>(p) = plan.permutations;
   p.TEXT_REPORT.show_permutation_tables(true);

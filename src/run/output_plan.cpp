@@ -31,7 +31,8 @@ void OutputPlan::add_input(std::string what, std::string name) {
 void OutputPlan::check(const std::string& option, const OutputTarget& target) const {
   const std::string named = in_quotes(target.name);
   for (const char* scratch : SCRATCH_FILES) {
-    if (output_writes(target, scratch)) {
+    if (scratch_directory_.empty()) break;
+    if (output_writes(target, scratch_directory_ + "/" + scratch)) {
       refuse(EXIT_INPUT_REFUSED, option, named + " is a scratch file (Temp1, Temp2)");
     }
   }

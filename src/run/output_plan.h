@@ -23,6 +23,11 @@ struct OutputRefusal {
 
 class OutputPlan {
  public:
+  // The scratch files checked are Temp1 and Temp2 in `scratch_directory`;
+  // none when it is empty (a run's private directory, made later).
+  explicit OutputPlan(std::string scratch_directory = ".")
+      : scratch_directory_(std::move(scratch_directory)) {}
+
   // An input of the run: what it is ("the data matrix file", "the parameter
   // file read") and its name. Outputs planned later are checked against it.
   void add_input(std::string what, std::string name);
@@ -52,6 +57,7 @@ class OutputPlan {
   };
   void check(const std::string& option, const OutputTarget& target) const;
 
+  std::string scratch_directory_;
   std::vector<Input> inputs_;
   std::vector<Output> outputs_;
 };

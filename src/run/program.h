@@ -12,6 +12,7 @@
 #include "report/csv_table.h"
 #include "report/figure_collector.h"
 #include "report/text_report.h"
+#include "run/run_description.h"
 
 namespace varnock {
 
@@ -27,6 +28,10 @@ struct DriverState {
   // 0, or the exit status of figures that could not be written: 73
   // (EXIT_CANNOT_WRITE), 75 (EXIT_IN_USE) or 2 (a figure's name clashes).
   int FIGURES_FAILED = 0;
+  // The id of this program start (--run-id, or the start's time and process)
+  // and the runs made so far: run n's id is "<START_ID>-<n>".
+  std::string START_ID = default_start_id();
+  int RUNS = 0;
 };
 
 struct Program : InferenceProgram, DriverState {

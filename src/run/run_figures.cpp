@@ -19,7 +19,9 @@ namespace {
 // The figure files of this run checked against the program's other files: a
 // data or results file named like a figure is never replaced by one.
 void check_figure_names(const Program& p, int run) {
-  OutputPlan files;
+  const std::string& scratch = p.TEMP_FILE1.name();
+  const std::size_t slash = scratch.rfind('/');
+  OutputPlan files(slash == std::string::npos ? "." : scratch.substr(0, slash));
   files.add_input("the data matrix file", p.IN_FILE.name());
   if (p.NAMOUT != "-") files.add_input("the results file", p.NAMOUT);
   if (p.CSV_TABLE != nullptr && p.CSV_TABLE->output().target().kind !=
@@ -65,14 +67,16 @@ bool is_a_figure_file(const std::string& directory, const std::string& name) {
   return is_figure_file_name(entry) && same_file(parent, directory);
 }
 
-std::string unusable_figure_directory(const std::string& directory) {
+std::string unusable_figure_directory(const std::string& directory,
+                                      const std::string& scratch_directory) {
   namespace fs = std::filesystem;
   std::error_code error;
   if (directory.empty()) return "";
-  // Every run makes the scratch files anew in the current directory.
+  // Every run makes the scratch files anew in their directory.
   const fs::path where = fs::weakly_canonical(fs::absolute(directory), error);
   for (const char* scratch : {"Temp1", "Temp2"}) {
-    if (where == fs::weakly_canonical(fs::absolute(scratch), error)) {
+    if (scratch_directory.empty()) break;
+    if (where == fs::weakly_canonical(fs::absolute(fs::path(scratch_directory) / scratch), error)) {
       return "\"" + directory + "\" is a scratch file (Temp1, Temp2)";
     }
   }
