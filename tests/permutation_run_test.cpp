@@ -57,7 +57,8 @@ class PermutationRunTest : public ::testing::Test {
     return d;
   }
   RunResult run(const std::string& d, std::vector<std::string> args) {
-    args.insert(args.begin(), {"run", "data.txt", "--results", "res.txt", "--csv", "out.csv"});
+    args.insert(args.begin(),
+                {"run", "data.txt", "--results", "res.txt", "--csv", "out.csv", "--run-id", "t"});
     return run_program_in(d, "", 120, VARNOCK_BINARY, args);
   }
   TempDir dir;
@@ -118,7 +119,7 @@ TEST_F(PermutationRunTest, InteractiveReportUnchangedAndItsCsvIsRuns) {
       run_program_in(plain, default_dialogue(), 120, VARNOCK_BINARY, {"--csv", "out.csv"}).status,
       0);
   const RunResult r = run_program_in(tested, default_dialogue(), 120, VARNOCK_BINARY,
-                                     {"--csv", "out.csv", "--permutations", "99", "--seed", "31"});
+                                     {"--csv", "out.csv", "--permutations", "99", "--seed", "31", "--run-id", "t"});
   ASSERT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(read_file(tested + "/res.txt"), read_file(plain + "/res.txt"));
   EXPECT_EQ(read_file(tested + "/Temp1"), read_file(plain + "/Temp1"));
@@ -145,7 +146,8 @@ TEST_F(PermutationRunTest, ParameterFileRepeatsTheRun) {
   write_file(again + "/p.toml", params);
   const RunResult r =
       run_program_in(again, "", 120, VARNOCK_BINARY,
-                     {"run", "--params", "p.toml", "--results", "res.txt", "--csv", "out.csv"});
+                     {"run", "--params", "p.toml", "--results", "res.txt", "--csv", "out.csv", "--run-id",
+                      "t"});
   ASSERT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(read_file(again + "/out.csv"), read_file(first + "/out.csv"));
   EXPECT_EQ(read_file(again + "/res.txt"), read_file(first + "/res.txt"));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "neighbours/neighbours.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -110,6 +112,7 @@ TEST_P(Agreement, ObservedValuesAreTheReportsCoefficientsAndPartials) {
 
   int compared = 0;
   if (c.K > 0) {
+    build_neighbour_table(p);
     COEFFICIENTS(p);
     PARTIALS(p);
     const SpaceTimePermutationModel model(design, c.times, c.K, static_cast<double>(p.GRAND_MEAN));
@@ -130,6 +133,7 @@ TEST_P(Agreement, ObservedValuesAreTheReportsCoefficientsAndPartials) {
       }
     }
   } else {
+    build_neighbour_table(p);
     SPATIAL(p);
     std::vector<int> times;
     std::vector<double> means;
@@ -180,6 +184,7 @@ TEST_F(PermutationTests, ThreadCountGivesIdenticalTables) {
   for (int threads : {1, 2, 7}) {
     capture.order.clear();
     p.THREADS = threads;
+    build_neighbour_table(p);
     PERMUTATION_TESTS(p);
     runs.push_back(capture.order);
   }
@@ -201,6 +206,7 @@ TEST_F(PermutationTests, TimeWithoutVariationGetsTheNote) {
   data[1].assign(36, 4.25);
   prepare(6, 6, ROOK, 0, 2, data);
   p.PERMUTATIONS = 99;
+  build_neighbour_table(p);
   PERMUTATION_TESTS(p);
   ASSERT_EQ(capture.notes.size(), 1u);
   EXPECT_EQ(capture.notes[0], std::make_pair(Table::SPATIAL_PERMUTATION, 2));
@@ -223,6 +229,7 @@ TEST_F(PermutationTests, SwitchedOffNothingReachesTheReport) {
   p.PERMUTATIONS = 9;
   const std::string before = results();
   const std::string screen = console.output();
+  build_neighbour_table(p);
   PERMUTATION_TESTS(p);
   EXPECT_EQ(results(), before);
   EXPECT_EQ(console.output(), screen);
@@ -242,6 +249,7 @@ TEST_F(PermutationTests, SpatialTablesLayout) {
   p.PERMUTATIONS = 19;
   p.SEED = 4711;
   const std::string before = results();
+  build_neighbour_table(p);
   PERMUTATION_TESTS(p);
   const std::vector<std::string> lines = added_lines(before);
   ASSERT_EQ(lines.size(), 2u * 16u);
@@ -284,6 +292,7 @@ TEST_F(PermutationTests, SpaceTimeTablesLayout) {
   p.PERMUTATIONS = 9;
   p.NULL_MODEL = NullModel::CELLS;  // the null that tests spatial lag 0 too
   const std::string before = results();
+  build_neighbour_table(p);
   PERMUTATION_TESTS(p);
   const std::vector<std::string> lines = added_lines(before);
   const char* titles[] = {"             PERMUTATION P-VALUES FOR AUTOCORRELATION COEFFICIENTS",

@@ -67,6 +67,9 @@ struct BatchOutputs {
   std::string params;       // the parameter file read, if any
   std::string save_params;  // the parameter file to write, if any
   std::string plot;         // the directory of the run's figures; empty: none
+  // The directory of the scratch files Temp1 and Temp2, kept there; empty: a
+  // private temporary directory removed at the end of the run.
+  std::string scratch;
 };
 
 // Input a batch run refuses: one line naming the option (or the file and its
