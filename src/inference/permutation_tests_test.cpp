@@ -345,6 +345,7 @@ TEST_F(PermutationTests, TimeCentringIgnoresATrendInTheTimeMeans) {
   auto tables = [&](const std::vector<Lattice>& data, bool time_centring) {
     capture.values.clear();
     prepare(7, 7, ROOK, 2, 2, data);
+    build_neighbour_table(p);
     p.TIME_CENTRING = time_centring;
     COEFFICIENTS(p);
     PARTIALS(p);
