@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "neighbours/neighbours.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -110,6 +112,7 @@ TEST_P(Agreement, ObservedValuesAreTheReportsCoefficientsAndPartials) {
 
   int compared = 0;
   if (c.K > 0) {
+    build_neighbour_table(p);
     COEFFICIENTS(p);
     PARTIALS(p);
     const SpaceTimePermutationModel model(design, c.times, c.K, static_cast<double>(p.GRAND_MEAN));
@@ -130,6 +133,7 @@ TEST_P(Agreement, ObservedValuesAreTheReportsCoefficientsAndPartials) {
       }
     }
   } else {
+    build_neighbour_table(p);
     SPATIAL(p);
     std::vector<int> times;
     std::vector<double> means;
@@ -180,12 +184,15 @@ TEST_F(PermutationTests, ThreadCountGivesIdenticalTables) {
   for (int threads : {1, 2, 7}) {
     capture.order.clear();
     p.THREADS = threads;
+    build_neighbour_table(p);
     PERMUTATION_TESTS(p);
     runs.push_back(capture.order);
   }
-  // The settings in each of the two tables, and 6 statistics of 2 x 4
-  // coefficients and of 2 x 4 partials.
-  EXPECT_EQ(runs[0].size(), 2u * 2u + 6u * 2u * 8u);
+  // The settings in each of the two tables, 10 statistics (n_formed only
+  // where a permutation could not form the value: none here) of the 2 x 3
+  // coefficients and of the 2 x 3 partials that the series null tests (not
+  // those of spatial lag 0), and each table's global test.
+  EXPECT_EQ(runs[0].size(), 2u * 2u + 10u * 2u * 6u + 2u);
   EXPECT_EQ(runs[0], runs[1]);
   EXPECT_EQ(runs[0], runs[2]);
 }
@@ -199,6 +206,7 @@ TEST_F(PermutationTests, TimeWithoutVariationGetsTheNote) {
   data[1].assign(36, 4.25);
   prepare(6, 6, ROOK, 0, 2, data);
   p.PERMUTATIONS = 99;
+  build_neighbour_table(p);
   PERMUTATION_TESTS(p);
   ASSERT_EQ(capture.notes.size(), 1u);
   EXPECT_EQ(capture.notes[0], std::make_pair(Table::SPATIAL_PERMUTATION, 2));
@@ -221,6 +229,7 @@ TEST_F(PermutationTests, SwitchedOffNothingReachesTheReport) {
   p.PERMUTATIONS = 9;
   const std::string before = results();
   const std::string screen = console.output();
+  build_neighbour_table(p);
   PERMUTATION_TESTS(p);
   EXPECT_EQ(results(), before);
   EXPECT_EQ(console.output(), screen);
@@ -231,23 +240,26 @@ TEST_F(PermutationTests, SwitchedOffNothingReachesTheReport) {
 // lag-1 coefficient beats every permutation, p = 1 / 20 = 0.0500. Each time's
 // table: five empty lines, its title, the line of the settings, the heading of
 // the purely spatial tables, the p-values of the coefficients with lag 0 left
-// empty and the row name, an empty line, the p-values of the partials.
+// empty and the row name, their global test, an empty line, the p-values of
+// the partials and their global test.
 TEST_F(PermutationTests, SpatialTablesLayout) {
   prepare(12, 12, ROOK, 0, 2, testing::smooth_series(12, 12, 2, 4));
   p.TEXT_REPORT.show_permutation_tables(true);
+  p.TEXT_REPORT.set_permutation_null("cells");
   p.PERMUTATIONS = 19;
   p.SEED = 4711;
   const std::string before = results();
+  build_neighbour_table(p);
   PERMUTATION_TESTS(p);
   const std::vector<std::string> lines = added_lines(before);
-  ASSERT_EQ(lines.size(), 2u * 14u);
+  ASSERT_EQ(lines.size(), 2u * 16u);
   for (int t = 1; t <= 2; ++t) {
-    const std::size_t at = 14u * static_cast<std::size_t>(t - 1);
+    const std::size_t at = 16u * static_cast<std::size_t>(t - 1);
     for (std::size_t i = 0; i < 5; ++i)
       EXPECT_EQ(lines[at + i], "");
     EXPECT_EQ(lines[at + 5], "    PERMUTATION P-VALUES FOR SPATIAL AUTOCORRELATIONS FOR TIME =  " +
                                  std::to_string(t));
-    EXPECT_EQ(lines[at + 6], "Permutations: 19   seed: 4711");
+    EXPECT_EQ(lines[at + 6], "Permutations: 19   seed: 4711   null: cells");
     EXPECT_EQ(lines[at + 7], "");
     EXPECT_EQ(lines[at + 8], "                                Spatial lag order");
     EXPECT_EQ(lines[at + 9], "            0       1       2   ");
@@ -255,32 +267,41 @@ TEST_F(PermutationTests, SpatialTablesLayout) {
     const long double c2 = capture.at(Table::SPATIAL_PERMUTATION, Statistic::P_SIM, t, 0, 2);
     EXPECT_EQ(lines[at + 11],
               std::string(16, ' ') + "  0.0500" + fixed(c2, 8, 4) + "         Autocorrelations");
-    EXPECT_EQ(lines[at + 12], "");
+    // Beyond every permutation at lag 1, so also in the global test.
+    EXPECT_EQ(lines[at + 12], "Global test over the lags (largest |z_sim|): p = 0.0500");
+    EXPECT_EQ(lines[at + 13], "");
     std::string partials(16, ' ');
     for (int l = 1; l <= 2; ++l)
       partials += fixed(
           capture.at(Table::SPATIAL_PARTIALS_PERMUTATION, Statistic::PARTIAL_P_SIM, t, 0, l), 8, 4);
-    EXPECT_EQ(lines[at + 13], partials + "         Partials");
+    EXPECT_EQ(lines[at + 14], partials + "         Partials");
+    EXPECT_EQ(lines[at + 15],
+              "Global test over the lags (largest |z_sim|): p = " +
+                  fixed(capture.at(Table::SPATIAL_PARTIALS_PERMUTATION,
+                                   Statistic::PARTIAL_P_GLOBAL, t, 0, -1),
+                        6, 4));
   }
 }
 
 // Space-time, switched on: the coefficients' table and the partials' table,
 // each after five empty lines with its title, the settings and the heading of
-// the space-time tables, one row per temporal lag order.
+// the space-time tables, one row per temporal lag order, the global test.
 TEST_F(PermutationTests, SpaceTimeTablesLayout) {
   prepare(8, 8, ROOK, 2, 1, testing::smooth_series(8, 8, 6, 2));
   p.TEXT_REPORT.show_permutation_tables(true);
   p.PERMUTATIONS = 9;
+  p.NULL_MODEL = NullModel::CELLS;  // the null that tests spatial lag 0 too
   const std::string before = results();
+  build_neighbour_table(p);
   PERMUTATION_TESTS(p);
   const std::vector<std::string> lines = added_lines(before);
   const char* titles[] = {"             PERMUTATION P-VALUES FOR AUTOCORRELATION COEFFICIENTS",
                           "               PERMUTATION P-VALUES FOR PARTIAL AUTOCORRELATIONS"};
   const Table tables[] = {Table::SPACE_TIME_PERMUTATION, Table::SPACE_TIME_PARTIALS_PERMUTATION};
   const Statistic p_values[] = {Statistic::P_SIM, Statistic::PARTIAL_P_SIM};
-  ASSERT_EQ(lines.size(), 2u * 14u);
+  ASSERT_EQ(lines.size(), 2u * 15u);
   for (std::size_t s = 0; s < 2; ++s) {
-    const std::size_t at = 14 * s;
+    const std::size_t at = 15 * s;
     for (std::size_t i = 0; i < 5; ++i)
       EXPECT_EQ(lines[at + i], "");
     EXPECT_EQ(lines[at + 5], titles[s]);
@@ -296,6 +317,7 @@ TEST_F(PermutationTests, SpaceTimeTablesLayout) {
         row += fixed(capture.at(tables[s], p_values[s], 0, k, l), 8, 4);
       EXPECT_EQ(lines[at + 11 + static_cast<std::size_t>(k)], row);
     }
+    EXPECT_EQ(lines[at + 14].rfind("Global test over the lags (largest |z_sim|): p = ", 0), 0u);
   }
   // The strong lag-1 in time of a smooth drifting field: p = 1 / 10.
   EXPECT_EQ(fixed(capture.at(Table::SPACE_TIME_PERMUTATION, Statistic::P_SIM, 0, 1, 0), 8, 4),

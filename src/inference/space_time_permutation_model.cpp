@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "inference/cofactor_partials.h"
+#include "inference/factor_partials.h"
 #include "inference/cross_products.h"
 
 namespace varnock {
@@ -13,7 +14,8 @@ struct SpaceTimeWorkspace : PermutationModel::Workspace {
   std::vector<double>
       fields;  // [slot][lag][cell]: the times t - K .. t, time t in slot t mod (K + 1)
   std::vector<double> block;  // [l1][l2]: the products of two times' fields
-  std::vector<double> gram, rp, minor, prefix;
+  std::vector<double> gram, rp, prefix;
+  PartialsWork partials;
 };
 
 }  // namespace
@@ -89,15 +91,7 @@ void SpaceTimePermutationModel::evaluate(const double* lattices, Workspace& work
     values[N - 1] = w.rp[static_cast<std::size_t>(N)];
     defined[N - 1] = true;
   }
-  minor_of(w.rp.data(), dim, 0, 0, w.minor);
-  const ScaledDeterminant c00 = lu_determinant(w.minor.data(), dim - 1);
-  for (int N = 1; N < dim; ++N) {
-    double partial = 0.0;
-    if (partial_of(w.rp.data(), dim, N, c00, partial, w.minor)) {
-      values[dim - 1 + N - 1] = partial;
-      defined[dim - 1 + N - 1] = true;
-    }
-  }
+  first_variable_partials(w.rp.data(), dim, values + dim - 1, defined + dim - 1, w.partials);
 }
 
 }  // namespace varnock

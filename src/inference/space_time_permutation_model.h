@@ -1,7 +1,8 @@
 // The space-time analysis in binary64, for the permutation tests: the
 // correlation matrix of the K (L + 1) + 1 lag variables over the reference
 // times K + 1 .. T (deviations from the grand mean), its row 0 (the
-// coefficients) and the partials of every lag variable by cofactors.
+// coefficients) and the partials of every lag variable from one Cholesky
+// factorisation (by cofactors where it fails).
 #pragma once
 
 #include <vector>

@@ -6,7 +6,7 @@ namespace {
 constexpr const char* NAMES[PARAM_COUNT] = {
     "rows",         "columns",      "times",   "title",     "pattern",  "spatial-lag",
     "temporal-lag", "asymptote",    "weights", "transform", "barriers", "temporal-diff",
-    "spatial-diff", "permutations", "seed",    "data",
+    "spatial-diff", "permutations", "seed",    "null",      "data",
 };
 
 }  // namespace

@@ -237,6 +237,8 @@ std::string parameter_file_text(const GivenParameters& r) {
   if (!r[Param::PERMUTATIONS].text.empty()) {
     line(Param::PERMUTATIONS, toml_number(r[Param::PERMUTATIONS].text));
     line(Param::SEED, toml_number(r[Param::SEED].text));
+    if (!r[Param::NULL_MODEL].text.empty())
+      line(Param::NULL_MODEL, toml_string(r[Param::NULL_MODEL].text));
   }
   line(Param::DATA, toml_string(r[Param::DATA].text));
   return text;

@@ -2,12 +2,16 @@
 
 #include <cctype>
 #include <climits>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "data/read_data.h"
 #include "spacetime/spatial.h"
+#include "neighbours/neighbours.h"
 #include "neighbours/weights.h"
 #include "base/console.h"
+#include "base/exit_status.h"
 #include "base/file_system.h"
 #include "base/profile.h"
 #include "run/initialize.h"
@@ -115,12 +119,19 @@ void start_up(Program& p) {
 
 // The scratch files are locked before anything else is done, so that a second
 // program in the same directory stops before it touches any file.
-void lock_scratch_files(Program& p) {
-  p.TEMP_FILE1.bind("Temp1");
-  p.TEMP_FILE2.bind("Temp2");
+void lock_scratch_files(Program& p, const std::string& directory) {
+  const std::string in = directory.empty() ? std::string() : directory + "/";
+  p.TEMP_FILE1.bind(in + "Temp1");
+  p.TEMP_FILE2.bind(in + "Temp2");
   if (p.TEMP_FILE1.lock() && p.TEMP_FILE2.lock()) return;
+  std::error_code error;
+  const std::string where =
+      directory.empty()
+          ? current_directory()
+          : std::filesystem::weakly_canonical(std::filesystem::absolute(directory), error).string();
   stop_program(std::string(edition::PROGRAM_NAME) + ": another run is using the scratch files in " +
-               current_directory() + " (Temp1, Temp2); the program stops.");
+               where + " (Temp1, Temp2); the program stops.",
+               EXIT_IN_USE);
 }
 
 bool one_run(Program& p) {
@@ -169,6 +180,7 @@ void perform_run(Program& p, Console& screen, ListSource& lists) {
 
   // 10: weights and barrier strengths.
   SELECT_WEIGHT(p, lists);
+  build_neighbour_table(p);
 
   // 11 to 15: the banner, the run summary and the pause.
   if (p.OUTWHERE != 0) {
@@ -184,7 +196,7 @@ void perform_run(Program& p, Console& screen, ListSource& lists) {
   LINEPRINT(p, 5);
 
   // 16 to 18: the data and the analyses.
-  p.TABLES.begin_run();
+  p.TABLES.begin_run(describe_run(p, p.START_ID, ++p.RUNS));
   READ_DATA(p);
   p.FIRST_TIME = false;
   if (p.MAX_TEMP_LAG > 0) {
@@ -193,7 +205,10 @@ void perform_run(Program& p, Console& screen, ListSource& lists) {
   } else {
     SPATIAL(p);
   }
-  if (p.PERMUTATIONS > 0) PERMUTATION_TESTS(p);
+  if (p.PERMUTATIONS > 0) {
+    p.TEXT_REPORT.set_permutation_null(null_name(run_null(p)));
+    PERMUTATION_TESTS(p);
+  }
   p.TABLES.end_run();
   if (!p.PLOT_DIR.empty()) write_run_figures(p);
 }
