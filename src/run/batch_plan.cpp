@@ -286,6 +286,9 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   p.TRANSFORM_CODE =
       coded_word(r[Param::TRANSFORM], Param::TRANSFORM, TRANSFORM_WORDS, "a transformation");
   p.T_FLAG = flag(r[Param::TEMPORAL_DIFF], Param::TEMPORAL_DIFF);
+  if (!r[Param::CENTRE].text.empty())
+    plan.time_centring =
+        coded_word(r[Param::CENTRE], Param::CENTRE, CENTRE_WORDS, "a centring") == 1;
   p.S_FLAG = flag(r[Param::SPATIAL_DIFF], Param::SPATIAL_DIFF);
   plan.permutations = permutation_settings(r[Param::PERMUTATIONS], r[Param::SEED], threads,
                                            r[Param::NULL_MODEL]);

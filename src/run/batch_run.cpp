@@ -129,6 +129,7 @@ void run_batch(const CommandLine& command) {
   if (!command.run_id.empty()) p.START_ID = command.run_id;
   // The permutation tests, their tables in the results file as well.
   static_cast<PermutationSettings&>(p) = plan.permutations;
+  p.TIME_CENTRING = plan.time_centring;
   p.TEXT_REPORT.show_permutation_tables(true);
 
   // The screen report goes to standard output with --echo, nowhere without.
