@@ -21,3 +21,11 @@ target_compile_definitions(varnock_tests PRIVATE
   VARNOCK_MPI_PROBE="$<TARGET_FILE:mpi_bands_probe>"
   VARNOCK_MPIEXEC="${MPIEXEC_EXECUTABLE}")
 add_dependencies(varnock_tests varnock-mpi mpi_bands_probe)
+
+# The binary64 analysis with its gram pass over the ranks (the same test).
+add_executable(mpi_analysis_probe tests/mpi/mpi_analysis_probe.cpp)
+target_include_directories(mpi_analysis_probe PRIVATE tests)
+target_link_libraries(mpi_analysis_probe PRIVATE varnock_mpi_driver)
+target_compile_definitions(varnock_tests PRIVATE
+  VARNOCK_MPI_ANALYSIS_PROBE="$<TARGET_FILE:mpi_analysis_probe>")
+add_dependencies(varnock_tests mpi_analysis_probe)

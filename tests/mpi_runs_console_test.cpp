@@ -17,6 +17,7 @@
 #include "helpers/batch_support.h"
 #include "helpers/run_binary.h"
 #include "helpers/scripted_console.h"
+#include "mpi/analysis_case.h"
 #include "mpi/probe_series.h"
 #include "run/band_layout.h"
 
@@ -28,11 +29,13 @@ constexpr bool MPI_BUILD = true;
 constexpr const char* MPIEXEC = VARNOCK_MPIEXEC;
 constexpr const char* MPI_PROGRAM = VARNOCK_MPI_BINARY;
 constexpr const char* PROBE = VARNOCK_MPI_PROBE;
+constexpr const char* ANALYSIS_PROBE = VARNOCK_MPI_ANALYSIS_PROBE;
 #else
 constexpr bool MPI_BUILD = false;
 constexpr const char* MPIEXEC = "";
 constexpr const char* MPI_PROGRAM = "";
 constexpr const char* PROBE = "";
+constexpr const char* ANALYSIS_PROBE = "";
 #endif
 
 #define SKIP_WITHOUT_MPI()                                                                \
@@ -169,6 +172,103 @@ TEST(MpiBands, AFailedRankEndsTheRunWithOneLine) {
   EXPECT_EQ(r.output, "");
 }
 
+// The binary64 analysis with its gram pass over 1 to 4 ranks writes every
+// value with the bits of the analysis in one process: every pattern, both
+// analyses, weights, barriers (0 and 0.25 among them), missing cells,
+// differencing; one block (37 x 23), two (300 x 200), eight or more (wide
+// lattices), so that bands hold one block or several and some ranks none.
+void expect_same_bits_over_ranks(const std::vector<AnalysisCase>& cases) {
+  TempDir dir;
+  for (const AnalysisCase& c : cases) {
+    std::string name;
+    for (const std::string& w : case_words(c))
+      name += w + " ";
+    SCOPED_TRACE(name);
+    PrintedTables printed;
+    TableWriter tables;
+    tables.add(printed);
+    binary64_analysis(case_series(c), case_run(c), tables);
+    ASSERT_NE(printed.text.find("end "), std::string::npos);
+    for (int ranks = 1; ranks <= 4; ++ranks) {
+      const RunResult r = mpirun(dir.path(), ranks, ANALYSIS_PROBE, case_words(c));
+      ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.errors;
+      EXPECT_TRUE(r.output == printed.text) << ranks << " ranks";
+      EXPECT_EQ(r.errors, "") << ranks << " ranks";
+    }
+  }
+}
+
+AnalysisCase analysis_case(int rows, int columns, int times, MASK_TYPE mask, int L, int K) {
+  AnalysisCase c;
+  c.rows = rows;
+  c.columns = columns;
+  c.times = times;
+  c.mask = mask;
+  c.max_lag = L;
+  c.max_temp_lag = K;
+  c.threads = 2;
+  return c;
+}
+
+TEST(MpiAnalysis, SpaceTimeHasTheSameBitsForAnyNumberOfRanks) {
+  SKIP_WITHOUT_MPI();
+  std::vector<AnalysisCase> cases;
+  AnalysisCase c = analysis_case(37, 23, 5, ROOK, 3, 2);
+  c.missing = c.barriers = true;
+  cases.push_back(c);
+  c = analysis_case(300, 200, 6, SQUARE, 10, 2);
+  c.missing = c.barriers = true;
+  cases.push_back(c);
+  c = analysis_case(60, 40, 6, BISHOP, 5, 3);
+  c.temporal_diff = c.spatial_diff = true;
+  c.weights = 3;
+  cases.push_back(c);
+  c = analysis_case(50, 30, 4, X, 6, 1);
+  c.missing = true;
+  cases.push_back(c);
+  // Wide rows make short blocks: 8 blocks of 21 rows, so that the order in
+  // which the blocks' sums are added shows in the bits.
+  c = analysis_case(150, 1500, 4, QUEEN, 3, 2);
+  c.missing = true;
+  cases.push_back(c);
+  expect_same_bits_over_ranks(cases);
+}
+
+TEST(MpiAnalysis, PurelySpatialHasTheSameBitsForAnyNumberOfRanks) {
+  SKIP_WITHOUT_MPI();
+  std::vector<AnalysisCase> cases;
+  AnalysisCase c = analysis_case(37, 23, 5, QUEEN, 4, 0);
+  c.missing = true;
+  cases.push_back(c);
+  c = analysis_case(300, 200, 6, BESAG, 7, 0);
+  c.weights = 2;
+  c.barriers = true;
+  cases.push_back(c);
+  c = analysis_case(45, 20, 3, Y, 5, 0);
+  c.spatial_diff = true;
+  c.missing = true;
+  cases.push_back(c);
+  c = analysis_case(120, 2000, 3, ROOK, 2, 0);
+  c.barriers = true;
+  cases.push_back(c);
+  expect_same_bits_over_ranks(cases);
+}
+
+// A rank of the analysis that cannot get the memory for its part ends the
+// run: its one line, status 1, nothing on standard output.
+TEST(MpiAnalysis, ARankOutOfMemoryEndsTheRunWithOneLine) {
+  SKIP_WITHOUT_MPI();
+  TempDir dir;
+  std::vector<std::string> words = case_words(analysis_case(300, 200, 6, SQUARE, 10, 2));
+  words.insert(words.end(), {"--memory-rank", "1"});
+  const RunResult r = mpirun(dir.path(), 3, ANALYSIS_PROBE, words);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(split_lines(r.errors).size(), 1u) << r.errors;
+  EXPECT_EQ(r.errors.rfind("varnock-mpi: rank 1: ", 0), 0u) << r.errors;
+  EXPECT_NE(r.errors.find("out of memory"), std::string::npos) << r.errors;
+}
+
 // A fresh directory holding the example data.
 std::string example_directory(const TempDir& dir, const std::string& name) {
   const std::string d = dir.path() + "/" + name;
@@ -191,8 +291,8 @@ TEST(MpiRuns, SameFilesAsVarnockRun) {
   int n = 0;
   for (const std::vector<std::string>& options : cases) {
     // The run id names the start, which would otherwise carry its time.
-    std::vector<std::string> arguments = {"run",     "severity.dat", "--results", "res.txt",
-                                          "--csv",   "res.csv",      "--run-id",  "same"};
+    std::vector<std::string> arguments = {"run",   "severity.dat", "--results", "res.txt",
+                                          "--csv", "res.csv",      "--run-id",  "same"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     const std::string single = example_directory(dir, "single" + std::to_string(++n));
     const RunResult alone = run_program_in(single, "", 120, VARNOCK_BINARY, arguments);

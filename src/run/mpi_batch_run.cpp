@@ -6,10 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/output_file.h"
 #include "base/parameters.h"
 #include "run/batch_run.h"
 #include "run/command_line.h"
 #include "run/initialize.h"
+#include "run/mpi_bands.h"
+#include "run/mpi_gram_pass.h"
 
 namespace varnock {
 namespace {
@@ -34,11 +37,20 @@ void end_the_other_ranks(int status, void* argument) {
   world->finalize();
 }
 
-[[noreturn]] void serve(MpiWorld& world) {
+}  // namespace
+
+void serve_rank_zero(MpiWorld& world) {
   for (;;) {
     MpiCommand command;
     try {
       command = world.wait_command();
+      if (command.kind == MpiCommand::BLOCK_SUMS) {
+        serve_gram_pass(world);
+        continue;
+      }
+    } catch (const DistributedFailure&) {
+      // Rank 0 names the failed rank and ends the run.
+      continue;
     } catch (const MpiFailure& e) {
       std::fprintf(stderr, "%s\n", rank_failure_line({world.rank(), e.what()}).c_str());
       std::exit(1);
@@ -47,7 +59,6 @@ void end_the_other_ranks(int status, void* argument) {
       world.finalize();
       std::exit(static_cast<int>(command.status));
     }
-    // No command but END is sent yet; one that is not known ends this rank.
     std::fprintf(stderr, "%s\n",
                  rank_failure_line({world.rank(), "a command it does not know (" +
                                                       std::to_string(command.kind) + ")"})
@@ -56,6 +67,8 @@ void end_the_other_ranks(int status, void* argument) {
     std::exit(1);
   }
 }
+
+namespace {
 
 const char* const USAGE =
     "varnock-mpi: the batch analysis over MPI ranks, started by mpirun or srun:\n"
@@ -66,7 +79,7 @@ const char* const USAGE =
     "plot command are varnock's.\n";
 
 [[noreturn]] void lead(MpiWorld& world, int argc, char** argv) {
-  on_exit(end_the_other_ranks, &world);
+  end_other_ranks_at_exit(world);
   const std::string first = argc > 1 ? argv[1] : "";
   if (first == "--help" || first == "-h") {
     std::fputs(USAGE, stdout);
@@ -92,13 +105,24 @@ const char* const USAGE =
 
 }  // namespace
 
+void end_other_ranks_at_exit(MpiWorld& world) {
+  on_exit(end_the_other_ranks, &world);
+}
+
+void end_failed_run(const RankFailure& failure) {
+  abandon_outputs();
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", rank_failure_line(failure).c_str());
+  std::exit(1);
+}
+
 std::string rank_failure_line(const RankFailure& failure) {
   return std::string(NAME) + ": rank " + std::to_string(failure.rank) + ": " + failure.cause;
 }
 
 void start_mpi_program(MpiWorld& world, int argc, char** argv) {
   if (world.rank() == 0) lead(world, argc, argv);
-  serve(world);
+  serve_rank_zero(world);
 }
 
 }  // namespace varnock

@@ -22,6 +22,20 @@ namespace varnock {
 
 [[noreturn]] void start_mpi_program(MpiWorld& world, int argc, char** argv);
 
+// Rank 0: from now on every exit() tells the other ranks to end with its
+// status, and finishes MPI.
+void end_other_ranks_at_exit(MpiWorld& world);
+
+// The other ranks: rank 0's commands (the passes of the distributed analysis)
+// until it ends the run; then MPI is finished and the rank exits with the
+// run's status.
+[[noreturn]] void serve_rank_zero(MpiWorld& world);
+
+// Rank 0, when a rank failed: every output is left as it was (abandoned, the
+// results file too), the failed rank's line is written, and the run ends with
+// status 1 on every rank.
+[[noreturn]] void end_failed_run(const RankFailure& failure);
+
 // The line of a failed rank, without its end of line.
 std::string rank_failure_line(const RankFailure& failure);
 
