@@ -100,6 +100,10 @@ std::vector<ParameterOption> parameter_options(const ParameterSet& d) {
       {Param::PERMUTATIONS, "N", PERMUTATIONS_HELP},
       {Param::SEED, "S", SEED_HELP},
       {Param::NULL_MODEL, "WORD", NULL_HELP},
+      {Param::CENTRE, "WORD",
+       "centre of the space-time analysis' lag variables, in its tables, CSV and "
+       "permutations: grand (the grand mean, as the interactive program) or time (each "
+       "time's own mean, which a trend in the time means leaves undistorted) (default: grand)"},
   };
 }
 
