@@ -14,7 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The layers from the bottom up.
-const std::vector<std::string> LAYERS = {"base", "data",      "neighbours", "spacetime",
+// The build enforces the same order (one library per folder); this test also
+// names every offending line at once.
+const std::vector<std::string> LAYERS = {"base",   "data",      "neighbours", "spacetime", "engine",
                                          "report", "inference", "run",        "app"};
 
 int rank_of(const std::string& folder) {
