@@ -6,13 +6,17 @@
 // python3's csv module), and the notes of the reconciliation the same.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/profile.h"
 #include "helpers/batch_support.h"
+#include "helpers/pty_session.h"
 #include "helpers/run_binary.h"
+#include "run/run_description.h"
 #include "helpers/scripted_console.h"
 
 namespace varnock::testing {
@@ -189,10 +193,13 @@ TEST_F(BatchRunTest, SameResultsAsTheInteractiveProgram) {
     const RunResult dialogue = run_program_in(plain, dialogue_input(c));
     ASSERT_EQ(dialogue.status, 0) << dialogue.output << dialogue.errors;
     const RunResult dialogue_csv =
-        run_program_in(with_csv, dialogue_input(c), 60, VARNOCK_BINARY, {"--csv", "out.csv"});
+        run_program_in(with_csv, dialogue_input(c), 60, VARNOCK_BINARY,
+                       {"--csv", "out.csv", "--run-id", "same"});
     ASSERT_EQ(dialogue_csv.status, 0) << dialogue_csv.errors;
     std::vector<std::string> args = run_arguments(c);
-    args.insert(args.end(), {"--results", "res.txt", "--csv", "out.csv"});
+    // The scratch files kept in the working directory, to compare them.
+    args.insert(args.end(), {"--results", "res.txt", "--csv", "out.csv", "--scratch", ".",
+                             "--run-id", "same"});
     const RunResult run = run_program_in(batch, "", 60, VARNOCK_BINARY, args);
     ASSERT_EQ(run.status, 0) << run.errors;
 
@@ -298,10 +305,15 @@ TEST_F(BatchRunTest, RunTimeFaultEndsAsInTheInteractiveProgram) {
       "y\n10\n4\nn\n" +
       std::string(20, '\n');
   const RunResult dialogue = run_program_in(plain, input);
+  // The private scratch directory goes with the fault as well.
+  const std::string tmp = dir.path() + "/tmp";
+  std::filesystem::create_directory(tmp);
   const RunResult run =
       run_program_in(batch, "", 60, VARNOCK_BINARY,
                      {"run", "data.txt", "--results", "res.txt", "--csv", "out.csv", "--transform",
-                      "log", "--temporal-lag", "0", "--spatial-lag", "1"});
+                      "log", "--temporal-lag", "0", "--spatial-lag", "1"},
+                     [&] { setenv("TMPDIR", tmp.c_str(), 1); });
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
   EXPECT_EQ(dialogue.status, 200) << dialogue.output;
   EXPECT_EQ(run.status, 200) << run.errors;
   EXPECT_NE(run.errors.find("\nRuntime error 200 at "), std::string::npos) << run.errors;
@@ -309,10 +321,66 @@ TEST_F(BatchRunTest, RunTimeFaultEndsAsInTheInteractiveProgram) {
   EXPECT_FALSE(std::filesystem::exists(batch + "/out.csv"));
   // Time 1 was read and reported before the fault: its four statistics.
   const std::vector<std::string> partial = split_lines(read_file(batch + "/out.csv.partial"));
-  ASSERT_EQ(partial.size(), 5u);
+  ASSERT_EQ(partial.size(), 1u + RUN_PARAMETER_COUNT + 4u);
   EXPECT_EQ(partial[0], "run,analysis,time,temporal_lag,spatial_lag,statistic,value");
-  EXPECT_EQ(partial[1].rfind("1,aspatial,1,,,mean,", 0), 0u);
-  EXPECT_EQ(partial[4].rfind("1,aspatial,1,,,sum_of_squares,", 0), 0u);
+  EXPECT_NE(partial[1].find(",run,,,,data,data.txt"), std::string::npos) << partial[1];
+  const std::string id = partial[1].substr(0, partial[1].find(','));
+  EXPECT_EQ(partial[1 + RUN_PARAMETER_COUNT].rfind(id + ",aspatial,1,,,mean,", 0), 0u);
+  EXPECT_EQ(partial[4 + RUN_PARAMETER_COUNT].rfind(id + ",aspatial,1,,,sum_of_squares,", 0), 0u);
+}
+
+}  // namespace
+}  // namespace varnock::testing
+
+namespace varnock::testing {
+namespace {
+
+// What a private scratch directory leaves behind: nothing in TMPDIR.
+std::vector<std::string> entries_of(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(directory))
+    names.push_back(e.path().filename().string());
+  return names;
+}
+
+// Two batch runs in one working directory at the same time, while an
+// interactive program holds the directory's scratch files: each writes its
+// scratch files in a private directory of its own, so both succeed with the
+// results each gives alone, and neither directory outlives its run.
+TEST_F(BatchRunTest, TwoRunsAtOnceInOneDirectoryBothSucceed) {
+  const ParameterCase c{"", {}, 10, 10, 8};
+  const std::string shared = directory("shared", c);
+  const std::string alone = directory("alone", c);
+  const std::string tmp = dir.path() + "/tmp";
+  std::filesystem::create_directory(tmp);
+  auto with_tmpdir = [&] { setenv("TMPDIR", tmp.c_str(), 1); };
+  const std::vector<std::vector<std::string>> runs = {
+      {"run", "data.txt", "--results", "a.txt", "--csv", "a.csv", "--permutations", "400",
+       "--run-id", "a"},
+      {"run", "data.txt", "--results", "b.txt", "--csv", "b.csv", "--temporal-lag", "2",
+       "--permutations", "400", "--run-id", "b"}};
+  for (const auto& args : runs) {
+    const RunResult r = run_program_in(alone, "", 60, VARNOCK_BINARY, args, with_tmpdir);
+    ASSERT_EQ(r.status, 0) << r.errors;
+  }
+  ASSERT_TRUE(entries_of(tmp).empty());
+
+  // The interactive program takes the lock of the working directory's
+  // scratch files before its first question.
+  PtySession holder(shared);
+  ASSERT_TRUE(holder.wait_for_screen("Name of data matrix file?")) << holder.screen().text();
+  RunResult results[2];
+  std::thread first([&] {
+    results[0] = run_program_in(shared, "", 60, VARNOCK_BINARY, runs[0], with_tmpdir);
+  });
+  results[1] = run_program_in(shared, "", 60, VARNOCK_BINARY, runs[1], with_tmpdir);
+  first.join();
+  for (const RunResult& r : results) EXPECT_EQ(r.status, 0) << r.errors;
+  for (const char* file : {"/a.txt", "/a.csv", "/b.txt", "/b.csv"}) {
+    EXPECT_EQ(read_file(shared + file), read_file(alone + file)) << file;
+    EXPECT_FALSE(read_file(alone + file).empty()) << file;
+  }
+  EXPECT_TRUE(entries_of(tmp).empty());
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ class PermutationRunTest : public ::testing::Test {
     return d;
   }
   RunResult run(const std::string& d, std::vector<std::string> args) {
-    args.insert(args.begin(), {"run", "data.txt", "--results", "res.txt", "--csv", "out.csv"});
+    args.insert(args.begin(),
+                {"run", "data.txt", "--results", "res.txt", "--csv", "out.csv", "--run-id", "t"});
     return run_program_in(d, "", 120, VARNOCK_BINARY, args);
   }
   TempDir dir;
@@ -118,7 +119,7 @@ TEST_F(PermutationRunTest, InteractiveReportUnchangedAndItsCsvIsRuns) {
       run_program_in(plain, default_dialogue(), 120, VARNOCK_BINARY, {"--csv", "out.csv"}).status,
       0);
   const RunResult r = run_program_in(tested, default_dialogue(), 120, VARNOCK_BINARY,
-                                     {"--csv", "out.csv", "--permutations", "99", "--seed", "31"});
+                                     {"--csv", "out.csv", "--permutations", "99", "--seed", "31", "--run-id", "t"});
   ASSERT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(read_file(tested + "/res.txt"), read_file(plain + "/res.txt"));
   EXPECT_EQ(read_file(tested + "/Temp1"), read_file(plain + "/Temp1"));
@@ -145,13 +146,31 @@ TEST_F(PermutationRunTest, ParameterFileRepeatsTheRun) {
   write_file(again + "/p.toml", params);
   const RunResult r =
       run_program_in(again, "", 120, VARNOCK_BINARY,
-                     {"run", "--params", "p.toml", "--results", "res.txt", "--csv", "out.csv"});
+                     {"run", "--params", "p.toml", "--results", "res.txt", "--csv", "out.csv", "--run-id",
+                      "t"});
   ASSERT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(read_file(again + "/out.csv"), read_file(first + "/out.csv"));
   EXPECT_EQ(read_file(again + "/res.txt"), read_file(first + "/res.txt"));
   // Without permutations the saved file has neither.
   ASSERT_EQ(run(again, {"--save-params", "q.toml"}).status, 0);
   EXPECT_EQ(read_file(again + "/q.toml").find("seed"), std::string::npos);
+}
+
+// --centre time: the run summary says so, the tables change (the example's
+// time means vary), --save-params keeps it; --centre grand is the default run.
+TEST_F(PermutationRunTest, CentreTimeIsNamedAndSaved) {
+  const std::string grand = directory("grand"), time = directory("time"),
+                    plain = directory("plain");
+  ASSERT_EQ(run(plain, {"--temporal-lag", "1"}).status, 0);
+  ASSERT_EQ(run(grand, {"--temporal-lag", "1", "--centre", "grand"}).status, 0);
+  ASSERT_EQ(run(time, {"--temporal-lag", "1", "--centre", "time", "--save-params", "p.toml"}).status,
+            0);
+  EXPECT_EQ(read_file(grand + "/res.txt"), read_file(plain + "/res.txt"));
+  const std::string results = read_file(time + "/res.txt");
+  EXPECT_NE(results.find("\nCentring             = each time on its own mean\n"),
+            std::string::npos);
+  EXPECT_NE(read_file(time + "/out.csv"), read_file(plain + "/out.csv"));
+  EXPECT_NE(read_file(time + "/p.toml").find("\ncentre = \"time\"\n"), std::string::npos);
 }
 
 struct Refusal {
@@ -184,6 +203,8 @@ TEST_F(PermutationRunTest, RefusedOptions) {
        " run: --null: \"shuffle\" is not a null; use cells, series or toroidal"},
       {{"run", "data.txt", "--null", "series"},
        " run: --null: only with --permutations; without it no permutation tests are made"},
+      {{"run", "data.txt", "--centre", "median"},
+       " run: --centre: \"median\" is not a centring; use grand or time"},
       {{"--csv", "x.csv", "--null", "cells"},
        ": --null: only with --permutations; without it no permutation tests are made"},
   };

@@ -63,14 +63,15 @@ TEST_F(StartUpFiles, SecondProgramInTheSameDirectoryStopsAtOnce) {
   EXPECT_TRUE(first.wait_for_screen("<Enter> to view results.")) << first.screen().text();
 }
 
-// A batch run takes the same lock before it touches its results file.
+// A batch run given the directory's scratch files (--scratch) takes the same
+// lock before it touches its results file.
 TEST_F(StartUpFiles, BatchRunInADirectoryInUseStopsAtOnce) {
   PtySession first(dir.path());
   ASSERT_TRUE(first.wait_for_screen("Name of data matrix file?")) << first.screen().text();
 
   RunResult second = run_program_in(dir.path(), "", 30, VARNOCK_BINARY,
                                     {"run", "data.txt", "--rows", "15", "--columns", "5",
-                                     "--times", "9", "--results", "second.txt"});
+                                     "--times", "9", "--results", "second.txt", "--scratch", "."});
   EXPECT_EQ(second.status, EXIT_IN_USE);
   EXPECT_EQ(second.errors,
             std::string(edition::PROGRAM_NAME) + ": another run is using the scratch files in " +

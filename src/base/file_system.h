@@ -5,6 +5,7 @@
 // meaning of a relative name.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <sys/types.h>
 
@@ -59,5 +60,16 @@ LockOutcome lock_exclusively(int fd);
 
 // The current directory's absolute name, or "." when it cannot be found.
 std::string current_directory();
+
+// Makes a directory of this program's own, mode 0700, under $TMPDIR (or /tmp
+// when it is not set), named "varnock-" and six random characters, and returns
+// its name ("" with errno when it cannot be made). The files named `files`
+// within it and the directory itself are removed when the program ends, by
+// any of the routines of runtime_error.h or by a signal that ends it
+// (remove_private_directory). One such directory at a time.
+std::string make_private_directory(std::initializer_list<const char*> files);
+// Removes the directory of make_private_directory and its files, once; safe in
+// a signal handler. Does nothing when there is none.
+void remove_private_directory() noexcept;
 
 }  // namespace varnock

@@ -12,6 +12,7 @@
 
 #include "base/profile.h"
 #include "base/console.h"
+#include "base/file_system.h"
 #include "base/output_file.h"
 #include "base/program_base.h"
 
@@ -53,6 +54,7 @@ std::uintptr_t relative(const void* address) {
   }
   std::fflush(stdout);
   finish_outputs();
+  remove_private_directory();
   _exit(number & 0xFF);
 }
 
@@ -106,6 +108,7 @@ void on_ending_signal(int signal_number, siginfo_t* info, void*) {
   const bool fault =
       info != nullptr && info->si_code > 0 &&
       (signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGILL);
+  remove_private_directory();
   if (!fault) raise(signal_number);
 }
 
@@ -169,6 +172,7 @@ void end_program(int status) {
   }
   std::fflush(stdout);
   finish_outputs();
+  remove_private_directory();
   std::exit(status);
 }
 
@@ -184,6 +188,7 @@ void end_of_input() {
                edition::PROGRAM_NAME);
   std::fflush(stdout);
   finish_outputs();
+  remove_private_directory();
   std::exit(1);
 }
 
@@ -196,6 +201,7 @@ void stop_program(std::string_view message, int status) {
   std::fflush(stdout);
   std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
   finish_outputs();
+  remove_private_directory();
   std::exit(status);
 }
 

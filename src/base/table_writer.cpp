@@ -163,9 +163,15 @@ void TableWriter::end_analysis(Analysis analysis) {
     c->end_analysis(analysis);
 }
 
-void TableWriter::begin_run() {
+void TableWriter::begin_run(const RunDescription& run) {
   for (TableConsumer* c : consumers_)
-    c->begin_run();
+    c->begin_run(run);
+}
+
+const std::string* RunDescription::find(const std::string& name) const {
+  for (const RunParameter& p : parameters)
+    if (p.name == name) return &p.value;
+  return nullptr;
 }
 
 void TableWriter::end_run() {

@@ -6,9 +6,31 @@
 // the middle of a table leaves the output written up to that cell.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace varnock {
+
+// One parameter of a run, named as the tidy CSV names it ("pattern") with its
+// value as text ("rook"): words as words, numbers as the report's shortest
+// decimal, switches "true" or "false", an empty text where none applies.
+struct RunParameter {
+  std::string name;
+  std::string value;
+};
+
+// What a run is: its id, unique across program starts (the program start's id
+// and the run's number in it, "20261225T011530Z-4711-1"), its number, and its
+// parameters as the run takes them (lowered lag orders lowered), in a fixed
+// order that every run shares.
+struct RunDescription {
+  std::string id;
+  int number = 0;
+  std::vector<RunParameter> parameters;
+
+  // The value of the parameter `name`, or nullptr.
+  const std::string* find(const std::string& name) const;
+};
 
 // The tables of the report.
 enum class Table {
@@ -119,7 +141,7 @@ class TableConsumer {
   virtual void end_analysis(Analysis analysis) = 0;
   // A run begins (before its first table) and ends (after its last table). A
   // run stopped by a fault or a fatal message never ends.
-  virtual void begin_run() {}
+  virtual void begin_run(const RunDescription&) {}
   virtual void end_run() {}
 };
 
@@ -136,7 +158,7 @@ class TableWriter {
   void end_table(Table table, int time = 0);
   void no_variation(Table table, int time);
   void end_analysis(Analysis analysis);
-  void begin_run();
+  void begin_run(const RunDescription& run);
   void end_run();
 
  private:

@@ -24,10 +24,25 @@ bool has_temporal_lag(const Place& place) {
          place.statistic != Statistic::TRACE_ACTUAL && place.statistic != Statistic::TRACE_EXPECTED;
 }
 
+// The rows a run's parameter rows make redundant (the number of permutations
+// and the seed, which head every permutation table) and the z-statistics of
+// spatial lag 0 of the purely spatial analysis: the coefficient and partial
+// there are 1 by definition, so their z (5 and the square root of 3 * cells /
+// 5 ...) tests nothing and would pass every |z| > 1.96 filter.
+bool left_out(const Place& place) {
+  if (place.statistic == Statistic::PERMUTATIONS || place.statistic == Statistic::SEED) return true;
+  return analysis_of(place.table) == Analysis::SPATIAL && place.spatial_lag == 0 &&
+         (place.statistic == Statistic::Z || place.statistic == Statistic::PARTIAL_Z);
+}
+
 }  // namespace
 
-std::string csv_row(int run, const Place& place, long double value) {
-  std::string row = std::to_string(run);
+std::string csv_parameter_row(const std::string& run, const RunParameter& parameter) {
+  return quoted(run) + ",run,,,," + quoted(parameter.name) + "," + quoted(parameter.value) + "\n";
+}
+
+std::string csv_row(const std::string& run, const Place& place, long double value) {
+  std::string row = quoted(run);
   row += ',';
   row += quoted(analysis_name(analysis_of(place.table)));
   row += ',';
@@ -62,17 +77,22 @@ void CsvTable::write(const std::string& text) {
   }
 }
 
-void CsvTable::begin_run() {
-  ++run_;
+void CsvTable::begin_run(const RunDescription& run) {
+  run_ = run.id;
   current_.clear();
   if (file_ != nullptr) std::fclose(file_);
   file_ = std::fopen(partial_.c_str(), "wb");
   if (file_ == nullptr) run_time_error(errno, "in opening the file \"" + partial_ + "\"");
   write(complete_);
+  for (const RunParameter& parameter : run.parameters) {
+    const std::string row = csv_parameter_row(run_, parameter);
+    current_ += row;
+    write(row);
+  }
 }
 
 void CsvTable::value(const Place& place, long double value) {
-  if (file_ == nullptr) return;
+  if (file_ == nullptr || left_out(place)) return;
   const std::string row = csv_row(run_, place, value);
   current_ += row;
   write(row);

@@ -29,12 +29,13 @@ enum class Param {
   PERMUTATIONS,
   SEED,
   NULL_MODEL,
+  CENTRE,
   DATA,
 };
-inline constexpr int PARAM_COUNT = 17;
+inline constexpr int PARAM_COUNT = 18;
 
 // The option name without its dashes, also the key of the parameter file:
-// "rows", "spatial-lag", ..., "permutations", "seed", "null", "data".
+// "rows", "spatial-lag", ..., "permutations", "seed", "null", "centre", "data".
 const char* param_name(Param param);
 std::optional<Param> param_named(std::string_view name);
 
@@ -66,6 +67,9 @@ struct BatchOutputs {
   std::string params;       // the parameter file read, if any
   std::string save_params;  // the parameter file to write, if any
   std::string plot;         // the directory of the run's figures; empty: none
+  // The directory of the scratch files Temp1 and Temp2, kept there; empty: a
+  // private temporary directory removed at the end of the run.
+  std::string scratch;
 };
 
 // Input a batch run refuses: one line naming the option (or the file and its

@@ -213,6 +213,16 @@ void take_dimensions(GivenParameters& r, const DataMatrixScan& scan, const std::
   }
 }
 
+// Whether `name` is one of the scratch files: only those of a --scratch
+// directory can be; a private directory is the run's own.
+bool is_scratch_file(const BatchOutputs& o, const std::string& name) {
+  if (o.scratch.empty()) return false;
+  for (const char* scratch : {"/Temp1", "/Temp2"}) {
+    if (same_file(name, o.scratch + scratch)) return true;
+  }
+  return false;
+}
+
 void check_outputs(const BatchOutputs& o, const std::string& data) {
   std::error_code error;
   if (o.append && o.results.empty()) {
@@ -234,7 +244,7 @@ void check_outputs(const BatchOutputs& o, const std::string& data) {
       refuse(out.option, in_quotes(out.name) + " is a directory");
     if (same_file(out.name, data))
       refuse(out.option, in_quotes(out.name) + " is the data matrix file");
-    if (same_file(out.name, "Temp1") || same_file(out.name, "Temp2"))
+    if (is_scratch_file(o, out.name))
       refuse(out.option, in_quotes(out.name) + " is a scratch file (Temp1, Temp2)");
     if (same_file(out.name, o.params))
       refuse(out.option, in_quotes(out.name) + " is the parameter file read");
@@ -282,6 +292,9 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   p.TRANSFORM_CODE =
       coded_word(r[Param::TRANSFORM], Param::TRANSFORM, TRANSFORM_WORDS, "a transformation");
   p.T_FLAG = flag(r[Param::TEMPORAL_DIFF], Param::TEMPORAL_DIFF);
+  if (!r[Param::CENTRE].text.empty())
+    plan.time_centring =
+        coded_word(r[Param::CENTRE], Param::CENTRE, CENTRE_WORDS, "a centring") == 1;
   p.S_FLAG = flag(r[Param::SPATIAL_DIFF], Param::SPATIAL_DIFF);
   plan.permutations = permutation_settings(r[Param::PERMUTATIONS], r[Param::SEED], threads,
                                            r[Param::NULL_MODEL]);
@@ -322,7 +335,11 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                                       " run [OPTIONS] DATA_FILE) or as data in the parameter file");
   }
   plan.data = data.text;
-  if (same_file(plan.data, "Temp1") || same_file(plan.data, "Temp2")) {
+  std::error_code error;
+  if (!outputs.scratch.empty() && !fs::is_directory(outputs.scratch, error)) {
+    refuse("--scratch", in_quotes(outputs.scratch) + " is not a directory");
+  }
+  if (is_scratch_file(outputs, plan.data)) {
     refuse("data matrix file", in_quotes(plan.data) +
                                    " is a scratch file (Temp1, Temp2), which every run makes anew");
   }

@@ -19,6 +19,7 @@ struct BatchPlan {
   std::vector<long double> barrier_strengths;  // barrier effects on: columns 1 .. COLUMNS
   std::string data;                            // the data matrix file
   PermutationSettings permutations;            // none unless --permutations
+  bool time_centring = false;                  // --centre time
   // Every parameter as the run takes it: given, default, or taken from the
   // data matrix file; what --save-params writes.
   GivenParameters resolved;

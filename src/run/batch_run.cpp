@@ -1,10 +1,12 @@
 #include "run/batch_run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "base/file_system.h"
 #include "base/profile.h"
 #include "base/runtime_error.h"
 #include "base/stream_console.h"
@@ -65,8 +67,14 @@ void run_batch(const CommandLine& command) {
   };
 
   // Start-up as the dialogue's, with the answers given; the scratch files are
-  // locked before the results file is touched.
-  lock_scratch_files(p);
+  // locked before the results file is touched. Without --scratch they are the
+  // run's own, in a private directory that goes when the program ends.
+  std::string scratch = plan.outputs.scratch;
+  if (scratch.empty()) {
+    scratch = make_private_directory({"Temp1", "Temp2"});
+    if (scratch.empty()) run_time_error(errno, "in making a private directory for the scratch files");
+  }
+  lock_scratch_files(p, scratch);
   p.FIRST_TIME = true;
   p.IN_FILE.bind(plan.data, &p.keyboard);
   if (plan.outputs.results.empty()) {
@@ -84,8 +92,10 @@ void run_batch(const CommandLine& command) {
   static_cast<ParameterSet&>(p) = plan.parameters;
   if (!plan.outputs.csv.empty()) p.write_csv_to(plan.outputs.csv);
   p.PLOT_DIR = plan.outputs.plot;
+  if (!command.run_id.empty()) p.START_ID = command.run_id;
   // The permutation tests, their tables in the results file as well.
   static_cast<PermutationSettings&>(p) = plan.permutations;
+  p.TIME_CENTRING = plan.time_centring;
   p.TEXT_REPORT.show_permutation_tables(true);
 
   // The screen report goes to standard output with --echo, nowhere without.

@@ -240,6 +240,8 @@ std::string parameter_file_text(const GivenParameters& r) {
     if (!r[Param::NULL_MODEL].text.empty())
       line(Param::NULL_MODEL, toml_string(r[Param::NULL_MODEL].text));
   }
+  // The centring, only when given: without it the file is as before.
+  if (!r[Param::CENTRE].text.empty()) line(Param::CENTRE, toml_string(r[Param::CENTRE].text));
   line(Param::DATA, toml_string(r[Param::DATA].text));
   return text;
 }

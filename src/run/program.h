@@ -12,6 +12,7 @@
 #include "report/csv_table.h"
 #include "report/figure_collector.h"
 #include "report/text_report.h"
+#include "run/run_description.h"
 
 namespace varnock {
 
@@ -25,6 +26,10 @@ struct DriverState {
   char ANOTHER = '\0';   // answer to "Another run? (Y/N)"
   std::string PLOT_DIR;  // figures after every run go here; none when empty
   bool FIGURES_FAILED = false;  // the figures of a run could not be written
+  // The id of this program start (--run-id, or the start's time and process)
+  // and the runs made so far: run n's id is "<START_ID>-<n>".
+  std::string START_ID = default_start_id();
+  int RUNS = 0;
 };
 
 struct Program : InferenceProgram, DriverState {

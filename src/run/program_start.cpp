@@ -28,6 +28,7 @@ int start_program(int argc, char** argv,
   auto program = std::make_unique<Program>(*console);
   if (!command.csv.empty()) program->write_csv_to(command.csv);
   program->PLOT_DIR = command.plot;
+  if (!command.run_id.empty()) program->START_ID = command.run_id;
   // Their p-values go to the CSV file only: the report stays as it is.
   static_cast<PermutationSettings&>(*program) = command.permutations;
   run_program(*program);

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <climits>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "data/read_data.h"
@@ -117,12 +119,18 @@ void start_up(Program& p) {
 
 // The scratch files are locked before anything else is done, so that a second
 // program in the same directory stops before it touches any file.
-void lock_scratch_files(Program& p) {
-  p.TEMP_FILE1.bind("Temp1");
-  p.TEMP_FILE2.bind("Temp2");
+void lock_scratch_files(Program& p, const std::string& directory) {
+  const std::string in = directory.empty() ? std::string() : directory + "/";
+  p.TEMP_FILE1.bind(in + "Temp1");
+  p.TEMP_FILE2.bind(in + "Temp2");
   if (p.TEMP_FILE1.lock() && p.TEMP_FILE2.lock()) return;
+  std::error_code error;
+  const std::string where =
+      directory.empty()
+          ? current_directory()
+          : std::filesystem::weakly_canonical(std::filesystem::absolute(directory), error).string();
   stop_program(std::string(edition::PROGRAM_NAME) + ": another run is using the scratch files in " +
-               current_directory() + " (Temp1, Temp2); the program stops.",
+               where + " (Temp1, Temp2); the program stops.",
                EXIT_IN_USE);
 }
 
@@ -188,7 +196,7 @@ void perform_run(Program& p, Console& screen, ListSource& lists) {
   LINEPRINT(p, 5);
 
   // 16 to 18: the data and the analyses.
-  p.TABLES.begin_run();
+  p.TABLES.begin_run(describe_run(p, p.START_ID, ++p.RUNS));
   READ_DATA(p);
   p.FIRST_TIME = false;
   if (p.MAX_TEMP_LAG > 0) {

@@ -26,14 +26,16 @@ void write_run_figures(Program& p) {
   }
 }
 
-std::string unusable_figure_directory(const std::string& directory) {
+std::string unusable_figure_directory(const std::string& directory,
+                                      const std::string& scratch_directory) {
   namespace fs = std::filesystem;
   std::error_code error;
   if (directory.empty()) return "";
-  // Every run makes the scratch files anew in the current directory.
+  // Every run makes the scratch files anew in their directory.
   const fs::path where = fs::weakly_canonical(fs::absolute(directory), error);
   for (const char* scratch : {"Temp1", "Temp2"}) {
-    if (where == fs::weakly_canonical(fs::absolute(scratch), error)) {
+    if (scratch_directory.empty()) break;
+    if (where == fs::weakly_canonical(fs::absolute(fs::path(scratch_directory) / scratch), error)) {
       return "\"" + directory + "\" is a scratch file (Temp1, Temp2)";
     }
   }

@@ -16,9 +16,10 @@ struct Program;
 void write_run_figures(Program& p);
 
 // Why the figures cannot go to `directory`: it names a scratch file (Temp1,
-// Temp2), or a file is in the way (the path itself or the nearest of its
-// parents that exists); "" when it is a directory or can be made, and for an
-// empty name.
-std::string unusable_figure_directory(const std::string& directory);
+// Temp2 of `scratch_directory`; none when that is empty), or a file is in the
+// way (the path itself or the nearest of its parents that exists); "" when it
+// is a directory or can be made, and for an empty name.
+std::string unusable_figure_directory(const std::string& directory,
+                                      const std::string& scratch_directory);
 
 }  // namespace varnock
