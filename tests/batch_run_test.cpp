@@ -6,6 +6,7 @@
 // python3's csv module), and the notes of the reconciliation the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -289,8 +290,8 @@ TEST_F(BatchRunTest, EchoWritesTheScreenReport) {
 }
 
 // A run-time fault ends `run` as it ends the interactive program: the same
-// number, the results file up to the fault; the CSV file is not made, its
-// partial file holds the rows written before the fault.
+// number, the results file up to the fault; the CSV file is not made, and
+// nothing of it is left behind.
 TEST_F(BatchRunTest, RunTimeFaultEndsAsInTheInteractiveProgram) {
   // The natural log transformation takes log(x + 1): -1 at time 2 is log 0,
   // a division by zero (200).
@@ -319,14 +320,11 @@ TEST_F(BatchRunTest, RunTimeFaultEndsAsInTheInteractiveProgram) {
   EXPECT_NE(run.errors.find("\nRuntime error 200 at "), std::string::npos) << run.errors;
   EXPECT_EQ(read_file(batch + "/res.txt"), read_file(plain + "/res.txt"));
   EXPECT_FALSE(std::filesystem::exists(batch + "/out.csv"));
-  // Time 1 was read and reported before the fault: its four statistics.
-  const std::vector<std::string> partial = split_lines(read_file(batch + "/out.csv.partial"));
-  ASSERT_EQ(partial.size(), 1u + RUN_PARAMETER_COUNT + 4u);
-  EXPECT_EQ(partial[0], "run,analysis,time,temporal_lag,spatial_lag,statistic,value");
-  EXPECT_NE(partial[1].find(",run,,,,data,data.txt"), std::string::npos) << partial[1];
-  const std::string id = partial[1].substr(0, partial[1].find(','));
-  EXPECT_EQ(partial[1 + RUN_PARAMETER_COUNT].rfind(id + ",aspatial,1,,,mean,", 0), 0u);
-  EXPECT_EQ(partial[4 + RUN_PARAMETER_COUNT].rfind(id + ",aspatial,1,,,sum_of_squares,", 0), 0u);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(batch))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"data.txt", "res.txt"}));
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ struct BatchOutputs {
 // key), the value and what is allowed, without the program's name.
 struct BatchInputError {
   std::string message;
+  int status = 2;  // the exit status (base/exit_status.h): 2, or 73, 75 for an output
 };
 
 }  // namespace varnock

@@ -18,6 +18,7 @@
 #include "inference/random_stream.h"
 #include "run/parameter_words.h"
 #include "run/permutation_options.h"
+#include "run/output_plan.h"
 #include "run/refusal.h"
 
 namespace varnock {
@@ -223,36 +224,29 @@ bool is_scratch_file(const BatchOutputs& o, const std::string& name) {
   return false;
 }
 
-void check_outputs(const BatchOutputs& o, const std::string& data) {
+void check_outputs(BatchPlan& plan) {
+  const BatchOutputs& o = plan.outputs;
   std::error_code error;
   if (o.append && o.results.empty()) {
     refuse("--append", "needs --results FILE; without it the results go to standard output");
   }
-  if (o.append && !fs::exists(o.results, error)) {
+  if (o.append && o.results != "-" && !fs::exists(o.results, error)) {
     refuse("--append", in_quotes(o.results) + " does not exist; leave out --append to create it");
   }
-  struct Named {
-    const char* option;
-    const std::string& name;
-  };
-  const Named outputs[] = {
-      {"--results", o.results}, {"--csv", o.csv}, {"--save-params", o.save_params}};
-  for (std::size_t i = 0; i < std::size(outputs); ++i) {
-    const Named& out = outputs[i];
-    if (out.name.empty()) continue;
-    if (fs::is_directory(out.name, error))
-      refuse(out.option, in_quotes(out.name) + " is a directory");
-    if (same_file(out.name, data))
-      refuse(out.option, in_quotes(out.name) + " is the data matrix file");
-    if (is_scratch_file(o, out.name))
-      refuse(out.option, in_quotes(out.name) + " is a scratch file (Temp1, Temp2)");
-    if (same_file(out.name, o.params))
-      refuse(out.option, in_quotes(out.name) + " is the parameter file read");
-    for (std::size_t j = 0; j < i; ++j) {
-      if (same_file(out.name, outputs[j].name)) {
-        refuse(out.option, in_quotes(out.name) + " is also the file of " + outputs[j].option);
-      }
+  // Only the scratch files of a --scratch directory can clash: a private
+  // directory is the run's own.
+  OutputPlan outputs(o.scratch);
+  outputs.add_input("the data matrix file", plan.data);
+  outputs.add_input("the parameter file read", o.params);
+  try {
+    plan.results_target = outputs.plan("--results", o.results.empty() ? "-" : o.results, true);
+    if (!o.csv.empty()) plan.csv_target = outputs.plan("--csv", o.csv);
+    if (!o.save_params.empty()) {
+      plan.save_params_target = outputs.plan("--save-params", o.save_params);
     }
+    if (!o.plot.empty()) outputs.plan_figures("--plot", o.plot, 1);
+  } catch (const OutputRefusal& refusal) {
+    throw BatchInputError{refusal.message, refusal.status};
   }
 }
 
@@ -380,7 +374,7 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
            "besag needs a lattice of 3 or more rows or columns; this one is " + lattice);
   }
   check_fit(scan, plan.data, p);
-  check_outputs(outputs, plan.data);
+  check_outputs(plan);
   return plan;
 }
 

@@ -91,7 +91,7 @@ RunDescription describe_run(const Program& p, const std::string& start_id, int n
   add("seed", tested ? std::to_string(p.SEED) : "");
   // The coefficients are centred on the grand mean in the space-time analysis
   // and on each time's own mean in the purely spatial one.
-  add("centring", p.MAX_TEMP_LAG > 0 ? "grand" : "time");
+  add("centring", p.MAX_TEMP_LAG > 0 && !p.TIME_CENTRING ? "grand" : "time");
   add("arithmetic", "classic");
   add("version", std::string(edition::PROGRAM_NAME) + " " + VARNOCK_VERSION);
   return run;
