@@ -274,9 +274,13 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   if (title.text.find_first_of("\r\n") != std::string::npos) {
     refuse(where_of(title, Param::TITLE), "a line end in the title; use one line");
   }
-  if (title.text.size() > 80) {
+  // Characters, not bytes: a UTF-8 sequence counts once.
+  std::size_t characters = 0;
+  for (char c : title.text)
+    characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (characters > 80) {
     refuse(where_of(title, Param::TITLE),
-           std::to_string(title.text.size()) + " characters; use at most 80");
+           std::to_string(characters) + " characters; use at most 80");
   }
   p.PROBLEM = title.text;
   p.CHPROX = coded_word(r[Param::PATTERN], Param::PATTERN, PATTERN_WORDS, "a pattern");
