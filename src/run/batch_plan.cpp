@@ -310,6 +310,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   if (!r[Param::CENTRE].text.empty())
     plan.time_centring =
         coded_word(r[Param::CENTRE], Param::CENTRE, CENTRE_WORDS, "a centring") == 1;
+  if (!r[Param::WEIGHT_DEVIATIONS].text.empty())
+    plan.weight_deviations = flag(r[Param::WEIGHT_DEVIATIONS], Param::WEIGHT_DEVIATIONS) != 0;
   p.S_FLAG = flag(r[Param::SPATIAL_DIFF], Param::SPATIAL_DIFF);
   plan.permutations = permutation_settings(r[Param::PERMUTATIONS], r[Param::SEED], threads,
                                            r[Param::NULL_MODEL]);
