@@ -20,9 +20,16 @@ struct TextPlace {
 
 struct DataMatrixScan {
   std::vector<TextPlace> values;  // every value, in the order of the file
-  // The first value that is not a number, or not one a REAL holds.
+  // The first value that is not a number, or not one a REAL holds, or longer
+  // than the reader of a run takes (DataMatrixFile::TOKEN_LIMIT).
   bool has_bad_value = false;
   bool bad_value_out_of_range = false;  // a number, but beyond the range of REAL
+  enum class BadValue {
+    NOT_A_NUMBER,
+    OUT_OF_RANGE,  // beyond REAL::MAX in magnitude
+    TOO_SMALL,     // not 0, but below REAL::MIN_MAGNITUDE: the REAL would hold 0
+    TOO_LONG,      // more than 4096 characters
+  } bad_kind = BadValue::NOT_A_NUMBER;
   TextPlace bad_place;
   std::string bad_text;
 };
@@ -39,6 +46,20 @@ struct LatticeLayout {
 // with the same number of values, the times as blocks of equally many lines
 // with blank lines between them, each count from 1 to 20. Nothing otherwise.
 std::optional<LatticeLayout> shown_layout(const DataMatrixScan& scan);
+
+// The first line whose number of values differs from that of most lines.
+struct OddLine {
+  int line = 0;    // its number, from 1
+  int values = 0;  // the values on it
+  int usual = 0;   // the values on most lines
+};
+std::optional<OddLine> first_odd_line(const DataMatrixScan& scan);
+
+// Why the file shows no layout (see shown_layout), naming the first line or
+// time that differs from the others: "line 7 holds 4 values where most lines
+// hold 5"; "the time that begins on line 17 has 14 lines where the others
+// have 15"; "it shows 25 lattice rows, more than 20". "" when it shows one.
+std::string layout_doubt(const DataMatrixScan& scan);
 
 // How the reading of a run (READ_DATA: `columns` values per lattice row, the
 // rest of the row's last line skipped) takes the values of the file.

@@ -85,7 +85,7 @@ std::vector<std::string> caption_pieces(const FigureModel& model) {
   const std::string permutations = parameter("permutations");
   if (!permutations.empty() && permutations != "0") {
     pieces.push_back(permutations + (permutations == "1" ? " permutation" : " permutations") +
-                     " (null: " + parameter("null") + ", seed " + parameter("seed") + ")");
+                     " (null: " + parameter("null_model") + ", seed " + parameter("seed") + ")");
   }
   return pieces;
 }

@@ -12,6 +12,8 @@
 #include "base/notation.h"
 #include "base/number_syntax.h"
 #include "base/profile.h"
+#include "base/suggestion.h"
+#include "data/data_matrix_file.h"
 #include "data/data_matrix_scan.h"
 #include "neighbours/proximity_patterns.h"
 #include "neighbours/weights.h"
@@ -61,9 +63,15 @@ std::string where_of(const GivenValue& v, Param param) {
   return v.given() ? v.where : std::string("--") + param_name(param);
 }
 
-std::int16_t whole_number(const GivenValue& v, Param param, long low, long high) {
+// `low` to `high` are taken; `limit`, when below `high`, is the most a run uses
+// (a larger value is lowered by the run), and the message names it.
+std::int16_t whole_number(const GivenValue& v, Param param, long low, long high, long limit = 0) {
   const std::string allowed =
-      "use a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+      "use a whole number from " + std::to_string(low) + " to " +
+      (limit > 0 && limit < high ? std::to_string(limit) +
+                                       " (a larger one is lowered to what the lattice and the "
+                                       "times allow, with a note)"
+                                 : std::to_string(high));
   long value = 0;
   if (!parse_whole(v.text, value)) {
     refuse(where_of(v, param), in_quotes(v.text) + " is not a whole number; " + allowed);
@@ -131,24 +139,33 @@ std::int16_t coded_word(const GivenValue& v, Param param, std::span<const CodeWo
                         const char* kind) {
   const auto code = code_of(words, v.text);
   if (!code) {
-    refuse(where_of(v, param), in_quotes(v.text) + " is not " + kind + "; use " + word_list(words));
+    refuse(where_of(v, param), in_quotes(v.text) + " is not " + kind + "; use " + word_list(words) +
+                                   did_you_mean(v.text, words_of(words)));
   }
   return *code;
 }
 
 std::uint8_t flag(const GivenValue& v, Param param) {
-  if (v.text == "true") return 1;
-  if (v.text == "false") return 0;
-  refuse(where_of(v, param), in_quotes(v.text) + " is neither true nor false");
+  if (same_ignoring_case(v.text, "true")) return 1;
+  if (same_ignoring_case(v.text, "false")) return 0;
+  refuse(where_of(v, param), in_quotes(v.text) + " is neither true nor false" +
+                                 did_you_mean(v.text, {"true", "false"}));
 }
 
 // The data matrix file's bytes, or a refusal naming the system's error.
 std::string data_file_text(const std::string& name) {
   std::string text;
   int error = 0;
-  if (!read_whole_file(name, text, error)) {
-    refuse(in_quotes(name),
-           std::string("the data matrix file cannot be read (") + std::strerror(error) + ")");
+  switch (read_bounded_file(name, DataMatrixFile::READ_LIMIT, text, error)) {
+    case BoundedRead::READ:
+      break;
+    case BoundedRead::FAILED:
+      refuse(in_quotes(name),
+             std::string("the data matrix file cannot be read (") + std::strerror(error) + ")");
+    case BoundedRead::TOO_LONG:
+      refuse(in_quotes(name), "more than 64 MiB; a data matrix file of the lattices a run takes "
+                              "is far shorter, and the reading of a run takes no value beyond "
+                              "its first 64 MiB");
   }
   return text;
 }
@@ -167,13 +184,23 @@ void check_fit(const DataMatrixScan& scan, const std::string& name, const Parame
                              std::to_string(needed);
   const std::string row_of =
       "lattice row " + std::to_string(fit.row) + " of time " + std::to_string(fit.time);
+  // A line with fewer or more values than the others is the likely cause.
+  std::string odd;
+  if (const auto line = first_odd_line(scan)) {
+    odd = "; line " + std::to_string(line->line) + " holds " + std::to_string(line->values) +
+          (line->values == 1 ? " value" : " values") + " where most lines hold " +
+          std::to_string(line->usual);
+  }
   switch (fit.kind) {
     case LatticeFit::TOO_FEW:
-      refuse(in_quotes(name), counts);
+      refuse(in_quotes(name), counts + odd);
     case LatticeFit::SURPLUS:
-      refuse(in_quotes(name), counts + "; the surplus starts on " + place_text(fit.at));
+      refuse(in_quotes(name), counts + "; the surplus starts on " + place_text(fit.at) + odd);
     case LatticeFit::SKIPPED:
       if (scan.values.size() != static_cast<std::size_t>(needed)) {
+        // A short or long line shifts every later row: name it, not the
+        // place where the shift shows.
+        if (!odd.empty()) refuse(in_quotes(name), counts + odd);
         refuse(in_quotes(name), counts + "; the surplus starts on " + place_text(fit.at) +
                                     ", after the last column of " + row_of);
       }
@@ -201,7 +228,8 @@ void take_dimensions(GivenParameters& r, const DataMatrixScan& scan, const std::
   if (!layout) {
     refuse(missing, "not given, and " + in_quotes(name) +
                         " does not show them (one lattice row per line, a blank line between "
-                        "times); give them");
+                        "times): " +
+                        layout_doubt(scan) + "; give them");
   }
   const int shown[] = {layout->rows, layout->columns, layout->times};
   for (int i = 0; i < 3; ++i) {
@@ -266,14 +294,19 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   if (title.text.find_first_of("\r\n") != std::string::npos) {
     refuse(where_of(title, Param::TITLE), "a line end in the title; use one line");
   }
-  if (title.text.size() > 80) {
+  // Characters, not bytes: a UTF-8 sequence counts once.
+  std::size_t characters = 0;
+  for (char c : title.text)
+    characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (characters > 80) {
     refuse(where_of(title, Param::TITLE),
-           std::to_string(title.text.size()) + " characters; use at most 80");
+           std::to_string(characters) + " characters; use at most 80");
   }
   p.PROBLEM = title.text;
   p.CHPROX = coded_word(r[Param::PATTERN], Param::PATTERN, PATTERN_WORDS, "a pattern");
-  p.MAX_SPACE_LAG = whole_number(r[Param::SPATIAL_LAG], Param::SPATIAL_LAG, 0, LAG_MAX);
-  p.MAX_TEMP_LAG = whole_number(r[Param::TEMPORAL_LAG], Param::TEMPORAL_LAG, 0, LAG_MAX);
+  p.MAX_SPACE_LAG = whole_number(r[Param::SPATIAL_LAG], Param::SPATIAL_LAG, 0, LAG_MAX,
+                                 edition::SPACE_LAG_LIMIT);
+  p.MAX_TEMP_LAG = whole_number(r[Param::TEMPORAL_LAG], Param::TEMPORAL_LAG, 0, LAG_MAX, 5);
   {
     const GivenValue& v = r[Param::ASYMPTOTE];
     long double value = 0;
@@ -289,6 +322,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   if (!r[Param::CENTRE].text.empty())
     plan.time_centring =
         coded_word(r[Param::CENTRE], Param::CENTRE, CENTRE_WORDS, "a centring") == 1;
+  if (!r[Param::WEIGHT_DEVIATIONS].text.empty())
+    plan.weight_deviations = flag(r[Param::WEIGHT_DEVIATIONS], Param::WEIGHT_DEVIATIONS) != 0;
   p.S_FLAG = flag(r[Param::SPATIAL_DIFF], Param::SPATIAL_DIFF);
   plan.permutations = permutation_settings(r[Param::PERMUTATIONS], r[Param::SEED], threads,
                                            r[Param::NULL_MODEL]);
@@ -302,7 +337,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
       words += std::string(w.word) + ", ";
     plan.weights = real_list(weights, Param::WEIGHTS,
                              "a weighting; use " + words +
-                                 "or typed weights W0,W1,... for lags 0 to the spatial lag order");
+                                 "or typed weights W0,W1,... for lags 0 to the spatial lag order" +
+                                 did_you_mean(weights.text, words_of(WEIGHT_WORDS)));
     const int needed = typed_weight_count(p.MAX_SPACE_LAG, p.S_FLAG != 0);
     if (static_cast<int>(plan.weights.size()) != needed) {
       refuse(where_of(weights, Param::WEIGHTS),
@@ -312,7 +348,7 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     }
   }
   const GivenValue& barriers = r[Param::BARRIERS];
-  if (barriers.text != "none") {
+  if (!same_ignoring_case(barriers.text, "none")) {
     p.B_FLAG = 1;
     plan.barrier_strengths = real_list(barriers, Param::BARRIERS,
                                        "a list of barrier strengths; use none or one strength "
@@ -339,11 +375,25 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   }
   const DataMatrixScan scan = scan_data_matrix(data_file_text(plan.data));
   if (scan.has_bad_value) {
-    refuse(in_quotes(plan.data) + ", " + place_text(scan.bad_place),
-           in_quotes(scan.bad_text) +
-               (scan.bad_value_out_of_range
-                    ? " is out of range; the magnitude is at most " + real_range()
-                    : " is not a number"));
+    using BadValue = DataMatrixScan::BadValue;
+    const std::string where = in_quotes(plan.data) + ", " + place_text(scan.bad_place);
+    switch (scan.bad_kind) {
+      case BadValue::TOO_LONG:
+        refuse(where, "a value of more than " + std::to_string(DataMatrixFile::TOKEN_LIMIT) +
+                          " characters");
+      case BadValue::TOO_SMALL: {
+        char least[64];
+        std::snprintf(least, sizeof least, "%.6Lg", REAL::MIN_MAGNITUDE);
+        refuse(where, in_quotes(scan.bad_text) + " is too small: " + edition::PROGRAM_NAME +
+                          " holds no magnitude below " + least + " but 0" +
+                          (REAL::MIN_MAGNITUDE > 1e-300L ? "; use varnock" : "; scale the data"));
+      }
+      case BadValue::OUT_OF_RANGE:
+        refuse(where, in_quotes(scan.bad_text) + " is out of range; the magnitude is at most " +
+                          real_range());
+      case BadValue::NOT_A_NUMBER:
+        refuse(where, in_quotes(scan.bad_text) + " is not a number");
+    }
   }
   take_dimensions(r, scan, plan.data, plan.taken_from_data);
   p.ROWS = whole_number(r[Param::ROWS], Param::ROWS, 1, RMAX);
@@ -374,6 +424,17 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
            "besag needs a lattice of 3 or more rows or columns; this one is " + lattice);
   }
   check_fit(scan, plan.data, p);
+  // Sizes given that read the values in another shape than the file shows.
+  if (const auto layout = shown_layout(scan)) {
+    if (layout->rows != p.ROWS || layout->columns != p.COLUMNS || layout->times != p.MAX_TIME) {
+      plan.warnings.push_back(
+          in_quotes(plan.data) + " shows " + std::to_string(layout->rows) + " rows x " +
+          std::to_string(layout->columns) + " columns x " + std::to_string(layout->times) +
+          " times (one lattice row per line), but the run reads it as " +
+          std::to_string(p.ROWS) + " x " + std::to_string(p.COLUMNS) + " x " +
+          std::to_string(p.MAX_TIME) + " as given");
+    }
+  }
   check_outputs(plan);
   return plan;
 }

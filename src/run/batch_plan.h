@@ -21,12 +21,16 @@ struct BatchPlan {
   std::string data;                            // the data matrix file
   PermutationSettings permutations;            // none unless --permutations
   bool time_centring = false;                  // --centre time
+  bool weight_deviations = false;              // --weight-deviations
   // Every parameter as the run takes it: given, default, or taken from the
   // data matrix file; what --save-params writes.
   GivenParameters resolved;
   // The options taken from the layout of the data matrix file, as they would
   // be typed ("--rows 15 --columns 5 --times 9"); empty when all were given.
   std::string taken_from_data;
+  // Warnings for standard error: sizes given that contradict the layout the
+  // data matrix file shows.
+  std::vector<std::string> warnings;
   BatchOutputs outputs;
   // The outputs as planned (base/output_file.h), checked against the scratch
   // files, the inputs and each other: the results ("-" when they go to

@@ -80,6 +80,8 @@ void claim_outputs(Program& p, const BatchPlan& plan, OutputFile& saved_params) 
 
 void run_batch(const CommandLine& command) {
   const BatchPlan plan = checked_plan(command);
+  for (const std::string& warning : plan.warnings)
+    std::fprintf(stderr, "%swarning: %s\n", prefix().c_str(), warning.c_str());
   if (!plan.taken_from_data.empty()) {
     std::fprintf(stderr, "%staken from \"%s\": %s\n", prefix().c_str(), plan.data.c_str(),
                  plan.taken_from_data.c_str());
@@ -130,6 +132,7 @@ void run_batch(const CommandLine& command) {
   // The permutation tests, their tables in the results file as well.
   static_cast<PermutationSettings&>(p) = plan.permutations;
   p.TIME_CENTRING = plan.time_centring;
+  p.WEIGHTED_DEVIATIONS = plan.weight_deviations;
   p.TEXT_REPORT.show_permutation_tables(true);
 
   // The screen report goes to standard output with --echo, nowhere without.

@@ -9,6 +9,7 @@
 
 #include "base/notation.h"
 #include "base/profile.h"
+#include "base/suggestion.h"
 #include "inference/random_stream.h"
 #include "run/parameter_words.h"
 #include "run/run_description.h"
@@ -111,6 +112,7 @@ struct RunOptions {
   std::map<Param, CLI::Option*> options;
   bool temporal_diff = false, no_temporal_diff = false;
   bool spatial_diff = false, no_spatial_diff = false;
+  bool weight_deviations = false;
   std::string data;
   CLI::Option* data_option = nullptr;
   CLI::Option* csv_option = nullptr;
@@ -134,6 +136,10 @@ void add_run_options(CLI::App& run, RunOptions& o, const ParameterSet& d) {
                "no temporal differencing (over a parameter file)");
   run.add_flag("--spatial-diff", o.spatial_diff,
                with_default("first spatial differencing", d.S_FLAG ? "on" : "off"));
+  run.add_flag("--weight-deviations", o.weight_deviations,
+               "the lag weights and barrier strengths multiply each neighbour's deviation from "
+               "the mean instead of its value, so that adding a constant to the data changes no "
+               "coefficient (default: off, the interactive program's arithmetic)");
   run.add_flag("--no-spatial-diff", o.no_spatial_diff,
                "no spatial differencing (over a parameter file)");
   o.data_option = run.add_option("DATA_FILE", o.data,
@@ -178,17 +184,30 @@ GivenParameters given_of(const RunOptions& o) {
   if (o.no_temporal_diff) given[Param::TEMPORAL_DIFF] = {"false", "--no-temporal-diff"};
   if (o.spatial_diff) given[Param::SPATIAL_DIFF] = {"true", "--spatial-diff"};
   if (o.no_spatial_diff) given[Param::SPATIAL_DIFF] = {"false", "--no-spatial-diff"};
+  if (o.weight_deviations) given[Param::WEIGHT_DEVIATIONS] = {"true", "--weight-deviations"};
   if (o.data_option->count() > 0) given[Param::DATA] = {o.data, "DATA_FILE"};
   return given;
 }
 
 // The first argument CLI11 left over, named in a refusal: an unknown option,
 // or a word that is no command (before `run`) or a second data file (after).
-std::string extra_refusal(const std::string& extra, const std::string& command, bool batch) {
+std::string extra_refusal(const std::string& extra, const std::string& command, bool batch,
+                          const CLI::App& app) {
   if (!extra.empty() && extra[0] == '-') {
-    return extra + ": no such option; see " + command + " --help";
+    // The nearest option, its value left aside ("--patern=queen").
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app.get_options())
+      for (const std::string& name : option->get_lnames())
+        names.push_back("--" + name);
+    const std::string typed = extra.substr(0, extra.find('='));
+    const std::string nearest_option = nearest(typed, names);
+    return extra + ": no such option" +
+           (nearest_option.empty() ? "" : " (did you mean " + nearest_option + "?)") + "; see " +
+           command + " --help";
   }
-  return "\"" + extra + "\": " + (batch ? "one argument too many" : "no such command") + "; see " +
+  const std::string command_meant = batch ? "" : nearest(extra, {"run", "plot"});
+  return "\"" + extra + "\": " + (batch ? "one argument too many" : "no such command") +
+         (command_meant.empty() ? "" : " (did you mean " + command_meant + "?)") + "; see " +
          command + " --help";
 }
 
@@ -266,7 +285,7 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
     return result;
   }
   if (!app.remaining().empty()) {
-    refuse_line(program(), extra_refusal(app.remaining().front(), program(), false));
+    refuse_line(program(), extra_refusal(app.remaining().front(), program(), false, app));
     result.status = 2;
     return result;
   }
@@ -332,7 +351,7 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
   }
   if (!run->remaining().empty()) {
     refuse_line(program() + " run",
-                extra_refusal(run->remaining().front(), program() + " run", true));
+                extra_refusal(run->remaining().front(), program() + " run", true, *run));
     result.status = 2;
     return result;
   }
