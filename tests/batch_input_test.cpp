@@ -318,7 +318,7 @@ const BadInput CASES[] = {
      {"data.txt", "--params", "p.toml"},
      "%P run: \"p.toml\", line 2: \"frobnicate\" is not a parameter; use rows, columns, times, "
      "title, pattern, spatial-lag, temporal-lag, asymptote, weights, transform, barriers, "
-     "temporal-diff, spatial-diff, permutations, seed, null, centre or data",
+     "temporal-diff, spatial-diff, permutations, seed, null, centre, weight-deviations or data",
      {{"p.toml", "rows = 15\nfrobnicate = 1\n"}}},
     {"output option in the file",
      {"data.txt", "--params", "p.toml"},
