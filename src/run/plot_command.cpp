@@ -4,7 +4,7 @@
 
 #include "base/profile.h"
 #include "report/csv_figures.h"
-#include "report/figure_files.h"
+#include "report/figure_error.h"
 #include "report/figures.h"
 
 namespace varnock {
