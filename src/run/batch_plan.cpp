@@ -13,6 +13,7 @@
 #include "base/number_syntax.h"
 #include "base/profile.h"
 #include "base/suggestion.h"
+#include "data/data_matrix_file.h"
 #include "data/data_matrix_scan.h"
 #include "neighbours/proximity_patterns.h"
 #include "neighbours/weights.h"
@@ -155,9 +156,16 @@ std::uint8_t flag(const GivenValue& v, Param param) {
 std::string data_file_text(const std::string& name) {
   std::string text;
   int error = 0;
-  if (!read_whole_file(name, text, error)) {
-    refuse(in_quotes(name),
-           std::string("the data matrix file cannot be read (") + std::strerror(error) + ")");
+  switch (read_bounded_file(name, DataMatrixFile::READ_LIMIT, text, error)) {
+    case BoundedRead::READ:
+      break;
+    case BoundedRead::FAILED:
+      refuse(in_quotes(name),
+             std::string("the data matrix file cannot be read (") + std::strerror(error) + ")");
+    case BoundedRead::TOO_LONG:
+      refuse(in_quotes(name), "more than 64 MiB; a data matrix file of the lattices a run takes "
+                              "is far shorter, and the reading of a run takes no value beyond "
+                              "its first 64 MiB");
   }
   return text;
 }
@@ -286,9 +294,13 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   if (title.text.find_first_of("\r\n") != std::string::npos) {
     refuse(where_of(title, Param::TITLE), "a line end in the title; use one line");
   }
-  if (title.text.size() > 80) {
+  // Characters, not bytes: a UTF-8 sequence counts once.
+  std::size_t characters = 0;
+  for (char c : title.text)
+    characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (characters > 80) {
     refuse(where_of(title, Param::TITLE),
-           std::to_string(title.text.size()) + " characters; use at most 80");
+           std::to_string(characters) + " characters; use at most 80");
   }
   p.PROBLEM = title.text;
   p.CHPROX = coded_word(r[Param::PATTERN], Param::PATTERN, PATTERN_WORDS, "a pattern");
@@ -363,11 +375,25 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   }
   const DataMatrixScan scan = scan_data_matrix(data_file_text(plan.data));
   if (scan.has_bad_value) {
-    refuse(in_quotes(plan.data) + ", " + place_text(scan.bad_place),
-           in_quotes(scan.bad_text) +
-               (scan.bad_value_out_of_range
-                    ? " is out of range; the magnitude is at most " + real_range()
-                    : " is not a number"));
+    using BadValue = DataMatrixScan::BadValue;
+    const std::string where = in_quotes(plan.data) + ", " + place_text(scan.bad_place);
+    switch (scan.bad_kind) {
+      case BadValue::TOO_LONG:
+        refuse(where, "a value of more than " + std::to_string(DataMatrixFile::TOKEN_LIMIT) +
+                          " characters");
+      case BadValue::TOO_SMALL: {
+        char least[64];
+        std::snprintf(least, sizeof least, "%.6Lg", REAL::MIN_MAGNITUDE);
+        refuse(where, in_quotes(scan.bad_text) + " is too small: " + edition::PROGRAM_NAME +
+                          " holds no magnitude below " + least + " but 0" +
+                          (REAL::MIN_MAGNITUDE > 1e-300L ? "; use varnock" : "; scale the data"));
+      }
+      case BadValue::OUT_OF_RANGE:
+        refuse(where, in_quotes(scan.bad_text) + " is out of range; the magnitude is at most " +
+                          real_range());
+      case BadValue::NOT_A_NUMBER:
+        refuse(where, in_quotes(scan.bad_text) + " is not a number");
+    }
   }
   take_dimensions(r, scan, plan.data, plan.taken_from_data);
   p.ROWS = whole_number(r[Param::ROWS], Param::ROWS, 1, RMAX);
