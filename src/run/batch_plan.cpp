@@ -12,7 +12,12 @@
 #include "base/notation.h"
 #include "base/number_syntax.h"
 #include "base/profile.h"
-#include "data/data_matrix_scan.h"
+#include "data/data_matrix_values.h"
+#include "engine/lattice_design.h"
+#include "base/memory.h"
+#include "engine/memory_estimate.h"
+#include "inference/permutation_engine.h"
+#include "neighbours/neighbours.h"
 #include "neighbours/proximity_patterns.h"
 #include "neighbours/weights.h"
 #include "inference/random_stream.h"
@@ -26,6 +31,42 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int LAG_MAX = 32767;
+// Rows, columns and times of a run: the classic analysis takes up to 20 of
+// each, the binary64 analysis as many as memory holds, up to this.
+constexpr int SIZE_MAX_GIVEN = 32767;
+
+// Beyond the classic limits: more than 20 rows, columns or times, or a spatial
+// lag order that the classic reconciliation would cut at the edition's limit
+// although the lattice has lags beyond it (the cut to half the lattice's
+// larger side and the Besag pattern's limits stay the classic analysis's).
+bool needs_binary64(const ParameterSet& p) {
+  if (p.ROWS > RMAX || p.COLUMNS > CMAX || p.MAX_TIME > TMAX) return true;
+  const ProximityPattern* pattern = pattern_by_code(p.CHPROX);
+  if (pattern == nullptr || pattern->mask == BESAG) return false;
+  const int size = p.ROWS > p.COLUMNS ? p.ROWS : p.COLUMNS;
+  return std::min<int>(p.MAX_SPACE_LAG, size / 2) > edition::SPACE_LAG_LIMIT;
+}
+
+// The refusals of the binary64 analysis: the classic ones without its limits.
+Refusal binary64_refusal(const ParameterSet& p) {
+  if (p.T_FLAG != 0 && p.MAX_TIME < 2) return Refusal::TEMPORAL_DIFFERENCING;
+  const ProximityPattern* pattern = pattern_by_code(p.CHPROX);
+  if (p.S_FLAG != 0 && pattern != nullptr &&
+      !every_cell_has_neighbour(pattern->mask, p.ROWS, p.COLUMNS, 1)) {
+    return Refusal::SPATIAL_DIFFERENCING;
+  }
+  return Refusal::NONE;
+}
+
+int available_threads(const BatchPlan& plan) {
+  return plan.threads > 0 ? plan.threads : available_cores();
+}
+
+std::string gigabytes(double bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+  return text;
+}
 
 [[noreturn]] void refuse(const std::string& where, const std::string& problem) {
   throw BatchInputError{where + ": " + problem};
@@ -156,8 +197,9 @@ std::string place_text(const TextPlace& at) {
   return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
 }
 
-void check_fit(const DataMatrixScan& scan, const std::string& name, const ParameterSet& p) {
-  const LatticeFit fit = fit_lattice(scan, p.ROWS, p.COLUMNS, p.MAX_TIME);
+void check_fit(const DataMatrixValues& scan, std::string_view text, const std::string& name,
+               const ParameterSet& p) {
+  const LatticeFit fit = fit_lattice(scan, text, p.ROWS, p.COLUMNS, p.MAX_TIME);
   if (fit.kind == LatticeFit::EXACT) return;
   const long needed = long{p.ROWS} * p.COLUMNS * p.MAX_TIME;
   const std::string counts = "holds " + std::to_string(scan.values.size()) + " values; " +
@@ -186,7 +228,7 @@ void check_fit(const DataMatrixScan& scan, const std::string& name, const Parame
 
 // Rows, columns and times not given are taken from the layout the data matrix
 // file shows.
-void take_dimensions(GivenParameters& r, const DataMatrixScan& scan, const std::string& name,
+void take_dimensions(GivenParameters& r, const DataMatrixValues& scan, const std::string& name,
                      std::string& taken) {
   const Param dims[] = {Param::ROWS, Param::COLUMNS, Param::TIMES};
   std::string missing;
@@ -293,8 +335,13 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
       coded_word(r[Param::TRANSFORM], Param::TRANSFORM, TRANSFORM_WORDS, "a transformation");
   p.T_FLAG = flag(r[Param::TEMPORAL_DIFF], Param::TEMPORAL_DIFF);
   p.S_FLAG = flag(r[Param::SPATIAL_DIFF], Param::SPATIAL_DIFF);
-  plan.permutations = permutation_settings(r[Param::PERMUTATIONS], r[Param::SEED], threads,
+  // --threads without --permutations serves the binary64 analysis alone.
+  const bool threads_alone = threads.given() && !r[Param::PERMUTATIONS].given();
+  plan.permutations = permutation_settings(r[Param::PERMUTATIONS], r[Param::SEED],
+                                           threads_alone ? GivenValue{} : threads,
                                            r[Param::NULL_MODEL]);
+  if (threads_alone) plan.threads = whole_number(threads, Param::PERMUTATIONS, 1, 1024);
+  if (plan.permutations.THREADS > 0) plan.threads = plan.permutations.THREADS;
   const GivenValue& weights = r[Param::WEIGHTS];
   if (const auto scheme = code_of(WEIGHT_WORDS, weights.text)) {
     p.WT_CHOICE = *scheme;
@@ -340,7 +387,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     refuse("data matrix file", in_quotes(plan.data) +
                                    " is a scratch file (Temp1, Temp2), which every run makes anew");
   }
-  const DataMatrixScan scan = scan_data_matrix(data_file_text(plan.data));
+  const std::string text = data_file_text(plan.data);
+  DataMatrixValues scan = read_data_matrix_values(text);
   if (scan.has_bad_value) {
     refuse(in_quotes(plan.data) + ", " + place_text(scan.bad_place),
            in_quotes(scan.bad_text) +
@@ -349,9 +397,13 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                     : " is not a number"));
   }
   take_dimensions(r, scan, plan.data, plan.taken_from_data);
-  p.ROWS = whole_number(r[Param::ROWS], Param::ROWS, 1, RMAX);
-  p.COLUMNS = whole_number(r[Param::COLUMNS], Param::COLUMNS, 1, CMAX);
-  p.MAX_TIME = whole_number(r[Param::TIMES], Param::TIMES, 1, TMAX);
+  p.ROWS = whole_number(r[Param::ROWS], Param::ROWS, 1, SIZE_MAX_GIVEN);
+  p.COLUMNS = whole_number(r[Param::COLUMNS], Param::COLUMNS, 1, SIZE_MAX_GIVEN);
+  p.MAX_TIME = whole_number(r[Param::TIMES], Param::TIMES, 1, SIZE_MAX_GIVEN);
+  plan.binary64 = needs_binary64(p);
+  if (threads_alone && !plan.binary64) {
+    refuse(threads.where, "only with --permutations; without it no permutation tests are made");
+  }
 
   // What needs the lattice.
   if (p.B_FLAG != 0 && static_cast<int>(plan.barrier_strengths.size()) != p.COLUMNS) {
@@ -361,7 +413,7 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                std::to_string(p.COLUMNS));
   }
   const std::string lattice = std::to_string(p.ROWS) + " x " + std::to_string(p.COLUMNS);
-  switch (refusal_of(p)) {
+  switch (plan.binary64 ? binary64_refusal(p) : refusal_of(p)) {
     case Refusal::TEMPORAL_DIFFERENCING:
       refuse(where_of(r[Param::TEMPORAL_DIFF], Param::TEMPORAL_DIFF),
              "needs at least 2 sample times; --times is 1");
@@ -376,8 +428,29 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     refuse(where_of(r[Param::PATTERN], Param::PATTERN),
            "besag needs a lattice of 3 or more rows or columns; this one is " + lattice);
   }
-  check_fit(scan, plan.data, p);
+  check_fit(scan, text, plan.data, p);
+  if (plan.binary64) {
+    if (plan.permutations.PERMUTATIONS > 0) {
+      refuse(where_of(r[Param::PERMUTATIONS], Param::PERMUTATIONS),
+             "the permutation tests are not yet offered for runs of the binary64 analysis "
+             "(lattices beyond 20 x 20 x 20 or spatial lag orders beyond " +
+                 std::to_string(edition::SPACE_LAG_LIMIT) + ")");
+    }
+    const MemoryEstimate need = binary64_memory(p.ROWS, p.COLUMNS, p.MAX_TIME, 1, p.MAX_SPACE_LAG,
+                                                p.MAX_TEMP_LAG, available_threads(plan));
+    const double have = available_memory_bytes();
+    if (need.bytes + static_cast<double>(text.size()) > have) {
+      refuse(in_quotes(plan.data),
+             "the " + lattice + " x " + std::to_string(p.MAX_TIME) +
+                 " run needs about " + gigabytes(need.bytes + static_cast<double>(text.size())) +
+                 " of memory; " + gigabytes(have) + " are available");
+    }
+  }
   check_outputs(outputs, plan.data);
+  if (plan.binary64) {
+    plan.series = std::make_shared<LatticeSeries>(
+        series_of(std::move(scan), p.ROWS, p.COLUMNS, p.MAX_TIME));
+  }
   return plan;
 }
 

@@ -4,10 +4,12 @@
 // typed lists, and the files.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/parameters.h"
+#include "data/lattice_series.h"
 #include "inference/inference_program.h"
 #include "run/batch_parameters.h"
 
@@ -26,6 +28,11 @@ struct BatchPlan {
   // be typed ("--rows 15 --columns 5 --times 9"); empty when all were given.
   std::string taken_from_data;
   BatchOutputs outputs;
+  // A run beyond the classic limits, for the binary64 analysis: its series,
+  // read once, and its threads (0: one per core this process may use).
+  bool binary64 = false;
+  std::shared_ptr<const LatticeSeries> series;
+  int threads = 0;
 };
 
 // Throws BatchInputError for the first input refused. `defaults` are the
