@@ -6,6 +6,7 @@
 // python3's csv module), and the notes of the reconciliation the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -220,9 +221,14 @@ TEST_F(BatchRunTest, SameResultsAsTheInteractiveProgram) {
     const std::string check = check_csv(batch, "res.txt", "out.csv", agree);
     EXPECT_TRUE(agree) << check;
 
-    // The notes the dialogue's screen shows go to standard error.
+    // The notes the dialogue's screen shows go to standard error, each with
+    // the value used.
     const std::string prefix = std::string(edition::PROGRAM_NAME) + " run: ";
-    EXPECT_EQ(notes_in(run.errors, prefix), notes_in(dialogue.output, ""));
+    std::vector<std::string> screen_notes = notes_in(dialogue.output, "");
+    const std::vector<std::string> copies = notes_in(run.errors, prefix);
+    ASSERT_EQ(copies.size(), screen_notes.size());
+    for (std::size_t i = 0; i < copies.size(); ++i)
+      EXPECT_EQ(copies[i].rfind(screen_notes[i], 0), 0u) << copies[i];
     EXPECT_EQ(run.output, "") << "no --echo, no --results to standard output";
 
     // Without --results the results file's text is standard output.
@@ -245,10 +251,10 @@ TEST_F(BatchRunTest, NotesOfTheLoweredLagOrders) {
   const RunResult run = run_program_in(d, "", 60, VARNOCK_BINARY, args);
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string prefix = std::string(edition::PROGRAM_NAME) + " run: ";
-  EXPECT_NE(run.errors.find(prefix + "NOTE: max temp lag too large --- value was reset\n"),
+  EXPECT_NE(run.errors.find(prefix + "NOTE: max temp lag too large --- value was reset to 3\n"),
             std::string::npos)
       << run.errors;
-  EXPECT_NE(run.errors.find(prefix + "NOTE: max space lag too big --- value was reset\n"),
+  EXPECT_NE(run.errors.find(prefix + "NOTE: max space lag too big --- value was reset to 7\n"),
             std::string::npos);
   const std::string results = read_file(d + "/res.txt");
   EXPECT_NE(results.find("Maximum spatial lag  =  7\nMaximum temporal lag =  3\n"),
@@ -289,8 +295,8 @@ TEST_F(BatchRunTest, EchoWritesTheScreenReport) {
 }
 
 // A run-time fault ends `run` as it ends the interactive program: the same
-// number, the results file up to the fault; the CSV file is not made, its
-// partial file holds the rows written before the fault.
+// number, the results file up to the fault; the CSV file is not made, and
+// nothing of it is left behind.
 TEST_F(BatchRunTest, RunTimeFaultEndsAsInTheInteractiveProgram) {
   // The natural log transformation takes log(x + 1): -1 at time 2 is log 0,
   // a division by zero (200).
@@ -319,14 +325,11 @@ TEST_F(BatchRunTest, RunTimeFaultEndsAsInTheInteractiveProgram) {
   EXPECT_NE(run.errors.find("\nRuntime error 200 at "), std::string::npos) << run.errors;
   EXPECT_EQ(read_file(batch + "/res.txt"), read_file(plain + "/res.txt"));
   EXPECT_FALSE(std::filesystem::exists(batch + "/out.csv"));
-  // Time 1 was read and reported before the fault: its four statistics.
-  const std::vector<std::string> partial = split_lines(read_file(batch + "/out.csv.partial"));
-  ASSERT_EQ(partial.size(), 1u + RUN_PARAMETER_COUNT + 4u);
-  EXPECT_EQ(partial[0], "run,analysis,time,temporal_lag,spatial_lag,statistic,value");
-  EXPECT_NE(partial[1].find(",run,,,,data,data.txt"), std::string::npos) << partial[1];
-  const std::string id = partial[1].substr(0, partial[1].find(','));
-  EXPECT_EQ(partial[1 + RUN_PARAMETER_COUNT].rfind(id + ",aspatial,1,,,mean,", 0), 0u);
-  EXPECT_EQ(partial[4 + RUN_PARAMETER_COUNT].rfind(id + ",aspatial,1,,,sum_of_squares,", 0), 0u);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(batch))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"data.txt", "res.txt"}));
 }
 
 }  // namespace
@@ -381,6 +384,52 @@ TEST_F(BatchRunTest, TwoRunsAtOnceInOneDirectoryBothSucceed) {
     EXPECT_FALSE(read_file(alone + file).empty()) << file;
   }
   EXPECT_TRUE(entries_of(tmp).empty());
+}
+
+}  // namespace
+}  // namespace varnock::testing
+
+namespace varnock::testing {
+namespace {
+
+// Words are taken in any letter case: the same run as in lower case.
+TEST_F(BatchRunTest, WordsInAnyLetterCase) {
+  const ParameterCase c{"", {}};
+  const std::string lower = directory("lower", c), upper = directory("upper", c);
+  const RunResult a = run_program_in(lower, "", 60, VARNOCK_BINARY,
+                                     {"run", "data.txt", "--results", "res.txt", "--pattern",
+                                      "queen", "--weights", "inverse", "--transform", "sqrt",
+                                      "--barriers", "none", "--temporal-lag", "1"});
+  const RunResult b = run_program_in(upper, "", 60, VARNOCK_BINARY,
+                                     {"run", "data.txt", "--results", "res.txt", "--pattern",
+                                      "Queen", "--weights", "INVERSE", "--transform", "Sqrt",
+                                      "--barriers", "None", "--temporal-lag", "1"});
+  ASSERT_EQ(a.status, 0) << a.errors;
+  ASSERT_EQ(b.status, 0) << b.errors;
+  EXPECT_EQ(read_file(upper + "/res.txt"), read_file(lower + "/res.txt"));
+  EXPECT_NE(read_file(upper + "/res.txt").find("Queen"), std::string::npos);
+}
+
+// Sizes that read the file in another shape than its lines show: the run
+// goes on as given, with a warning on standard error.
+TEST_F(BatchRunTest, SizesThatContradictTheFilesLayoutAreWarnedOf) {
+  const ParameterCase c{"", {}};
+  const std::string d = directory("transposed", c);
+  const RunResult r =
+      run_program_in(d, "", 60, VARNOCK_BINARY,
+                     {"run", "data.txt", "--results", "res.txt", "--rows", "5", "--columns", "15"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(split_lines(r.errors).at(0),
+            std::string(edition::PROGRAM_NAME) +
+                " run: warning: \"data.txt\" shows 15 rows x 5 columns x 9 times (one lattice row "
+                "per line), but the run reads it as 5 x 15 x 9 as given");
+  EXPECT_NE(read_file(d + "/res.txt").find(" Number of lattice rows  =  5\n"), std::string::npos);
+  // As the file shows it: no warning.
+  const RunResult shown = run_program_in(d, "", 60, VARNOCK_BINARY,
+                                         {"run", "data.txt", "--results", "res.txt", "--rows",
+                                          "15", "--columns", "5", "--times", "9"});
+  ASSERT_EQ(shown.status, 0) << shown.errors;
+  EXPECT_EQ(shown.errors.find("warning"), std::string::npos) << shown.errors;
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ CsvNumbers engine_numbers(const std::string& data_path, const std::map<std::stri
   run.asymptote = std::stod(par.at("asymptote"));
   run.temporal_diff = par.at("temporal_diff") == "true";
   run.spatial_diff = par.at("spatial_diff") == "true";
+  run.time_centring = par.at("centring") == "time";
   Rows rows_out;
   TableWriter w;
   w.add(rows_out);
@@ -120,6 +121,8 @@ TEST(Binary64Run, AgreesWithTheClassicAnalysis) {
         "--asymptote", "100"}},
       {"square space-time monomolecular", {"--pattern", "square", "--spatial-lag", "3",
                                            "--temporal-lag", "2", "--transform", "monomolecular"}},
+      {"queen space-time centred on the time means",
+       {"--pattern", "queen", "--spatial-lag", "2", "--temporal-lag", "2", "--centre", "time"}},
   };
   TempDir dir;
   write_file(dir.path() + "/data.txt", lattice_data(11, 6, 7));

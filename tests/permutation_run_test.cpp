@@ -156,6 +156,23 @@ TEST_F(PermutationRunTest, ParameterFileRepeatsTheRun) {
   EXPECT_EQ(read_file(again + "/q.toml").find("seed"), std::string::npos);
 }
 
+// --centre time: the run summary says so, the tables change (the example's
+// time means vary), --save-params keeps it; --centre grand is the default run.
+TEST_F(PermutationRunTest, CentreTimeIsNamedAndSaved) {
+  const std::string grand = directory("grand"), time = directory("time"),
+                    plain = directory("plain");
+  ASSERT_EQ(run(plain, {"--temporal-lag", "1"}).status, 0);
+  ASSERT_EQ(run(grand, {"--temporal-lag", "1", "--centre", "grand"}).status, 0);
+  ASSERT_EQ(run(time, {"--temporal-lag", "1", "--centre", "time", "--save-params", "p.toml"}).status,
+            0);
+  EXPECT_EQ(read_file(grand + "/res.txt"), read_file(plain + "/res.txt"));
+  const std::string results = read_file(time + "/res.txt");
+  EXPECT_NE(results.find("\nCentring             = each time on its own mean\n"),
+            std::string::npos);
+  EXPECT_NE(read_file(time + "/out.csv"), read_file(plain + "/out.csv"));
+  EXPECT_NE(read_file(time + "/p.toml").find("\ncentre = \"time\"\n"), std::string::npos);
+}
+
 struct Refusal {
   std::vector<std::string> args;
   std::string line;  // on standard error, after the program's name
@@ -186,6 +203,8 @@ TEST_F(PermutationRunTest, RefusedOptions) {
        " run: --null: \"shuffle\" is not a null; use cells, series or toroidal"},
       {{"run", "data.txt", "--null", "series"},
        " run: --null: only with --permutations; without it no permutation tests are made"},
+      {{"run", "data.txt", "--centre", "median"},
+       " run: --centre: \"median\" is not a centring; use grand or time"},
       {{"--csv", "x.csv", "--null", "cells"},
        ": --null: only with --permutations; without it no permutation tests are made"},
   };

@@ -158,7 +158,8 @@ TEST_F(StartUpFiles, NamesThatWouldClobberAFileAreAskedAgain) {
 
 // Input of any size costs bounded memory and time: an answer line or a value
 // of more than 4096 characters is an invalid numeric format at once, and so is
-// a data file whose values are not within its first 64 MiB.
+// a data file whose values are not within its first 64 MiB. A file name of
+// that length is too long: the question comes again.
 TEST_F(StartUpFiles, HostileInputEndsAtOnceInBoundedMemory) {
   // The program runs in 32 MiB of address space (it needs about 6 MiB, the
   // compact edition a little more); more would stop it with SIGABRT. The
@@ -191,10 +192,15 @@ TEST_F(StartUpFiles, HostileInputEndsAtOnceInBoundedMemory) {
   struct Case {
     const char* what;
     std::string input;
+    bool asked_again = false;  // a file name too long: the question again, then the run
   };
+  const std::string asked_again = "data.txt\nres.txt\nO\n";
   const Case cases[] = {
-      {"an answer line of 4097 characters", std::string(4097, 'd') + "\nres.txt\nO\n"},
-      {"an answer line of 64 MiB", std::string(64 << 20, 'd') + "\nres.txt\nO\n"},
+      {"a file name of 4097 characters", std::string(4097, 'd') + "\n" + asked_again, true},
+      {"a file name of 64 MiB", std::string(64 << 20, 'd') + "\n" + asked_again, true},
+      {"a results file name of 64 MiB", "data.txt\n" + std::string(64 << 20, 'r') + "\nres.txt\nO\n",
+       true},
+      {"an answer line of 64 MiB", "data.txt\nres.txt\n" + std::string(64 << 20, 'O') + "\n"},
       {"a value of 4097 characters", "long_value.txt\nres.txt\nO\n"},
       {"a value of 128 MiB", "digits.txt\nres.txt\nO\n"},
       {"no value in the first 64 MiB", "hole.txt\nres.txt\nO\n"},
@@ -205,10 +211,17 @@ TEST_F(StartUpFiles, HostileInputEndsAtOnceInBoundedMemory) {
     const auto started = std::chrono::steady_clock::now();
     RunResult r = session(c.input, in_32_mib);
     const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took, std::chrono::seconds(5)) << "a second in a release build";
+    if (c.asked_again) {
+      const std::string too_long =
+          "File name is too long (more than 4095 characters); give another name.\n";
+      EXPECT_NE(r.output.find("? " + too_long), std::string::npos) << r.output.substr(0, 300);
+      EXPECT_EQ(r.status, 0) << r.errors;
+      continue;
+    }
     EXPECT_EQ(r.status, INVALID_NUMERIC_FORMAT)
         << r.output.substr(r.output.size() > 400 ? r.output.size() - 400 : 0) << r.errors;
     EXPECT_NE(r.output.find("Runtime error 106 at "), std::string::npos);
-    EXPECT_LT(took, std::chrono::seconds(5)) << "a second in a release build";
   }
 }
 

@@ -120,7 +120,11 @@ bool plan_output(const std::string& name, OutputTarget& target, OutputProblem& p
   struct stat dir {};
   if (::stat(directory.c_str(), &dir) != 0) return fail(problem, errno);
   if (!S_ISDIR(dir.st_mode)) return fail(problem, ENOTDIR);
-  if (::access(directory.c_str(), W_OK | X_OK) != 0) return fail(problem, errno);
+  if (::access(directory.c_str(), W_OK | X_OK) != 0) {
+    if (target.kind == OutputTarget::Kind::ABSENT) return fail(problem, errno);
+    target.directory_writable = false;
+    target.directory_error = errno;
+  }
   if (entry_of(target.path).empty()) return fail(problem, EISDIR);
   target.identity = identify_file(target.path);
   return true;
@@ -282,6 +286,42 @@ bool OutputFile::begin(int& error) {
   }
   error = EEXIST;
   return false;
+}
+
+bool OutputFile::begin_append(int& error) {
+  abandon();
+  if (target_.kind == OutputTarget::Kind::STANDARD_OUTPUT) {
+    fd_ = STDOUT_FILENO;
+    return true;
+  }
+  fd_ = ::open(target_.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+  if (fd_ < 0) {
+    error = errno;
+    return false;
+  }
+  placeholder_ = false;
+  if (slot_ >= 0) g_slots[slot_].placeholder = 0;
+  return true;
+}
+
+bool OutputFile::begin_rewrite(int& error) {
+  abandon();
+  if (target_.kind == OutputTarget::Kind::STANDARD_OUTPUT) {
+    fd_ = STDOUT_FILENO;
+    return true;
+  }
+  if (target_.kind == OutputTarget::Kind::IN_PLACE) return begin(error);
+  // The path was resolved when planned: a link put there since is not followed.
+  fd_ = ::open(target_.path.c_str(),
+               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd_ < 0) {
+    error = errno;
+    return false;
+  }
+  // Written in place, the file is no longer the empty one that held the lock.
+  placeholder_ = false;
+  if (slot_ >= 0) g_slots[slot_].placeholder = 0;
+  return true;
 }
 
 bool OutputFile::write(std::string_view bytes, int& error) {

@@ -16,12 +16,15 @@
 //     symbolic link to a regular file (or to no file yet) is resolved, so the
 //     link stays and its target is replaced. A FIFO, a character device and
 //     "-" (standard output) are written in place.
+//     begin_rewrite and begin_append write the file itself instead (the
+//     results file, whose lines are kept as they are written).
 //  4. A version not committed when the program ends is abandoned (its
 //     temporary removed; a file the claim made to hold the lock is removed),
-//     unless it is a streaming output (the results file), whose version is
-//     committed with every complete line it holds. finish_outputs does that at
-//     every exit, finish_outputs_from_signal from a signal handler.
-// So a fault, a kill or a full disk leaves each output complete or as it was.
+//     unless the output is streaming (set_streaming), whose version is
+//     committed with what it holds. finish_outputs does that at every exit,
+//     finish_outputs_from_signal from a signal handler.
+// So a fault, a kill or a full disk leaves each output written through a
+// temporary complete or as it was.
 #pragma once
 
 #include <string>
@@ -44,6 +47,11 @@ struct OutputTarget {
   std::string path;       // the file replaced or made (symbolic links resolved)
   FileIdentity identity;  // of the file, or of where it would be made
   mode_t mode = 0666;     // REGULAR: the permissions the new version keeps
+  // Whether a temporary can be made beside the file (its directory can be
+  // written): always for ABSENT, and needed for a new version of a REGULAR
+  // file, not for writing it in place.
+  bool directory_writable = true;
+  int directory_error = 0;  // the system's number when it cannot
 };
 
 // Why an output cannot be written. `error` is the system's number where there
@@ -58,7 +66,9 @@ struct OutputProblem {
 };
 
 // Plans the output `name` ("-" for standard output); false with `problem`
-// when it cannot be written there. Touches nothing.
+// when it cannot be written there (for a REGULAR file: when the file itself
+// cannot be written; see directory_writable for a new version beside it).
+// Touches nothing.
 bool plan_output(const std::string& name, OutputTarget& target, OutputProblem& problem);
 
 // The identity of standard output when it is a file (known only then).
@@ -99,6 +109,14 @@ class OutputFile {
   // replaces; IN_PLACE targets are opened for writing (a FIFO waits for its
   // reader); standard output is used as it is. False with the system's number.
   bool begin(int& error);
+  // Starts writing at the end of the file as it is (appending: no temporary).
+  // False with the system's number.
+  bool begin_append(int& error);
+  // Starts writing the file itself from its beginning, made empty (a file
+  // that keeps every line as it is written, such as the results file: a stop
+  // leaves the lines written before it). No temporary; the lock is held as
+  // for any version. False with the system's number.
+  bool begin_rewrite(int& error);
   // Writes all of `bytes`; false with the system's number (ENOSPC for a write
   // that makes no progress).
   bool write(std::string_view bytes, int& error);

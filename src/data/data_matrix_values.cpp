@@ -91,6 +91,15 @@ std::optional<LatticeLayout> shown_layout(const DataMatrixValues& read) {
   return LatticeLayout{rows, columns, static_cast<int>(block_lines.size())};
 }
 
+ValueLines value_lines(const DataMatrixValues& read) {
+  ValueLines lines;
+  for (const auto& l : read.lines) {
+    lines.line.push_back(l.number);
+    lines.values.push_back(l.count);
+  }
+  return lines;
+}
+
 LatticeFit fit_lattice(const DataMatrixValues& read, std::string_view text, int rows, int columns,
                        int times) {
   const std::size_t total = read.values.size();

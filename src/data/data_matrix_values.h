@@ -43,6 +43,9 @@ DataMatrixValues read_data_matrix_values(std::string_view text);
 // lines with blank lines between them. Any size.
 std::optional<LatticeLayout> shown_layout(const DataMatrixValues& read);
 
+// The lines that hold values (for the messages on a file's shape).
+ValueLines value_lines(const DataMatrixValues& read);
+
 // How a run's reading (`columns` values per lattice row, the rest of the row's
 // last line skipped) takes the values.
 LatticeFit fit_lattice(const DataMatrixValues& read, std::string_view text, int rows, int columns,

@@ -143,8 +143,10 @@ EngineOptions engine_options(const InferenceProgram& p, ProgressBar& bar) {
 
 void space_time_tests(InferenceProgram& p, const NeighbourDesign& design,
                       const std::vector<double>& lattices, const EngineOptions& options) {
-  const SpaceTimePermutationModel model(design, p.TIME, p.MAX_TEMP_LAG,
-                                        static_cast<double>(p.GRAND_MEAN));
+  std::vector<double> centres;
+  for (int t = 1; t <= p.TIME; ++t)
+    centres.push_back(static_cast<double>(p.TIME_CENTRING ? p.MEAN[t] : p.GRAND_MEAN));
+  const SpaceTimePermutationModel model(design, p.TIME, p.MAX_TEMP_LAG, std::move(centres));
   const PermutationResult result = run_permutations(model, lattices, options);
   // Under the series null each cell keeps its own series, so the terms at
   // spatial lag 0 (a cell with its own past) do not change: they are not

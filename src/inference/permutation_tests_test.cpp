@@ -326,3 +326,61 @@ TEST_F(PermutationTests, SpaceTimeTablesLayout) {
 
 }  // namespace
 }  // namespace varnock
+
+namespace varnock {
+namespace {
+
+// Centred on each time's own mean, the space-time coefficients and partials do
+// not see a constant added to every value of a time (a trend in the time
+// means): the tables' values and the engine's (which the permutations use)
+// are the same with and without the trend, and agree with each other. Centred
+// on the grand mean, the trend makes the lag-0 coefficient large.
+TEST_F(PermutationTests, TimeCentringIgnoresATrendInTheTimeMeans) {
+  const std::vector<Lattice> plain = testing::noise_series(7, 7, 5, 3);
+  std::vector<Lattice> trend = plain;
+  for (std::size_t t = 0; t < trend.size(); ++t) {
+    for (double& v : trend[t])
+      v += 10.0 * static_cast<double>(t);
+  }
+  auto tables = [&](const std::vector<Lattice>& data, bool time_centring) {
+    capture.values.clear();
+    prepare(7, 7, ROOK, 2, 2, data);
+    build_neighbour_table(p);
+    p.TIME_CENTRING = time_centring;
+    COEFFICIENTS(p);
+    PARTIALS(p);
+    std::vector<double> out;
+    std::vector<double> centres, lattices;
+    for (int t = 1; t <= 5; ++t)
+      centres.push_back(static_cast<double>(time_centring ? p.MEAN[t] : p.GRAND_MEAN));
+    for (const Lattice& l : data)
+      lattices.insert(lattices.end(), l.begin(), l.end());
+    const SpaceTimePermutationModel model(neighbour_design(p), 5, 2, centres);
+    std::vector<double> values(static_cast<std::size_t>(model.value_count()));
+    auto defined = std::make_unique<bool[]>(values.size());
+    model.evaluate(lattices.data(), *model.make_workspace(), values.data(), defined.get());
+    for (int k = 1; k <= 2; ++k) {
+      for (int l = 0; l <= 2; ++l) {
+        const double c = static_cast<double>(
+            capture.at(Table::SPACE_TIME_COEFFICIENTS, Statistic::COEFFICIENT, 0, k, l));
+        const double q =
+            static_cast<double>(capture.at(Table::SPACE_TIME_PARTIALS, Statistic::PARTIAL, 0, k, l));
+        EXPECT_NEAR(values[model.coefficient_index(k, l)], c, AGREEMENT);
+        EXPECT_NEAR(values[model.partial_index(k, l)], q, AGREEMENT);
+        out.push_back(c);
+        out.push_back(q);
+      }
+    }
+    return out;
+  };
+  const std::vector<double> without = tables(plain, true), with = tables(trend, true);
+  for (std::size_t i = 0; i < without.size(); ++i)
+    EXPECT_NEAR(with[i], without[i], 1e-9 + AGREEMENT) << i;
+  // (k, l) = (1, 0) is the first value: near 0 for noise, near 1 under the
+  // trend about the grand mean.
+  EXPECT_LT(std::fabs(tables(plain, false)[0]), 0.3);
+  EXPECT_GT(tables(trend, false)[0], 0.5);
+}
+
+}  // namespace
+}  // namespace varnock

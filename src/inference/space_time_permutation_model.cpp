@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "inference/cofactor_partials.h"
 #include "inference/factor_partials.h"
@@ -21,13 +22,13 @@ struct SpaceTimeWorkspace : PermutationModel::Workspace {
 }  // namespace
 
 SpaceTimePermutationModel::SpaceTimePermutationModel(const NeighbourDesign& design, int times,
-                                                     int max_temp_lag, double grand_mean)
+                                                     int max_temp_lag, std::vector<double> centres)
     : fields_(design),
       times_(times),
       K_(max_temp_lag),
       L_(design.max_lag),
-      grand_mean_(grand_mean) {
-  assert(K_ >= 1 && K_ < times_);
+      centres_(std::move(centres)) {
+  assert(K_ >= 1 && K_ < times_ && centres_.size() == static_cast<std::size_t>(times_));
 }
 
 std::unique_ptr<PermutationModel::Workspace> SpaceTimePermutationModel::make_workspace() const {
@@ -65,7 +66,8 @@ void SpaceTimePermutationModel::evaluate(const double* lattices, Workspace& work
   };
 
   for (int t = 1; t <= T; ++t) {
-    fields_.compute(lattices + static_cast<std::size_t>(t - 1) * n, grand_mean_, field(t),
+    fields_.compute(lattices + static_cast<std::size_t>(t - 1) * n,
+                    centres_[static_cast<std::size_t>(t - 1)], field(t),
                     w.prefix);
     for (int d = 0; d <= K_ && d < t; ++d) {
       cross_products(field(t), field(t - d), lags, n, d == 0, w.block.data());

@@ -1,7 +1,5 @@
 #include "report/csv_table.h"
 
-#include <cerrno>
-#include <cstdio>
 
 #include "base/notation.h"
 #include "base/runtime_error.h"
@@ -60,30 +58,33 @@ std::string csv_row(const std::string& run, const Place& place, long double valu
   return row;
 }
 
-CsvTable::CsvTable(std::string path)
-    : path_(std::move(path)),
-      partial_(path_ + ".partial"),
-      complete_(std::string(CSV_HEADER) + "\n") {}
+CsvTable::CsvTable(OutputTarget target)
+    : output_(std::move(target)), complete_(std::string(CSV_HEADER) + "\n") {}
 
-CsvTable::~CsvTable() {
-  if (file_ != nullptr) std::fclose(file_);
+bool CsvTable::is_stream() const {
+  const OutputTarget::Kind kind = output_.target().kind;
+  return kind == OutputTarget::Kind::IN_PLACE || kind == OutputTarget::Kind::STANDARD_OUTPUT;
 }
 
 void CsvTable::write(const std::string& text) {
-  // Flushed row by row, like the results file, so that a stop leaves every row
-  // written before it in the partial file.
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
-    run_time_error(errno, "in writing to the file \"" + partial_ + "\"");
+  int error = 0;
+  if (!output_.write(text, error)) {
+    output_.abandon();
+    run_time_error(error, "in writing to the file \"" + output_.name() + "\"");
   }
 }
 
 void CsvTable::begin_run(const RunDescription& run) {
   run_ = run.id;
   current_.clear();
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = std::fopen(partial_.c_str(), "wb");
-  if (file_ == nullptr) run_time_error(errno, "in opening the file \"" + partial_ + "\"");
-  write(complete_);
+  // A stream cannot be written again: it gets the header once, then the rows.
+  if (!is_stream() || !output_.in_progress()) {
+    int error = 0;
+    if (!output_.begin(error)) {
+      run_time_error(error, "in opening the file \"" + output_.name() + "\"");
+    }
+    write(complete_);
+  }
   for (const RunParameter& parameter : run.parameters) {
     const std::string row = csv_parameter_row(run_, parameter);
     current_ += row;
@@ -92,22 +93,21 @@ void CsvTable::begin_run(const RunDescription& run) {
 }
 
 void CsvTable::value(const Place& place, long double value) {
-  if (file_ == nullptr || left_out(place)) return;
+  if (!output_.in_progress() || left_out(place)) return;
   const std::string row = csv_row(run_, place, value);
   current_ += row;
   write(row);
 }
 
 void CsvTable::end_run() {
-  if (file_ == nullptr) return;
-  std::FILE* f = file_;
-  file_ = nullptr;
-  if (std::fclose(f) != 0) run_time_error(errno, "in closing the file \"" + partial_ + "\"");
-  if (std::rename(partial_.c_str(), path_.c_str()) != 0) {
-    run_time_error(errno, "in renaming \"" + partial_ + "\" to \"" + path_ + "\"");
-  }
+  if (!output_.in_progress()) return;
   complete_ += current_;
   current_.clear();
+  if (is_stream()) return;
+  int error = 0;
+  if (!output_.commit(error)) {
+    run_time_error(error, "in writing to the file \"" + output_.name() + "\"");
+  }
 }
 
 }  // namespace varnock

@@ -16,17 +16,18 @@
 // binary64, which holds the program's real exactly. Line ends are LF; a field
 // is quoted (RFC 4180) only where it holds a comma, a quote or a line end.
 //
-// Contract: the file at `path` is complete whenever it exists. Each run writes
-// the header, the rows of the earlier runs of this program start and its own
-// rows to `path` + ".partial", and renames that file to `path` when the run
-// ends. A run stopped by a fault or a fatal message leaves `path` as the last
-// complete run left it (or absent) and the rows written so far in the
-// ".partial" file. A file of that name from an earlier program start is replaced.
+// Contract: the file is complete whenever it exists. It goes out through the
+// one output path (base/output_file.h): each run writes the header, the rows
+// of the earlier runs of this program start and its own rows as a new version,
+// committed when the run ends. A run stopped by a fault, a fatal message or a
+// signal leaves the file as the last complete run left it (or as it was
+// before). A stream (a FIFO, a device, standard output) gets the header once
+// and every row as it comes.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
+#include "base/output_file.h"
 #include "base/table_writer.h"
 
 namespace varnock {
@@ -43,13 +44,13 @@ std::string csv_parameter_row(const std::string& run, const RunParameter& parame
 
 class CsvTable : public TableConsumer {
  public:
-  explicit CsvTable(std::string path);
-  ~CsvTable() override;
+  // The caller has planned the target and checked it against the run's
+  // other files; it claims output() before the first run.
+  explicit CsvTable(OutputTarget target);
   CsvTable(const CsvTable&) = delete;
   CsvTable& operator=(const CsvTable&) = delete;
 
-  const std::string& path() const { return path_; }
-  const std::string& partial_path() const { return partial_; }
+  OutputFile& output() { return output_; }
 
   // Writes the run's parameter rows; every later row carries the run's id.
   void begin_run(const RunDescription& run) override;
@@ -65,11 +66,11 @@ class CsvTable : public TableConsumer {
  private:
   void write(const std::string& text);
 
-  std::string path_;
-  std::string partial_;
+  bool is_stream() const;
+
+  OutputFile output_;
   std::string complete_;  // the header and the rows of the complete runs
   std::string current_;   // the rows of the run in progress
-  std::FILE* file_ = nullptr;
   std::string run_;  // the id of the run in progress
 };
 

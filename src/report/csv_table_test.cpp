@@ -63,16 +63,19 @@ TEST(CsvTable, ValuesAtFullPrecision) {
 TEST(CsvTable, EachRunRenamedIntoPlaceWhenItEnds) {
   testing::TempDir dir;
   const std::string path = dir.path() + "/out.csv";
-  CsvTable csv(path);
+  OutputTarget target;
+  OutputProblem problem;
+  ASSERT_TRUE(plan_output(path, target, problem));
+  CsvTable csv(target);
+  int error = 0;
+  ASSERT_EQ(csv.output().claim(error), OutputFile::Claim::TAKEN);
   const std::string header = std::string(CSV_HEADER) + "\n";
   const Place mean{Table::ASPATIAL, Statistic::MEAN, 1};
 
   csv.begin_run({"s-1", 1, {}});
   csv.value(mean, 2.0L);
-  EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_EQ(testing::read_file(csv.partial_path()), header + "s-1,aspatial,1,,,mean,2\n");
+  EXPECT_EQ(std::filesystem::file_size(path), 0u) << "only the empty file that holds the lock";
   csv.end_run();
-  EXPECT_FALSE(std::filesystem::exists(csv.partial_path()));
   EXPECT_EQ(testing::read_file(path), header + "s-1,aspatial,1,,,mean,2\n");
 
   csv.begin_run({"s-2", 2, {}});
@@ -82,6 +85,10 @@ TEST(CsvTable, EachRunRenamedIntoPlaceWhenItEnds) {
   csv.end_run();
   EXPECT_EQ(testing::read_file(path),
             header + "s-1,aspatial,1,,,mean,2\n" + "s-2,aspatial,1,,,mean,3\n");
+  // Nothing but the file: no temporary left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 // A run begins with its parameter rows; the permutation tables' counts and
@@ -91,7 +98,10 @@ TEST(CsvTable, EachRunRenamedIntoPlaceWhenItEnds) {
 TEST(CsvTable, ParameterRowsFirstAndNoKeyTwice) {
   testing::TempDir dir;
   const std::string path = dir.path() + "/out.csv";
-  CsvTable csv(path);
+  OutputTarget target;
+  OutputProblem problem;
+  ASSERT_TRUE(plan_output(path, target, problem));
+  CsvTable csv(target);
   csv.begin_run({"x-1", 1, {{"pattern", "rook"}, {"weights", "1,0.5"}, {"seed", ""}}});
   for (Table table : {Table::SPATIAL_PERMUTATION, Table::SPATIAL_PARTIALS_PERMUTATION}) {
     csv.value({table, Statistic::PERMUTATIONS, 1}, 99.0L);

@@ -29,12 +29,13 @@ enum class Param {
   PERMUTATIONS,
   SEED,
   NULL_MODEL,
+  CENTRE,
   DATA,
 };
-inline constexpr int PARAM_COUNT = 17;
+inline constexpr int PARAM_COUNT = 18;
 
 // The option name without its dashes, also the key of the parameter file:
-// "rows", "spatial-lag", ..., "permutations", "seed", "null", "data".
+// "rows", "spatial-lag", ..., "permutations", "seed", "null", "centre", "data".
 const char* param_name(Param param);
 std::optional<Param> param_named(std::string_view name);
 
@@ -75,6 +76,7 @@ struct BatchOutputs {
 // key), the value and what is allowed, without the program's name.
 struct BatchInputError {
   std::string message;
+  int status = 2;  // the exit status (base/exit_status.h): 2, or 73, 75 for an output
 };
 
 }  // namespace varnock

@@ -18,11 +18,13 @@
 #include "engine/memory_estimate.h"
 #include "inference/permutation_engine.h"
 #include "neighbours/neighbours.h"
+#include "base/suggestion.h"
 #include "neighbours/proximity_patterns.h"
 #include "neighbours/weights.h"
 #include "inference/random_stream.h"
 #include "run/parameter_words.h"
 #include "run/permutation_options.h"
+#include "run/output_plan.h"
 #include "run/refusal.h"
 
 namespace varnock {
@@ -101,9 +103,15 @@ std::string where_of(const GivenValue& v, Param param) {
   return v.given() ? v.where : std::string("--") + param_name(param);
 }
 
-std::int16_t whole_number(const GivenValue& v, Param param, long low, long high) {
+// `low` to `high` are taken; `limit`, when below `high`, is the most a run uses
+// (a larger value is lowered by the run), and the message names it.
+std::int16_t whole_number(const GivenValue& v, Param param, long low, long high, long limit = 0) {
   const std::string allowed =
-      "use a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+      "use a whole number from " + std::to_string(low) + " to " +
+      (limit > 0 && limit < high ? std::to_string(limit) +
+                                       " (a larger one is lowered to what the lattice and the "
+                                       "times allow, with a note)"
+                                 : std::to_string(high));
   long value = 0;
   if (!parse_whole(v.text, value)) {
     refuse(where_of(v, param), in_quotes(v.text) + " is not a whole number; " + allowed);
@@ -171,15 +179,17 @@ std::int16_t coded_word(const GivenValue& v, Param param, std::span<const CodeWo
                         const char* kind) {
   const auto code = code_of(words, v.text);
   if (!code) {
-    refuse(where_of(v, param), in_quotes(v.text) + " is not " + kind + "; use " + word_list(words));
+    refuse(where_of(v, param), in_quotes(v.text) + " is not " + kind + "; use " + word_list(words) +
+                                   did_you_mean(v.text, words_of(words)));
   }
   return *code;
 }
 
 std::uint8_t flag(const GivenValue& v, Param param) {
-  if (v.text == "true") return 1;
-  if (v.text == "false") return 0;
-  refuse(where_of(v, param), in_quotes(v.text) + " is neither true nor false");
+  if (same_ignoring_case(v.text, "true")) return 1;
+  if (same_ignoring_case(v.text, "false")) return 0;
+  refuse(where_of(v, param), in_quotes(v.text) + " is neither true nor false" +
+                                 did_you_mean(v.text, {"true", "false"}));
 }
 
 // The data matrix file's bytes, or a refusal naming the system's error.
@@ -208,13 +218,23 @@ void check_fit(const DataMatrixValues& scan, std::string_view text, const std::s
                              std::to_string(needed);
   const std::string row_of =
       "lattice row " + std::to_string(fit.row) + " of time " + std::to_string(fit.time);
+  // A line with fewer or more values than the others is the likely cause.
+  std::string odd;
+  if (const auto line = first_odd_line(value_lines(scan))) {
+    odd = "; line " + std::to_string(line->line) + " holds " + std::to_string(line->values) +
+          (line->values == 1 ? " value" : " values") + " where most lines hold " +
+          std::to_string(line->usual);
+  }
   switch (fit.kind) {
     case LatticeFit::TOO_FEW:
-      refuse(in_quotes(name), counts);
+      refuse(in_quotes(name), counts + odd);
     case LatticeFit::SURPLUS:
-      refuse(in_quotes(name), counts + "; the surplus starts on " + place_text(fit.at));
+      refuse(in_quotes(name), counts + "; the surplus starts on " + place_text(fit.at) + odd);
     case LatticeFit::SKIPPED:
       if (scan.values.size() != static_cast<std::size_t>(needed)) {
+        // A short or long line shifts every later row: name it, not the
+        // place where the shift shows.
+        if (!odd.empty()) refuse(in_quotes(name), counts + odd);
         refuse(in_quotes(name), counts + "; the surplus starts on " + place_text(fit.at) +
                                     ", after the last column of " + row_of);
       }
@@ -242,7 +262,8 @@ void take_dimensions(GivenParameters& r, const DataMatrixValues& scan, const std
   if (!layout) {
     refuse(missing, "not given, and " + in_quotes(name) +
                         " does not show them (one lattice row per line, a blank line between "
-                        "times); give them");
+                        "times): " +
+                        layout_doubt(value_lines(scan)) + "; give them");
   }
   const int shown[] = {layout->rows, layout->columns, layout->times};
   for (int i = 0; i < 3; ++i) {
@@ -265,36 +286,29 @@ bool is_scratch_file(const BatchOutputs& o, const std::string& name) {
   return false;
 }
 
-void check_outputs(const BatchOutputs& o, const std::string& data) {
+void check_outputs(BatchPlan& plan) {
+  const BatchOutputs& o = plan.outputs;
   std::error_code error;
   if (o.append && o.results.empty()) {
     refuse("--append", "needs --results FILE; without it the results go to standard output");
   }
-  if (o.append && !fs::exists(o.results, error)) {
+  if (o.append && o.results != "-" && !fs::exists(o.results, error)) {
     refuse("--append", in_quotes(o.results) + " does not exist; leave out --append to create it");
   }
-  struct Named {
-    const char* option;
-    const std::string& name;
-  };
-  const Named outputs[] = {
-      {"--results", o.results}, {"--csv", o.csv}, {"--save-params", o.save_params}};
-  for (std::size_t i = 0; i < std::size(outputs); ++i) {
-    const Named& out = outputs[i];
-    if (out.name.empty()) continue;
-    if (fs::is_directory(out.name, error))
-      refuse(out.option, in_quotes(out.name) + " is a directory");
-    if (same_file(out.name, data))
-      refuse(out.option, in_quotes(out.name) + " is the data matrix file");
-    if (is_scratch_file(o, out.name))
-      refuse(out.option, in_quotes(out.name) + " is a scratch file (Temp1, Temp2)");
-    if (same_file(out.name, o.params))
-      refuse(out.option, in_quotes(out.name) + " is the parameter file read");
-    for (std::size_t j = 0; j < i; ++j) {
-      if (same_file(out.name, outputs[j].name)) {
-        refuse(out.option, in_quotes(out.name) + " is also the file of " + outputs[j].option);
-      }
+  // Only the scratch files of a --scratch directory can clash: a private
+  // directory is the run's own.
+  OutputPlan outputs(o.scratch);
+  outputs.add_input("the data matrix file", plan.data);
+  outputs.add_input("the parameter file read", o.params);
+  try {
+    plan.results_target = outputs.plan("--results", o.results.empty() ? "-" : o.results, true);
+    if (!o.csv.empty()) plan.csv_target = outputs.plan("--csv", o.csv);
+    if (!o.save_params.empty()) {
+      plan.save_params_target = outputs.plan("--save-params", o.save_params);
     }
+    if (!o.plot.empty()) outputs.plan_figures("--plot", o.plot, 1);
+  } catch (const OutputRefusal& refusal) {
+    throw BatchInputError{refusal.message, refusal.status};
   }
 }
 
@@ -320,8 +334,9 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   }
   p.PROBLEM = title.text;
   p.CHPROX = coded_word(r[Param::PATTERN], Param::PATTERN, PATTERN_WORDS, "a pattern");
-  p.MAX_SPACE_LAG = whole_number(r[Param::SPATIAL_LAG], Param::SPATIAL_LAG, 0, LAG_MAX);
-  p.MAX_TEMP_LAG = whole_number(r[Param::TEMPORAL_LAG], Param::TEMPORAL_LAG, 0, LAG_MAX);
+  p.MAX_SPACE_LAG = whole_number(r[Param::SPATIAL_LAG], Param::SPATIAL_LAG, 0, LAG_MAX,
+                                 edition::SPACE_LAG_LIMIT);
+  p.MAX_TEMP_LAG = whole_number(r[Param::TEMPORAL_LAG], Param::TEMPORAL_LAG, 0, LAG_MAX, 5);
   {
     const GivenValue& v = r[Param::ASYMPTOTE];
     long double value = 0;
@@ -334,6 +349,9 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   p.TRANSFORM_CODE =
       coded_word(r[Param::TRANSFORM], Param::TRANSFORM, TRANSFORM_WORDS, "a transformation");
   p.T_FLAG = flag(r[Param::TEMPORAL_DIFF], Param::TEMPORAL_DIFF);
+  if (!r[Param::CENTRE].text.empty())
+    plan.time_centring =
+        coded_word(r[Param::CENTRE], Param::CENTRE, CENTRE_WORDS, "a centring") == 1;
   p.S_FLAG = flag(r[Param::SPATIAL_DIFF], Param::SPATIAL_DIFF);
   // --threads without --permutations serves the binary64 analysis alone.
   const bool threads_alone = threads.given() && !r[Param::PERMUTATIONS].given();
@@ -352,7 +370,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
       words += std::string(w.word) + ", ";
     plan.weights = real_list(weights, Param::WEIGHTS,
                              "a weighting; use " + words +
-                                 "or typed weights W0,W1,... for lags 0 to the spatial lag order");
+                                 "or typed weights W0,W1,... for lags 0 to the spatial lag order" +
+                                 did_you_mean(weights.text, words_of(WEIGHT_WORDS)));
     const int needed = typed_weight_count(p.MAX_SPACE_LAG, p.S_FLAG != 0);
     if (static_cast<int>(plan.weights.size()) != needed) {
       refuse(where_of(weights, Param::WEIGHTS),
@@ -362,7 +381,7 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     }
   }
   const GivenValue& barriers = r[Param::BARRIERS];
-  if (barriers.text != "none") {
+  if (!same_ignoring_case(barriers.text, "none")) {
     p.B_FLAG = 1;
     plan.barrier_strengths = real_list(barriers, Param::BARRIERS,
                                        "a list of barrier strengths; use none or one strength "
@@ -429,6 +448,20 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
            "besag needs a lattice of 3 or more rows or columns; this one is " + lattice);
   }
   check_fit(scan, text, plan.data, p);
+  // Sizes given that read the values in another shape than the file shows.
+  // A file without blank lines between times shows one time of many rows:
+  // that is no contradiction unless its rows would fit one classic lattice.
+  if (const auto layout = shown_layout(scan);
+      layout && (layout->times > 1 || (layout->rows <= RMAX && layout->columns <= CMAX))) {
+    if (layout->rows != p.ROWS || layout->columns != p.COLUMNS || layout->times != p.MAX_TIME) {
+      plan.warnings.push_back(
+          in_quotes(plan.data) + " shows " + std::to_string(layout->rows) + " rows x " +
+          std::to_string(layout->columns) + " columns x " + std::to_string(layout->times) +
+          " times (one lattice row per line), but the run reads it as " +
+          std::to_string(p.ROWS) + " x " + std::to_string(p.COLUMNS) + " x " +
+          std::to_string(p.MAX_TIME) + " as given");
+    }
+  }
   if (plan.binary64) {
     if (plan.permutations.PERMUTATIONS > 0) {
       refuse(where_of(r[Param::PERMUTATIONS], Param::PERMUTATIONS),
@@ -446,7 +479,7 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                  " of memory; " + gigabytes(have) + " are available");
     }
   }
-  check_outputs(outputs, plan.data);
+  check_outputs(plan);
   if (plan.binary64) {
     plan.series = std::make_shared<LatticeSeries>(
         series_of(std::move(scan), p.ROWS, p.COLUMNS, p.MAX_TIME));

@@ -85,6 +85,8 @@ void write_summary(Program& p, TextChannel& channel, const LatticeDesign& d, int
   channel.write_line("Maximum temporal lag = " + integer(p.MAX_TEMP_LAG, 2));
   channel.write_line(std::string("Contiguity pattern   = ") + pattern_of(p.MASK).summary_name);
   channel.write_line(std::string("Weighting scheme = ") + weighting_scheme_name(p.WT_CHOICE));
+  if (p.TIME_CENTRING && p.MAX_TEMP_LAG > 0)
+    channel.write_line("Centring             = each time on its own mean");
   channel.write_line();
   if (d.barrier) {
     channel.write_line("Barrier strengths are: ");
@@ -133,6 +135,7 @@ void perform_binary64_run(Program& p, Console& screen, const BatchPlan& plan) {
   run.asymptote = static_cast<double>(static_cast<long double>(p.ASYMPTOTE));
   run.temporal_diff = p.TEMP_DIFF;
   run.spatial_diff = p.SPACE_DIFF;
+  run.time_centring = p.TIME_CENTRING;
   run.threads = threads;
   p.TABLES.begin_run(describe_binary64_run(p, p.START_ID, ++p.RUNS, design));
   binary64_analysis(*plan.series, run, p.TABLES);
