@@ -140,8 +140,8 @@ const BadInput CASES[] = {
      "%P run: --threads: only with --permutations; without it no permutation tests are made"},
     {"permutations of a binary64 run",
      {"wide.txt", "--permutations", "9"},
-     "%P run: --permutations: the permutation tests are not yet offered for runs of the binary64 "
-     "analysis (lattices beyond 20 x 20 x 20 or spatial lag orders beyond %L)",
+     "%P run: --permutations: the permutation tests are not yet offered for lattices beyond "
+     "20 x 20 x 20 (the binary64 analysis); this one is 3 x 25 x 2",
      {{"wide.txt", lattice_data(3, 25, 2)}}},
     {"negative temporal lag",
      {"data.txt", "--temporal-lag", "-1"},
@@ -333,7 +333,7 @@ const BadInput CASES[] = {
      {"data.txt", "--params", "p.toml"},
      "%P run: \"p.toml\", line 2: \"frobnicate\" is not a parameter; use rows, columns, times, "
      "title, pattern, spatial-lag, temporal-lag, asymptote, weights, transform, barriers, "
-     "temporal-diff, spatial-diff, permutations, seed, null, centre or data",
+     "temporal-diff, spatial-diff, permutations, seed, null, centre, weight-deviations or data",
      {{"p.toml", "rows = 15\nfrobnicate = 1\n"}}},
     {"output option in the file",
      {"data.txt", "--params", "p.toml"},

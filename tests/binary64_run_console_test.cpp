@@ -116,7 +116,8 @@ void expect_reference(int R, int C, int T, int K, int L) {
   write_lattice(dir.path() + "/big.txt", R, C, T, 17, values);
   const RunResult r = run_program_in(
       dir.path(), "", 120, VARNOCK_BINARY,
-      {"run", "big.txt", "--results", "res.txt", "--csv", "out.csv", "--pattern", "rook",
+      {"run", "big.txt", "--rows", std::to_string(R), "--columns", std::to_string(C), "--times",
+       std::to_string(T), "--results", "res.txt", "--csv", "out.csv", "--pattern", "rook",
        "--spatial-lag", std::to_string(L), "--temporal-lag", std::to_string(K), "--run-id", "a",
        "--transform", "none"});
   ASSERT_EQ(r.status, 0) << r.errors;

@@ -174,3 +174,33 @@ TEST(Binary64Run, RunBeyondMemoryIsRefusedWithTheEstimate) {
 
 }  // namespace
 }  // namespace varnock::testing
+
+namespace varnock::testing {
+namespace {
+
+// Beyond the classic limits every spatial lag up to the largest with a
+// neighbour (29 for the rook on 30 columns), the notes of the lowered orders,
+// temporal lags up to times - 1.
+TEST(Binary64Run, SpatialLagsBeyondTheEditionsLimit) {
+  TempDir dir;
+  write_file(dir.path() + "/data.txt", lattice_data(12, 30, 3));
+  const RunResult r = run_program_in(
+      dir.path(), "", 60, VARNOCK_BINARY,
+      {"run", "data.txt", "--results", "res.txt", "--csv", "out.csv", "--spatial-lag", "40",
+       "--temporal-lag", "7", "--pattern", "rook", "--run-id", "a"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_NE(r.errors.find("NOTE: max space lag too big for this pattern --- value was reset"),
+            std::string::npos)
+      << r.errors;
+  std::map<std::string, std::string> par;
+  const CsvNumbers got = numbers_of(read_text(dir.path() + "/out.csv"), &par);
+  EXPECT_EQ(par.at("arithmetic"), "binary64");
+  EXPECT_NE(r.errors.find("NOTE: max temp lag too large --- value was reset"), std::string::npos);
+  EXPECT_EQ(par.at("spatial_lag"), "29");
+  EXPECT_EQ(par.at("temporal_lag"), "2");
+  EXPECT_EQ(got.count("space_time,,2,29,coefficient"), 1u);
+  EXPECT_EQ(got.count("space_time,,2,29,partial"), 1u);
+}
+
+}  // namespace
+}  // namespace varnock::testing

@@ -1,10 +1,12 @@
 #include "data/data_matrix_values.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "base/number_syntax.h"
 #include "base/profile.h"
+#include "data/data_matrix_file.h"
 
 namespace varnock {
 namespace {
@@ -40,10 +42,27 @@ DataMatrixValues read_data_matrix_values(std::string_view text) {
       ++i;
     const std::string_view token = text.substr(start, i - start);
     double value = 0.0;
-    const bool number = parse_real64(token, value);
-    if (!number || !std::isfinite(value) || std::fabs(value) > static_cast<double>(REAL::MAX)) {
+    using BadValue = DataMatrixScan::BadValue;
+    const bool too_long = token.size() > DataMatrixFile::TOKEN_LIMIT;
+    bool number = !too_long && parse_real64(token, value);
+    long double magnitude = std::fabs(value);
+    if (number && (magnitude == 0.0L || !std::isfinite(value) || std::fabs(value) < DBL_MIN)) {
+      // Beyond binary64's range or near its bottom: judged in extended
+      // precision, as the scan of a classic run judges it.
+      long double wide = 0;
+      parse_real(token, wide);
+      magnitude = std::fabs(wide);
+    }
+    const bool fits = number && std::isfinite(static_cast<double>(magnitude)) &&
+                      magnitude <= REAL::MAX &&
+                      (magnitude == 0.0L || magnitude >= REAL::MIN_MAGNITUDE);
+    if (!fits) {
       read.has_bad_value = true;
       read.bad_value_out_of_range = number;
+      read.bad_kind = too_long                          ? BadValue::TOO_LONG
+                      : !number                         ? BadValue::NOT_A_NUMBER
+                      : magnitude < REAL::MIN_MAGNITUDE ? BadValue::TOO_SMALL
+                                                        : BadValue::OUT_OF_RANGE;
       read.bad_place = {line, static_cast<int>(start - line_start) + 1};
       read.bad_text = std::string(token.substr(0, 40));
       return read;

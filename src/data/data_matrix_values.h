@@ -28,6 +28,7 @@ struct DataMatrixValues {
   std::vector<Line> lines;
   bool has_bad_value = false;
   bool bad_value_out_of_range = false;  // a number, but beyond the range of REAL
+  DataMatrixScan::BadValue bad_kind = DataMatrixScan::BadValue::NOT_A_NUMBER;
   TextPlace bad_place;
   std::string bad_text;  // its first 40 characters
 

@@ -7,7 +7,7 @@ constexpr const char* NAMES[PARAM_COUNT] = {
     "rows",         "columns",      "times",   "title",     "pattern",  "spatial-lag",
     "temporal-lag", "asymptote",    "weights", "transform", "barriers", "temporal-diff",
     "spatial-diff", "permutations", "seed",    "null",      "centre",
-    "data",
+    "weight-deviations", "data",
 };
 
 }  // namespace

@@ -30,12 +30,13 @@ enum class Param {
   SEED,
   NULL_MODEL,
   CENTRE,
+  WEIGHT_DEVIATIONS,
   DATA,
 };
-inline constexpr int PARAM_COUNT = 18;
+inline constexpr int PARAM_COUNT = 19;
 
 // The option name without its dashes, also the key of the parameter file:
-// "rows", "spatial-lag", ..., "permutations", "seed", "null", "centre", "data".
+// "rows", "spatial-lag", ..., "permutations", "seed", "null", "centre", "weight-deviations", "data".
 const char* param_name(Param param);
 std::optional<Param> param_named(std::string_view name);
 

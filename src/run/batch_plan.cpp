@@ -19,6 +19,8 @@
 #include "inference/permutation_engine.h"
 #include "neighbours/neighbours.h"
 #include "base/suggestion.h"
+#include "data/data_matrix_file.h"
+#include "data/data_matrix_scan.h"
 #include "neighbours/proximity_patterns.h"
 #include "neighbours/weights.h"
 #include "inference/random_stream.h"
@@ -40,9 +42,13 @@ constexpr int SIZE_MAX_GIVEN = 32767;
 // Beyond the classic limits: more than 20 rows, columns or times, or a spatial
 // lag order that the classic reconciliation would cut at the edition's limit
 // although the lattice has lags beyond it (the cut to half the lattice's
-// larger side and the Besag pattern's limits stay the classic analysis's).
-bool needs_binary64(const ParameterSet& p) {
+// larger side and the Besag pattern's limits stay the classic analysis's),
+// unless permutation tests are asked for.
+bool needs_binary64(const ParameterSet& p, bool permutations) {
   if (p.ROWS > RMAX || p.COLUMNS > CMAX || p.MAX_TIME > TMAX) return true;
+  // The permutation tests are the classic runs' alone as yet: such a run keeps
+  // its lag order lowered to the edition's limit.
+  if (permutations) return false;
   const ProximityPattern* pattern = pattern_by_code(p.CHPROX);
   if (pattern == nullptr || pattern->mask == BESAG) return false;
   const int size = p.ROWS > p.COLUMNS ? p.ROWS : p.COLUMNS;
@@ -192,13 +198,43 @@ std::uint8_t flag(const GivenValue& v, Param param) {
                                  did_you_mean(v.text, {"true", "false"}));
 }
 
+// The most a data matrix file may hold: 64 MiB, as the classic reading takes;
+// when the sizes are given, also room for 40 characters a value, for a
+// lattice beyond the classic limits.
+std::size_t data_file_limit(const GivenParameters& r) {
+  long sizes[3] = {0, 0, 0};
+  const Param dims[] = {Param::ROWS, Param::COLUMNS, Param::TIMES};
+  for (int i = 0; i < 3; ++i) {
+    if (!r[dims[i]].given() || !parse_whole(r[dims[i]].text, sizes[i]) || sizes[i] < 1)
+      return DataMatrixFile::READ_LIMIT;
+  }
+  const double values = static_cast<double>(sizes[0]) * sizes[1] * sizes[2];
+  return std::max<std::size_t>(DataMatrixFile::READ_LIMIT,
+                               static_cast<std::size_t>(std::min(values * 40.0, 1e15)));
+}
+
+std::string in_megabytes(std::size_t bytes) {
+  return bytes >= (std::size_t{1} << 30) ? std::to_string(bytes >> 30) + " GiB"
+                                         : std::to_string(bytes >> 20) + " MiB";
+}
+
 // The data matrix file's bytes, or a refusal naming the system's error.
-std::string data_file_text(const std::string& name) {
+std::string data_file_text(const std::string& name, std::size_t limit) {
   std::string text;
   int error = 0;
-  if (!read_whole_file(name, text, error)) {
-    refuse(in_quotes(name),
-           std::string("the data matrix file cannot be read (") + std::strerror(error) + ")");
+  switch (read_bounded_file(name, limit, text, error)) {
+    case BoundedRead::READ:
+      break;
+    case BoundedRead::FAILED:
+      refuse(in_quotes(name),
+             std::string("the data matrix file cannot be read (") + std::strerror(error) + ")");
+    case BoundedRead::TOO_LONG:
+      if (limit == DataMatrixFile::READ_LIMIT) {
+        refuse(in_quotes(name), "more than 64 MiB; for a larger lattice give --rows, --columns "
+                                "and --times");
+      }
+      refuse(in_quotes(name), "more than " + in_megabytes(limit) +
+                                  ", far more than 40 characters a value of the lattice given");
   }
   return text;
 }
@@ -328,9 +364,13 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   if (title.text.find_first_of("\r\n") != std::string::npos) {
     refuse(where_of(title, Param::TITLE), "a line end in the title; use one line");
   }
-  if (title.text.size() > 80) {
+  // Characters, not bytes: a UTF-8 sequence counts once.
+  std::size_t characters = 0;
+  for (char c : title.text)
+    characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (characters > 80) {
     refuse(where_of(title, Param::TITLE),
-           std::to_string(title.text.size()) + " characters; use at most 80");
+           std::to_string(characters) + " characters; use at most 80");
   }
   p.PROBLEM = title.text;
   p.CHPROX = coded_word(r[Param::PATTERN], Param::PATTERN, PATTERN_WORDS, "a pattern");
@@ -352,6 +392,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   if (!r[Param::CENTRE].text.empty())
     plan.time_centring =
         coded_word(r[Param::CENTRE], Param::CENTRE, CENTRE_WORDS, "a centring") == 1;
+  if (!r[Param::WEIGHT_DEVIATIONS].text.empty())
+    plan.weight_deviations = flag(r[Param::WEIGHT_DEVIATIONS], Param::WEIGHT_DEVIATIONS) != 0;
   p.S_FLAG = flag(r[Param::SPATIAL_DIFF], Param::SPATIAL_DIFF);
   // --threads without --permutations serves the binary64 analysis alone.
   const bool threads_alone = threads.given() && !r[Param::PERMUTATIONS].given();
@@ -406,20 +448,34 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     refuse("data matrix file", in_quotes(plan.data) +
                                    " is a scratch file (Temp1, Temp2), which every run makes anew");
   }
-  const std::string text = data_file_text(plan.data);
+  const std::string text = data_file_text(plan.data, data_file_limit(r));
   DataMatrixValues scan = read_data_matrix_values(text);
   if (scan.has_bad_value) {
-    refuse(in_quotes(plan.data) + ", " + place_text(scan.bad_place),
-           in_quotes(scan.bad_text) +
-               (scan.bad_value_out_of_range
-                    ? " is out of range; the magnitude is at most " + real_range()
-                    : " is not a number"));
+    using BadValue = DataMatrixScan::BadValue;
+    const std::string where = in_quotes(plan.data) + ", " + place_text(scan.bad_place);
+    switch (scan.bad_kind) {
+      case BadValue::TOO_LONG:
+        refuse(where, "a value of more than " + std::to_string(DataMatrixFile::TOKEN_LIMIT) +
+                          " characters");
+      case BadValue::TOO_SMALL: {
+        char least[64];
+        std::snprintf(least, sizeof least, "%.6Lg", REAL::MIN_MAGNITUDE);
+        refuse(where, in_quotes(scan.bad_text) + " is too small: " + edition::PROGRAM_NAME +
+                          " holds no magnitude below " + least + " but 0" +
+                          (REAL::MIN_MAGNITUDE > 1e-300L ? "; use varnock" : "; scale the data"));
+      }
+      case BadValue::OUT_OF_RANGE:
+        refuse(where, in_quotes(scan.bad_text) + " is out of range; the magnitude is at most " +
+                          real_range());
+      case BadValue::NOT_A_NUMBER:
+        refuse(where, in_quotes(scan.bad_text) + " is not a number");
+    }
   }
   take_dimensions(r, scan, plan.data, plan.taken_from_data);
   p.ROWS = whole_number(r[Param::ROWS], Param::ROWS, 1, SIZE_MAX_GIVEN);
   p.COLUMNS = whole_number(r[Param::COLUMNS], Param::COLUMNS, 1, SIZE_MAX_GIVEN);
   p.MAX_TIME = whole_number(r[Param::TIMES], Param::TIMES, 1, SIZE_MAX_GIVEN);
-  plan.binary64 = needs_binary64(p);
+  plan.binary64 = needs_binary64(p, plan.permutations.PERMUTATIONS > 0);
   if (threads_alone && !plan.binary64) {
     refuse(threads.where, "only with --permutations; without it no permutation tests are made");
   }
@@ -465,9 +521,9 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   if (plan.binary64) {
     if (plan.permutations.PERMUTATIONS > 0) {
       refuse(where_of(r[Param::PERMUTATIONS], Param::PERMUTATIONS),
-             "the permutation tests are not yet offered for runs of the binary64 analysis "
-             "(lattices beyond 20 x 20 x 20 or spatial lag orders beyond " +
-                 std::to_string(edition::SPACE_LAG_LIMIT) + ")");
+             "the permutation tests are not yet offered for lattices beyond 20 x 20 x 20 "
+             "(the binary64 analysis); this one is " + lattice + " x " +
+                 std::to_string(p.MAX_TIME));
     }
     const MemoryEstimate need = binary64_memory(p.ROWS, p.COLUMNS, p.MAX_TIME, 1, p.MAX_SPACE_LAG,
                                                 p.MAX_TEMP_LAG, available_threads(plan));

@@ -348,6 +348,7 @@ std::string parameter_file_text(const GivenParameters& r) {
   }
   // The centring, only when given: without it the file is as before.
   if (!r[Param::CENTRE].text.empty()) line(Param::CENTRE, toml_string(r[Param::CENTRE].text));
+  if (r[Param::WEIGHT_DEVIATIONS].text == "true") line(Param::WEIGHT_DEVIATIONS, "true");
   line(Param::DATA, toml_string(r[Param::DATA].text));
   return text;
 }

@@ -1,5 +1,7 @@
 #include "spacetime/spatial.h"
 
+#include "data/series_lattices.h"
+
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include "base/runtime_error.h"
 #include "neighbours/neighbour_sums.h"
 #include "spacetime/analysis_program.h"
+#include "spacetime/centre_share.h"
 #include "spacetime/partials.h"
 
 namespace varnock {
@@ -38,7 +41,10 @@ void sums_of_squares(AnalysisProgram& p, int t, LAG_SUMS& RP_DENOM) {
     for (int cell = 0; cell < sums.cells; ++cell) {
       const std::int16_t NEIGHBOR_COUNT = sums.count(SINDEX, cell);
       if (NEIGHBOR_COUNT > 0) {
-        const long double u = sums.sums(t, cell)[SINDEX] / NEIGHBOR_COUNT - time_mean;
+        const long double u =
+            p.WEIGHTED_DEVIATIONS
+                ? sums.sums(t, cell)[SINDEX] / NEIGHBOR_COUNT - time_mean * centre_share(p, SINDEX, cell)
+                : sums.sums(t, cell)[SINDEX] / NEIGHBOR_COUNT - time_mean;
         RP_DENOM[SINDEX] = RP_DENOM[SINDEX] + u * u;
         ++terms;
       }
@@ -73,7 +79,13 @@ void correlations(AnalysisProgram& p, int t, const LAG_SUMS& RP_DENOM) {
     for (int SINDEX = 0; SINDEX <= L; ++SINDEX) {
       REAL SUM = sums.sums(t, cell)[SINDEX];
       const std::int16_t NEIGHBOR_COUNT = sums.count(SINDEX, cell);
-      if (NEIGHBOR_COUNT > 0) SUM = SUM / NEIGHBOR_COUNT - time_mean;
+      if (NEIGHBOR_COUNT > 0) {
+        if (p.WEIGHTED_DEVIATIONS) {
+          SUM = SUM / NEIGHBOR_COUNT - time_mean * centre_share(p, SINDEX, cell);
+        } else {
+          SUM = SUM / NEIGHBOR_COUNT - time_mean;
+        }
+      }
       centred[static_cast<std::size_t>(cell) * lags + SINDEX] = SUM;
     }
   }
@@ -142,11 +154,11 @@ void SPATIAL(AnalysisProgram& p) {
   start_neighbour_sums(p);
   LAG_SUMS RP_DENOM;
   for (int TINDEX = 1; TINDEX <= p.TIME; ++TINDEX) {
-    // 1. The time's record, and its neighbour sums at every lag, lag by lag.
-    p.TEMP_FILE1.seek(TINDEX - 1);
-    p.TEMP_FILE1.read(p.LATTICE1.LAT1);
+    // 1. The time's lattice, into LATTICE1 as well, and its neighbour sums at
+    // every lag, lag by lag.
+    load_lattice(p.SERIES, TINDEX, p.LATTICE1.LAT1);
     for (int SINDEX = 0; SINDEX <= p.MAX_SPACE_LAG; ++SINDEX)
-      form_neighbour_sums(p, TINDEX, SINDEX, p.LATTICE1.LAT1);
+      form_neighbour_sums(p, TINDEX, SINDEX, p.SERIES);
     // 2.
     sums_of_squares(p, TINDEX, RP_DENOM);
     // A time without variation is reported with a note instead, and the
