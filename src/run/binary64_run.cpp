@@ -10,11 +10,10 @@
 #include "inference/permutation_engine.h"
 #include "neighbours/proximity_patterns.h"
 #include "neighbours/weights.h"
-#include "report/figure_files.h"
-#include "report/figures.h"
 #include "run/program.h"
 #include "run/reconcile.h"
 #include "run/run_description.h"
+#include "run/run_figures.h"
 #include "run/run_header.h"
 
 namespace varnock {
@@ -141,20 +140,9 @@ void perform_binary64_run(Program& p, Console& screen, const BatchPlan& plan) {
   binary64_analysis(*plan.series, run, p.TABLES);
   p.FIRST_TIME = false;
   p.TABLES.end_run();
-  if (!p.PLOT_DIR.empty()) {
-    // The lattice maps of the classic runs read the scratch files, which a
-    // binary64 run does not write: its figures are those of its tables.
-    try {
-      const auto files = write_figures(p.FIGURES.model(), p.PLOT_DIR);
-      p.console->write("Figures of run " + std::to_string(p.FIGURES.model().run) + " written to " +
-                       p.PLOT_DIR + " (" + std::to_string(files.size()) + " files).\n");
-    } catch (const FigureError& e) {
-      const std::string line = std::string("Figures not written: ") + e.what();
-      p.console->write(line + "\n");
-      if (p.message_copy) p.message_copy(line, false);
-      p.FIGURES_FAILED = true;
-    }
-  }
+  // The lattice maps of the classic runs read the scratch files, which a
+  // binary64 run does not write: its figures are those of its tables.
+  if (!p.PLOT_DIR.empty()) write_run_figures(p, false);
 }
 
 }  // namespace varnock
