@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <sys/stat.h>
 
 #include "base/file_system.h"
 #include "base/whole_file.h"
@@ -220,6 +221,13 @@ std::string in_megabytes(std::size_t bytes) {
 
 // The data matrix file's bytes, or a refusal naming the system's error.
 std::string data_file_text(const std::string& name, std::size_t limit) {
+  // The check reads the file, and the run reads it again: a FIFO would give
+  // its data once and then hold the run up for ever.
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+    refuse(in_quotes(name), "is a FIFO, whose data can be read only once, and a run reads its "
+                            "data matrix file twice (to check it, then to analyse it); give a file");
+  }
   std::string text;
   int error = 0;
   switch (read_bounded_file(name, limit, text, error)) {
