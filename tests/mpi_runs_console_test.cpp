@@ -229,7 +229,7 @@ TEST(MpiAnalysis, SpaceTimeHasTheSameBitsForAnyNumberOfRanks) {
   // Wide rows make short blocks: 8 blocks of 21 rows, so that the order in
   // which the blocks' sums are added shows in the bits.
   c = analysis_case(150, 1500, 4, QUEEN, 3, 2);
-  c.missing = true;
+  c.missing = c.time_centring = true;
   cases.push_back(c);
   expect_same_bits_over_ranks(cases);
 }

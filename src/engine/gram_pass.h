@@ -19,7 +19,8 @@ class GramPass {
   // The totals of space_time_sums_of_rows over `blocks` of `analysed`, added
   // in block order.
   virtual GramSums space_time(const LatticeSeries& analysed, const LatticeDesign& design, int K,
-                              double centre, const RowBlocks& blocks, int threads) const = 0;
+                              const std::vector<double>& centres, const RowBlocks& blocks,
+                              int threads) const = 0;
   // The totals of spatial_sums_of_rows, likewise.
   virtual SpatialSums spatial(const LatticeSeries& analysed, const LatticeDesign& design,
                               const std::vector<double>& means, const RowBlocks& blocks,

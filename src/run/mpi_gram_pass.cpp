@@ -19,8 +19,9 @@ struct PassHeader {
 struct Pass {
   PassHeader h{};
   LatticeDesign design;
-  double centre = 0.0;        // space-time
-  std::vector<double> means;  // purely spatial, per time
+  // Per time: the centres of the space-time fields, or the means of the
+  // purely spatial analysis.
+  std::vector<double> centres;
 };
 
 // Rank 0 sends the pass; the others receive it. Collective.
@@ -28,18 +29,17 @@ void share_pass(const MpiWorld& world, Pass& pass) {
   check_mpi(MPI_Bcast(&pass.h, 10, MPI_INT64_T, 0, world.comm()), "sending a pass");
   const auto L = static_cast<std::size_t>(pass.h.max_lag);
   const auto C = static_cast<std::size_t>(pass.h.columns);
-  const std::size_t T = pass.h.spatial ? static_cast<std::size_t>(pass.h.times) : 0;
-  std::vector<double> reals(1 + (L + 1) + (C + 1) + T);
+  const auto T = static_cast<std::size_t>(pass.h.times);
+  std::vector<double> reals((L + 1) + (C + 1) + T);
   if (world.rank() == 0) {
     const LatticeDesign& d = pass.design;
     std::size_t i = 0;
-    reals[i++] = pass.centre;
     for (std::size_t l = 0; l <= L; ++l)
       reals[i++] = d.weight[l];
     for (std::size_t k = 0; k <= C; ++k)
       reals[i++] = k < d.bar_strength.size() ? d.bar_strength[k] : 1.0;
     for (std::size_t t = 0; t < T; ++t)
-      reals[i++] = pass.means[t];
+      reals[i++] = pass.centres[t];
   }
   check_mpi(MPI_Bcast(reals.data(), static_cast<int>(reals.size()), MPI_DOUBLE, 0, world.comm()),
             "sending a pass");
@@ -51,12 +51,11 @@ void share_pass(const MpiWorld& world, Pass& pass) {
   d.max_lag = static_cast<int>(pass.h.max_lag);
   d.barrier = pass.h.barrier != 0;
   std::size_t i = 0;
-  pass.centre = reals[i++];
   d.weight.assign(reals.begin() + i, reals.begin() + i + L + 1);
   i += L + 1;
   d.bar_strength.assign(reals.begin() + i, reals.begin() + i + C + 1);
   i += C + 1;
-  pass.means.assign(reals.begin() + i, reals.end());
+  pass.centres.assign(reals.begin() + i, reals.end());
 }
 
 // Every rank's part of a pass: its band, the sums of each of its blocks (in
@@ -95,7 +94,7 @@ std::vector<double> run_pass(const MpiWorld& world, Pass& pass, const LatticeSer
             mine.count(), threads,
             [&](int i, SpatialSums& r, GramWork& work) {
               const RowRange rows = s.layout.block(mine.first + i);
-              r = spatial_sums_of_rows(fields, band.series, pass.means,
+              r = spatial_sums_of_rows(fields, band.series, pass.centres,
                                        rows.first - band.window.first, rows.end - band.window.first,
                                        work);
             },
@@ -106,7 +105,7 @@ std::vector<double> run_pass(const MpiWorld& world, Pass& pass, const LatticeSer
             mine.count(), threads,
             [&](int i, GramSums& r, GramWork& work) {
               const RowRange rows = s.layout.block(mine.first + i);
-              r = space_time_sums_of_rows(fields, band.series, K, pass.centre,
+              r = space_time_sums_of_rows(fields, band.series, K, pass.centres,
                                           rows.first - band.window.first,
                                           rows.end - band.window.first, work);
             },
@@ -152,9 +151,10 @@ std::vector<double> lead_pass(const MpiWorld& world, Pass& pass, const LatticeSe
 }  // namespace
 
 GramSums MpiGramPass::space_time(const LatticeSeries& analysed, const LatticeDesign& design, int K,
-                                 double centre, const RowBlocks& blocks, int threads) const {
+                                 const std::vector<double>& centres, const RowBlocks& blocks,
+                                 int threads) const {
   Pass pass = rank_zero_pass(analysed, design, false, K, blocks, threads);
-  pass.centre = centre;
+  pass.centres = centres;
   const std::vector<double> all = lead_pass(world_, pass, analysed);
   const std::size_t width = all.size() / static_cast<std::size_t>(blocks.count);
   GramSums total, block;
@@ -170,7 +170,7 @@ SpatialSums MpiGramPass::spatial(const LatticeSeries& analysed, const LatticeDes
                                  const std::vector<double>& means, const RowBlocks& blocks,
                                  int threads) const {
   Pass pass = rank_zero_pass(analysed, design, true, 0, blocks, threads);
-  pass.means = means;
+  pass.centres = means;
   const std::vector<double> all = lead_pass(world_, pass, analysed);
   const std::size_t width = all.size() / static_cast<std::size_t>(blocks.count);
   SpatialSums total, block;

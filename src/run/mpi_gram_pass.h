@@ -19,7 +19,8 @@ class MpiGramPass : public GramPass {
  public:
   explicit MpiGramPass(const MpiWorld& world) : world_(world) {}
   GramSums space_time(const LatticeSeries& analysed, const LatticeDesign& design, int K,
-                      double centre, const RowBlocks& blocks, int threads) const override;
+                      const std::vector<double>& centres, const RowBlocks& blocks,
+                      int threads) const override;
   SpatialSums spatial(const LatticeSeries& analysed, const LatticeDesign& design,
                       const std::vector<double>& means, const RowBlocks& blocks,
                       int threads) const override;

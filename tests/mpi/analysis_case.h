@@ -23,6 +23,7 @@ struct AnalysisCase {
   int mask = ROOK;  // MASK_TYPE
   int max_lag = 3, max_temp_lag = 1;
   bool missing = false, barriers = false, temporal_diff = false, spatial_diff = false;
+  bool time_centring = false;
   int weights = 1;  // scheme: 1 binary, 2 inverse, 3 inverse square
   int threads = 1;
 };
@@ -36,6 +37,7 @@ inline std::vector<std::string> case_words(const AnalysisCase& c) {
   if (c.barriers) w.push_back("--barriers");
   if (c.temporal_diff) w.push_back("--temporal-diff");
   if (c.spatial_diff) w.push_back("--spatial-diff");
+  if (c.time_centring) w.push_back("--time-centring");
   return w;
 }
 
@@ -56,6 +58,8 @@ inline AnalysisCase case_of(int n, char** words, std::vector<std::string>& rest)
       c.temporal_diff = true;
     } else if (std::strcmp(words[i], "--spatial-diff") == 0) {
       c.spatial_diff = true;
+    } else if (std::strcmp(words[i], "--time-centring") == 0) {
+      c.time_centring = true;
     } else {
       rest.push_back(words[i]);
     }
@@ -103,6 +107,7 @@ inline Binary64Run case_run(const AnalysisCase& c) {
   run.max_temp_lag = c.max_temp_lag;
   run.temporal_diff = c.temporal_diff;
   run.spatial_diff = c.spatial_diff;
+  run.time_centring = c.time_centring;
   run.threads = c.threads;
   return run;
 }
