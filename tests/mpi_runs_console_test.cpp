@@ -46,9 +46,10 @@ constexpr const char* ANALYSIS_PROBE = "";
 // mpirun -n N on this machine alone: oversubscribed, quiet (no summary of its
 // own beside the program's lines), allowed to run as root as CI does, its
 // runtime's own traffic on the loopback interface.
-RunResult mpirun(const std::string& directory, int ranks, const char* program,
-                 const std::vector<std::string>& arguments) {
-  std::vector<std::string> all = {"-q", "-n", std::to_string(ranks), "--oversubscribe", program};
+// `arguments` follow mpirun's own options; several programs (an MPI job of
+// several parts) are separated by ":".
+RunResult mpirun_job(const std::string& directory, const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {"-q", "--oversubscribe"};
   all.insert(all.end(), arguments.begin(), arguments.end());
   return run_program_in(directory, "", 120, MPIEXEC, all, [] {
     setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
@@ -57,6 +58,13 @@ RunResult mpirun(const std::string& directory, int ranks, const char* program,
     setenv("OMPI_MCA_btl_tcp_if_include", "lo", 1);
     setenv("OMPI_MCA_btl", "self,vader,tcp", 1);
   });
+}
+
+RunResult mpirun(const std::string& directory, int ranks, const char* program,
+                 const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {"-n", std::to_string(ranks), program};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  return mpirun_job(directory, all);
 }
 
 std::string hex(double v) {
@@ -310,6 +318,89 @@ TEST(MpiRuns, SameFilesAsVarnockRun) {
   }
 }
 
+// Runs beyond the classic limits (the binary64 analysis, its gram pass over
+// the ranks) write the files of varnock run byte for byte under 1 to 4 ranks:
+// both analyses, barriers, differencing, every rank's threads.
+TEST(MpiRuns, BinaryRunsWriteTheFilesOfVarnockRun) {
+  SKIP_WITHOUT_MPI();
+  struct Case {
+    int rows, columns, times;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {37, 23, 5, {"--pattern", "square", "--spatial-lag", "4", "--temporal-lag", "2"}},
+      {300, 200, 6, {"--pattern", "rook", "--spatial-lag", "10", "--temporal-lag", "0"}},
+      {300,
+       200,
+       6,
+       {"--pattern", "queen", "--spatial-lag", "3", "--temporal-lag", "2", "--temporal-diff"}},
+  };
+  TempDir dir;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rows << " x " << c.columns << " x " << c.times);
+    std::string strengths;
+    for (int k = 1; k <= c.columns; ++k)
+      strengths += std::string(k > 1 ? "," : "") + (k % 9 == 4 ? "0.5" : k % 13 == 6 ? "0" : "1");
+    std::vector<std::string> arguments = {"run",       "data.txt", "--results",  "res.txt",
+                                          "--csv",     "res.csv",  "--run-id",   "same",
+                                          "--threads", "2",        "--barriers", strengths};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const std::string data = lattice_data(c.rows, c.columns, c.times);
+    auto directory = [&](const std::string& name) {
+      const std::string d = dir.path() + "/" + name + std::to_string(n);
+      std::filesystem::create_directory(d);
+      write_file(d + "/data.txt", data);
+      return d;
+    };
+    ++n;
+    const std::string single = directory("single");
+    const RunResult alone = run_program_in(single, "", 120, VARNOCK_BINARY, arguments);
+    ASSERT_EQ(alone.status, 0) << alone.errors;
+    const auto expected = snapshot(single);
+    ASSERT_NE(expected.at("res.txt").find("binary64"), std::string::npos);
+    for (int ranks = 1; ranks <= 4; ++ranks) {
+      const std::string d = directory("mpi" + std::to_string(ranks) + "-");
+      const RunResult r = mpirun(d, ranks, MPI_PROGRAM, arguments);
+      ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.errors;
+      EXPECT_EQ(r.errors, alone.errors) << ranks << " ranks";
+      EXPECT_TRUE(snapshot(d) == expected) << ranks << " ranks";
+    }
+  }
+}
+
+// A rank that cannot hold its band (rank 1 of 2, its data segment limited to
+// 50 MB, the band some 80 MB) ends the run with its one line and status 1,
+// and the outputs of an earlier run stay as they were: nothing written under
+// their names, no temporary left beside them.
+TEST(MpiRuns, AFailedRankLeavesEveryOutputAsItWas) {
+  SKIP_WITHOUT_MPI();
+  TempDir dir;
+  const std::string d = dir.path() + "/failed";
+  std::filesystem::create_directory(d);
+  write_file(d + "/data.txt", lattice_data(1000, 1000, 20));
+  write_file(d + "/res.txt", "the results of an earlier run\n");
+  write_file(d + "/res.csv", "run,analysis\n");
+  const auto before = snapshot(d);
+  const std::vector<std::string> arguments = {
+      "run",       "data.txt", "--results",     "res.txt", "--csv",          "res.csv",
+      "--threads", "2",        "--spatial-lag", "3",       "--temporal-lag", "0",
+      "--rows",    "1000",     "--columns",     "1000",    "--times",        "20"};
+  std::vector<std::string> job = {"-n", "1", MPI_PROGRAM};
+  job.insert(job.end(), arguments.begin(), arguments.end());
+  job.insert(job.end(), {":", "-n", "1", "prlimit", "--data=50000000", MPI_PROGRAM});
+  job.insert(job.end(), arguments.begin(), arguments.end());
+  const RunResult r = mpirun_job(d, job);
+  EXPECT_EQ(r.status, 1);
+  const std::vector<std::string> lines = split_lines(r.errors);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().rfind("varnock-mpi: rank 1: cannot hold its band of rows ", 0), 0u)
+      << r.errors;
+  EXPECT_NE(lines.back().find(": out of memory"), std::string::npos) << r.errors;
+  EXPECT_EQ(lines.size(), 1u) << r.errors;
+  EXPECT_TRUE(snapshot(d) == before);
+}
+
 // Refusals end every rank with rank 0's one line and status 2, touching
 // nothing: a bad option, and a command that is no batch run.
 TEST(MpiRuns, RefusalsEndEveryRankTouchingNothing) {
@@ -337,7 +428,9 @@ TEST(MpiRuns, RefusalsEndEveryRankTouchingNothing) {
 
 // A run-time error on rank 0 (an overflow in squaring values near 1e200) ends
 // rank 0 with its number, as varnock run ends, and mpirun ends the waiting
-// ranks: no hang, the same status and the same results file.
+// ranks: no hang, the same status. varnock run keeps the lines written before
+// the fault in place; varnock-mpi writes its results file whole, so the file
+// of an earlier run stays as it was.
 TEST(MpiRuns, ARunTimeErrorOnRankZeroEndsEveryRankWithItsNumber) {
   SKIP_WITHOUT_MPI();
   TempDir dir;
@@ -352,13 +445,16 @@ TEST(MpiRuns, ARunTimeErrorOnRankZeroEndsEveryRankWithItsNumber) {
   for (const char* name : {"single", "mpi"}) {
     std::filesystem::create_directory(dir.path() + "/" + name);
     write_file(dir.path() + "/" + name + "/big.dat", data);
+    write_file(dir.path() + "/" + name + "/res.txt", "an earlier run\n");
   }
   const RunResult alone = run_program_in(dir.path() + "/single", "", 60, VARNOCK_BINARY, arguments);
   ASSERT_EQ(alone.status, 205) << alone.errors;
+  EXPECT_NE(read_file(dir.path() + "/single/res.txt").find("SPATIO-TEMPORAL"), std::string::npos);
+  const auto before = snapshot(dir.path() + "/mpi");
   const RunResult r = mpirun(dir.path() + "/mpi", 3, MPI_PROGRAM, arguments);
   EXPECT_EQ(r.status, 205) << r.errors;
   EXPECT_NE(r.errors.find("floating-point overflow"), std::string::npos) << r.errors;
-  EXPECT_EQ(read_file(dir.path() + "/mpi/res.txt"), read_file(dir.path() + "/single/res.txt"));
+  EXPECT_TRUE(snapshot(dir.path() + "/mpi") == before);
 }
 
 }  // namespace

@@ -100,7 +100,10 @@ const char* const USAGE =
   INITIALIZE(defaults);
   const CommandLine command = parse_command_line(argc, argv, defaults);
   if (command.mode != CommandLine::BATCH) std::exit(command.status);
-  run_batch(command);
+  // The gram pass of a binary64 run spreads over the ranks; a classic run
+  // (within the classic limits) is rank 0's alone.
+  static const MpiGramPass gram_pass(world);
+  run_batch(command, &gram_pass);
 }
 
 }  // namespace

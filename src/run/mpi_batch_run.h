@@ -6,9 +6,11 @@
 //
 // Where the work goes: a run within the classic limits is small and is
 // carried out by rank 0 alone with the classic analysis, so that its results
-// are those of `varnock run` byte for byte. The distributed analysis (bands of
-// whole blocks of rows, their sums added on rank 0 in block order) belongs to
-// the binary64 analysis of larger lattices.
+// are those of `varnock run` byte for byte. A binary64 run (larger lattices,
+// longer lags, missing cells) is rank 0's too, but for its gram pass, the bulk
+// of its work, which every rank forms for its band of whole blocks of rows
+// (MpiGramPass); rank 0 adds the blocks' sums in block order, so the results
+// are again those of `varnock run`.
 //
 // Faults: a rank that fails in a step of the distributed analysis makes every
 // rank learn it; rank 0 writes one line, "varnock-mpi: rank R: CAUSE", and the
