@@ -160,11 +160,17 @@ int PageSize::height_px() const {
 }
 
 std::vector<std::string> write_figure_files(const std::string& base, PageSize page,
-                                            const DrawFigure& draw) {
-  write_file_bytes(base + ".png", png_bytes(base + ".png", page, draw));
-  write_file_bytes(base + ".svg", svg_bytes(base + ".svg", page, draw));
-  write_file_bytes(base + ".pdf", pdf_bytes(base + ".pdf", page, draw));
-  return {base + ".png", base + ".svg", base + ".pdf"};
+                                            const DrawFigure& draw,
+                                            const std::vector<std::string>& formats) {
+  std::vector<std::string> written;
+  for (const std::string& format : formats) {
+    const std::string path = base + "." + format;
+    if (format == "png") write_file_bytes(path, png_bytes(path, page, draw));
+    if (format == "svg") write_file_bytes(path, svg_bytes(path, page, draw));
+    if (format == "pdf") write_file_bytes(path, pdf_bytes(path, page, draw));
+    written.push_back(path);
+  }
+  return written;
 }
 
 }  // namespace varnock
