@@ -78,8 +78,9 @@ TEST_F(PlotCommands, FormatsAsAsked) {
     EXPECT_EQ(r.status, 0) << r.errors;
     return names_in("figs");
   };
-  const std::vector<std::string> run = {"run", "data.txt", "--results", "res.txt", "--csv",
-                                        "res.csv", "--plot", "figs"};
+  const std::vector<std::string> run = {"run",     "data.txt", "--temporal-lag", "0",
+                                        "--results", "res.txt", "--csv",          "res.csv",
+                                        "--plot",    "figs"};
   EXPECT_EQ(figures(run), (std::vector<std::string>{
                               "run1_lattice_maps.pdf", "run1_lattice_maps.png",
                               "run1_spatial_correlograms.pdf", "run1_spatial_correlograms.png"}));
