@@ -33,9 +33,9 @@ void check_figure_names(const Program& p, int run) {
 
 }  // namespace
 
-void write_run_figures(Program& p) {
+void write_run_figures(Program& p, bool lattice_maps) {
   FigureModel& model = p.FIGURES.model();
-  p.FIGURES.add_lattices(p);
+  if (lattice_maps) p.FIGURES.add_lattices(p);
   try {
     check_figure_names(p, model.run);
   } catch (const OutputRefusal& refusal) {

@@ -15,8 +15,9 @@ struct Program;
 // file, the results file, the CSV file and the scratch files (a clash writes
 // none of them). Reads PLOT_DIR, IN_FILE, NAMOUT, CSV_TABLE, FIGURES
 // and, for the lattice maps, TEMP_FILE1, ROWS, COLUMNS, TIME, BARRIER,
-// BAR_STRENGTH.
-void write_run_figures(Program& p);
+// BAR_STRENGTH. Without `lattice_maps` (a binary64 run, which writes no
+// scratch files) the lattice maps are left out.
+void write_run_figures(Program& p, bool lattice_maps = true);
 
 // Whether `name` is, or would be, a figure file of some run in `directory`
 // (run<N>_<figure>.<png|svg|pdf> there, by any spelling).
