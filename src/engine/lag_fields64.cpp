@@ -9,9 +9,11 @@ LagFields64::LagFields64(const LatticeDesign& design)
 
 // With y = x - centre over the present neighbours q (factors f_q, count n), a
 // centre's weighted neighbour mean minus the centre is
-//   (W / n) * sum(f_q y_q) + centre * (W * sum(f_q) / n - 1):
-// the sums run over centred values, free of cancellation when the data sit far
-// from 0; the second term depends on the present cells alone.
+//   (W / n) * sum(f_q y_q) + centre * (W * sum(f_q) / n - 1)
+// (with weight_deviations the factors multiply the deviations themselves and
+// the second term is 0): the sums run over centred values, free of
+// cancellation when the data sit far from 0; the second term depends on the
+// present cells alone.
 void LagFields64::compute(const LatticeSeries& series, int t, int a, int b, double centre,
                           double* out, FieldWork& w) const {
   const int C = series.columns(), R = series.rows();
@@ -73,8 +75,13 @@ void LagFields64::compute(const LatticeSeries& series, int t, int a, int b, doub
     double* o = out + l * n;
     for (std::size_t i = 0; i < n; ++i) {
       const bool centre_present = own_flags == nullptr || own_flags[i] != 0;
-      o[i] = centre_present && N[i] > 0.0 ? W / N[i] * S[i] + centre * (W * M[i] / N[i] - 1.0)
-                                          : 0.0;
+      if (!centre_present || !(N[i] > 0.0)) {
+        o[i] = 0.0;
+      } else if (design_.weight_deviations) {
+        o[i] = W / N[i] * S[i];
+      } else {
+        o[i] = W / N[i] * S[i] + centre * (W * M[i] / N[i] - 1.0);
+      }
     }
   }
 }
