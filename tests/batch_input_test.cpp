@@ -109,6 +109,13 @@ const BadInput CASES[] = {
      "%P run: --weights: \"Inverse-Sqare\" is not a weighting; use binary, inverse, "
      "inverse-square, or typed weights W0,W1,... for lags 0 to the spatial lag order; did you "
      "mean inverse-square?"},
+    {"figure format",
+     {"data.txt", "--plot", "figs", "--format", "png,jpg"},
+     "%P run: --format: \"jpg\" is not a figure format; use png, svg or pdf, separated by commas"},
+    {"map scale",
+     {"data.txt", "--plot", "figs", "--map-scale", "per_time"},
+     "%P run: --map-scale: \"per_time\" is not a map scale; use common or per-time; did you "
+     "mean per-time?"},
     {"mistyped null",
      {"data.txt", "--permutations", "9", "--null", "toroidl"},
      "%P run: --null: \"toroidl\" is not a null; use cells, series or toroidal; did you mean "

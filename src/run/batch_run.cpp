@@ -133,6 +133,7 @@ void run_batch(const CommandLine& command, const GramPass* gram_pass) {
   // The defaults (INITIALIZE) with the given parameters over them.
   static_cast<ParameterSet&>(p) = plan.parameters;
   p.PLOT_DIR = plan.outputs.plot;
+  p.FIGURE_SETTINGS = command.figures;
   if (!command.run_id.empty()) p.START_ID = command.run_id;
   // The permutation tests, their tables in the results file as well.
   static_cast<PermutationSettings&>(p) = plan.permutations;
