@@ -149,8 +149,16 @@ std::string dialogue_input(const ParameterCase& c) {
 
 std::vector<std::string> run_arguments(const ParameterCase& c) {
   std::vector<std::string> args{"run", "data.txt"};
-  for (const Setting& s : c.settings)
+  bool transform_given = false;
+  for (const Setting& s : c.settings) {
     args.insert(args.end(), s.options.begin(), s.options.end());
+    transform_given = transform_given || s.item == 10;
+  }
+  // `run` transforms nothing unless asked; the dialogue's default is the
+  // edition's.
+  const char* transforms[] = {"none", "logistic"};
+  if (!transform_given)
+    args.insert(args.end(), {"--transform", transforms[edition::DEFAULT_TRANSFORM_CODE]});
   if (c.append) args.push_back("--append");
   return args;
 }
@@ -284,9 +292,10 @@ TEST_F(BatchRunTest, EchoWritesTheScreenReport) {
 // A run-time fault ends `run` as it ends the interactive program: the same
 // number, the results file up to the fault; the CSV file is not made, its
 // partial file holds the rows written before the fault.
-TEST_F(BatchRunTest, RunTimeFaultEndsAsInTheInteractiveProgram) {
+TEST_F(BatchRunTest, ValueOutsideTheTransformationIsRefusedBeforeTheRun) {
   // The natural log transformation takes log(x + 1): -1 at time 2 is log 0,
-  // a division by zero (200).
+  // which stops the interactive program with a division by zero (200); `run`
+  // refuses the value with its place before anything is touched.
   const std::string data = "1 2\n3 4\n\n5 6\n7 -1\n\n";
   const ParameterCase c{"", {}, 2, 2, 2};
   const std::string plain = directory("fault-plain", c);
@@ -298,21 +307,18 @@ TEST_F(BatchRunTest, RunTimeFaultEndsAsInTheInteractiveProgram) {
       "y\n10\n4\nn\n" +
       std::string(20, '\n');
   const RunResult dialogue = run_program_in(plain, input);
+  EXPECT_EQ(dialogue.status, 200) << dialogue.output;
   const RunResult run =
       run_program_in(batch, "", 60, VARNOCK_BINARY,
                      {"run", "data.txt", "--results", "res.txt", "--csv", "out.csv", "--transform",
                       "log", "--temporal-lag", "0", "--spatial-lag", "1"});
-  EXPECT_EQ(dialogue.status, 200) << dialogue.output;
-  EXPECT_EQ(run.status, 200) << run.errors;
-  EXPECT_NE(run.errors.find("\nRuntime error 200 at "), std::string::npos) << run.errors;
-  EXPECT_EQ(read_file(batch + "/res.txt"), read_file(plain + "/res.txt"));
-  EXPECT_FALSE(std::filesystem::exists(batch + "/out.csv"));
-  // Time 1 was read and reported before the fault: its four statistics.
-  const std::vector<std::string> partial = split_lines(read_file(batch + "/out.csv.partial"));
-  ASSERT_EQ(partial.size(), 5u);
-  EXPECT_EQ(partial[0], "run,analysis,time,temporal_lag,spatial_lag,statistic,value");
-  EXPECT_EQ(partial[1].rfind("1,aspatial,1,,,mean,", 0), 0u);
-  EXPECT_EQ(partial[4].rfind("1,aspatial,1,,,sum_of_squares,", 0), 0u);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.errors, std::string(edition::PROGRAM_NAME) +
+                            " run: \"data.txt\", line 5, column 3: -1 is outside the domain of the "
+                            "natural log transformation, which needs value > -1; give --transform "
+                            "none\n");
+  for (const char* file : {"/res.txt", "/out.csv", "/Temp1", "/Temp2"})
+    EXPECT_FALSE(std::filesystem::exists(batch + file)) << file;
 }
 
 }  // namespace

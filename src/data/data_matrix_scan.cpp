@@ -1,6 +1,7 @@
 #include "data/data_matrix_scan.h"
 
 #include <cmath>
+#include <limits>
 
 #include "base/number_syntax.h"
 #include "base/parameters.h"
@@ -12,11 +13,19 @@ namespace {
 constexpr unsigned char CTRL_Z = 26;
 
 // Records a value's text: the first that is no number, or no REAL, is kept.
-void check_value(DataMatrixScan& scan, std::string_view text, TextPlace place) {
+void check_value(DataMatrixScan& scan, std::string_view text, TextPlace place,
+                 std::string_view missing) {
   scan.values.push_back(place);
-  if (scan.has_bad_value) return;
+  if (!missing.empty() && text == missing) {
+    scan.numbers.push_back(std::numeric_limits<double>::quiet_NaN());
+    ++scan.missing;
+    return;
+  }
   long double value = 0;
   const bool number = parse_real(text, value);
+  scan.numbers.push_back(number ? static_cast<double>(value)
+                                : std::numeric_limits<double>::quiet_NaN());
+  if (scan.has_bad_value) return;
   if (number && std::isfinite(value) && std::fabs(value) <= REAL::MAX) return;
   scan.has_bad_value = true;
   scan.bad_value_out_of_range = number;
@@ -26,7 +35,7 @@ void check_value(DataMatrixScan& scan, std::string_view text, TextPlace place) {
 
 }  // namespace
 
-DataMatrixScan scan_data_matrix(std::string_view text) {
+DataMatrixScan scan_data_matrix(std::string_view text, std::string_view missing) {
   DataMatrixScan scan;
   int line = 1;
   std::size_t line_start = 0;
@@ -50,7 +59,7 @@ DataMatrixScan scan_data_matrix(std::string_view text) {
     while (i<n&& static_cast<unsigned char>(text[i])> 32)
       ++i;
     check_value(scan, text.substr(start, i - start),
-                {line, static_cast<int>(start - line_start) + 1});
+                {line, static_cast<int>(start - line_start) + 1}, missing);
   }
   return scan;
 }

@@ -20,6 +20,10 @@ struct TextPlace {
 
 struct DataMatrixScan {
   std::vector<TextPlace> values;  // every value, in the order of the file
+  // The number of each value, in the same order; a quiet NaN for the missing
+  // token (and for a value that is no number).
+  std::vector<double> numbers;
+  std::size_t missing = 0;  // values that are the missing token
   // The first value that is not a number, or not one a REAL holds.
   bool has_bad_value = false;
   bool bad_value_out_of_range = false;  // a number, but beyond the range of REAL
@@ -27,7 +31,9 @@ struct DataMatrixScan {
   std::string bad_text;
 };
 
-DataMatrixScan scan_data_matrix(std::string_view text);
+// `missing`, when not empty, is the text of a missing cell: such a value is
+// counted in `missing` and is not refused.
+DataMatrixScan scan_data_matrix(std::string_view text, std::string_view missing = {});
 
 struct LatticeLayout {
   int rows = 0;

@@ -13,6 +13,7 @@
 #include "base/number_syntax.h"
 #include "base/profile.h"
 #include "data/data_matrix_scan.h"
+#include "run/batch_input.h"
 #include "neighbours/proximity_patterns.h"
 #include "neighbours/weights.h"
 #include "inference/random_stream.h"
@@ -45,7 +46,9 @@ GivenParameters default_texts(const ParameterSet& d) {
   t[Param::ASYMPTOTE].text =
       shortest_text(static_cast<double>(static_cast<long double>(d.ASYMPTOTE)));
   t[Param::WEIGHTS].text = word_of(WEIGHT_WORDS, d.WT_CHOICE);
-  t[Param::TRANSFORM].text = word_of(TRANSFORM_WORDS, d.TRANSFORM_CODE);
+  // No transformation unless one is asked for: data that the interactive
+  // default (logistic, asymptote 80) cannot take run as they are.
+  t[Param::TRANSFORM].text = word_of(TRANSFORM_WORDS, 0);
   t[Param::BARRIERS].text = "none";
   t[Param::TEMPORAL_DIFF].text = d.T_FLAG != 0 ? "true" : "false";
   t[Param::SPATIAL_DIFF].text = d.S_FLAG != 0 ? "true" : "false";
@@ -141,17 +144,6 @@ std::uint8_t flag(const GivenValue& v, Param param) {
   refuse(where_of(v, param), in_quotes(v.text) + " is neither true nor false");
 }
 
-// The data matrix file's bytes, or a refusal naming the system's error.
-std::string data_file_text(const std::string& name) {
-  std::string text;
-  int error = 0;
-  if (!read_whole_file(name, text, error)) {
-    refuse(in_quotes(name),
-           std::string("the data matrix file cannot be read (") + std::strerror(error) + ")");
-  }
-  return text;
-}
-
 std::string place_text(const TextPlace& at) {
   return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
 }
@@ -210,6 +202,22 @@ void take_dimensions(GivenParameters& r, const DataMatrixScan& scan, const std::
     v.where = "--" + std::string(param_name(dims[i])) + " (taken from " + in_quotes(name) + ")";
     if (!taken.empty()) taken += ' ';
     taken += "--" + std::string(param_name(dims[i])) + " " + v.text;
+  }
+}
+
+// A series the classic analysis takes: at most 20 x 20 x 20 cells, none
+// missing. Others need the binary64 analysis of lattices of any size.
+void check_classic_series(const LatticeSeries& s, const std::string& name) {
+  const std::string sizes = std::to_string(s.rows()) + " rows x " + std::to_string(s.columns()) +
+                            " columns x " + std::to_string(s.times()) + " times";
+  if (!s.all_present()) {
+    refuse(in_quotes(name), std::to_string(s.missing_count()) + " of the " + sizes +
+                                " cells are missing; runs with missing cells need the binary64 "
+                                "analysis, which this build does not have yet");
+  }
+  if (s.rows() > RMAX || s.columns() > CMAX || s.times() > TMAX) {
+    refuse(in_quotes(name), sizes + "; lattices beyond 20 x 20 x 20 need the binary64 analysis, "
+                                    "which this build does not have yet");
   }
 }
 
@@ -313,27 +321,37 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     p.B_FLAG = 0;
   }
 
-  // The data matrix file: readable, numbers only, and the lattice's values.
+  // The data: a data matrix file, a table or rasters, readable and holding
+  // the lattice's values.
   const GivenValue& data = r[Param::DATA];
   if (!data.given() || data.text.empty()) {
     refuse("no data matrix file", "name it after the options (" +
                                       std::string(edition::PROGRAM_NAME) +
                                       " run [OPTIONS] DATA_FILE) or as data in the parameter file");
   }
-  plan.data = data.text;
-  if (same_file(plan.data, "Temp1") || same_file(plan.data, "Temp2")) {
-    refuse("data matrix file", in_quotes(plan.data) +
-                                   " is a scratch file (Temp1, Temp2), which every run makes anew");
+  for (const std::string& file : data_files(data.text)) {
+    if (same_file(file, "Temp1") || same_file(file, "Temp2")) {
+      refuse("data matrix file", in_quotes(file) +
+                                     " is a scratch file (Temp1, Temp2), which every run makes anew");
+    }
   }
-  const DataMatrixScan scan = scan_data_matrix(data_file_text(plan.data));
-  if (scan.has_bad_value) {
-    refuse(in_quotes(plan.data) + ", " + place_text(scan.bad_place),
-           in_quotes(scan.bad_text) +
-               (scan.bad_value_out_of_range
-                    ? " is out of range; the magnitude is at most " + real_range()
-                    : " is not a number"));
+  plan.input = read_batch_input(r);
+  plan.data = plan.input.files.front();
+  const bool data_matrix = plan.input.kind == BatchInput::Kind::DATA_MATRIX;
+  if (data_matrix) {
+    const DataMatrixScan& scan = plan.input.scan;
+    if (scan.has_bad_value) {
+      refuse(in_quotes(plan.data) + ", " + place_text(scan.bad_place),
+             in_quotes(scan.bad_text) +
+                 (scan.bad_value_out_of_range
+                      ? " is out of range; the magnitude is at most " + real_range()
+                      : " is not a number"));
+    }
+    take_dimensions(r, scan, plan.data, plan.taken_from_data);
+  } else {
+    take_input_dimensions(r, plan.input, plan.taken_from_data);
+    check_classic_series(*plan.input.series, plan.data);
   }
-  take_dimensions(r, scan, plan.data, plan.taken_from_data);
   p.ROWS = whole_number(r[Param::ROWS], Param::ROWS, 1, RMAX);
   p.COLUMNS = whole_number(r[Param::COLUMNS], Param::COLUMNS, 1, CMAX);
   p.MAX_TIME = whole_number(r[Param::TIMES], Param::TIMES, 1, TMAX);
@@ -361,8 +379,14 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     refuse(where_of(r[Param::PATTERN], Param::PATTERN),
            "besag needs a lattice of 3 or more rows or columns; this one is " + lattice);
   }
-  check_fit(scan, plan.data, p);
-  check_outputs(outputs, plan.data);
+  if (data_matrix) {
+    check_fit(plan.input.scan, plan.data, p);
+    make_data_matrix_series(plan.input, p.ROWS, p.COLUMNS, p.MAX_TIME);
+    check_classic_series(*plan.input.series, plan.data);
+  }
+  check_transformation_domain(plan.input, p);
+  for (const std::string& file : plan.input.files)
+    check_outputs(outputs, file);
   return plan;
 }
 

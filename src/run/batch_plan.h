@@ -9,6 +9,7 @@
 
 #include "base/parameters.h"
 #include "inference/inference_program.h"
+#include "run/batch_input.h"
 #include "run/batch_parameters.h"
 
 namespace varnock {
@@ -17,7 +18,8 @@ struct BatchPlan {
   ParameterSet parameters;           // the thirteen parameters; OUTWHERE as the defaults have it
   std::vector<long double> weights;  // scheme 4: lags 0 .. the order given
   std::vector<long double> barrier_strengths;  // barrier effects on: columns 1 .. COLUMNS
-  std::string data;                            // the data matrix file
+  std::string data;                            // the data file (the first, for rasters)
+  BatchInput input;                            // the data read, as the one lattice series
   PermutationSettings permutations;            // none unless --permutations
   // Every parameter as the run takes it: given, default, or taken from the
   // data matrix file; what --save-params writes.

@@ -68,7 +68,12 @@ void run_batch(const CommandLine& command) {
   // locked before the results file is touched.
   lock_scratch_files(p);
   p.FIRST_TIME = true;
-  p.IN_FILE.bind(plan.data, &p.keyboard);
+  if (plan.input.kind == BatchInput::Kind::DATA_MATRIX) {
+    p.IN_FILE.bind(plan.data, &p.keyboard);
+  } else {
+    // A table or rasters: the run reads the series made of them.
+    p.IN_FILE.bind_series(plan.data, plan.input.series);
+  }
   if (plan.outputs.results.empty()) {
     p.FILOUT.bind_console(&standard_output);
   } else {

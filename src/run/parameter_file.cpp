@@ -191,7 +191,17 @@ GivenParameters read_parameter_file(const std::string& path) {
     }
     GivenValue& value = given[*param];
     value.where = at + ": " + name;
-    if (const auto* array = node.as_array()) {
+    if (const auto* array = node.as_array(); array != nullptr && *param == Param::DATA) {
+      // Several data files: the times of a raster series, in order.
+      std::vector<std::string> files;
+      for (const toml::node& item : *array) {
+        const auto* name = item.as_string();
+        if (name == nullptr) refuse(value.where, "a list of data files holds names only");
+        files.push_back(name->get());
+      }
+      if (files.empty()) refuse(value.where, "an empty list");
+      value.text = data_text(files);
+    } else if (const auto* array = node.as_array()) {
       std::string list;
       for (const toml::node& item : *array) {
         std::string item_text;
@@ -238,7 +248,18 @@ std::string parameter_file_text(const GivenParameters& r) {
     line(Param::PERMUTATIONS, toml_number(r[Param::PERMUTATIONS].text));
     line(Param::SEED, toml_number(r[Param::SEED].text));
   }
-  line(Param::DATA, toml_string(r[Param::DATA].text));
+  // How the data are read, where given.
+  for (Param p : {Param::VALUE, Param::MISSING, Param::BAND, Param::VARIABLE})
+    if (r[p].given()) line(p, toml_string(r[p].text));
+  const std::vector<std::string> files = data_files(r[Param::DATA].text);
+  if (files.size() == 1) {
+    line(Param::DATA, toml_string(files.front()));
+  } else {
+    std::string list;
+    for (const std::string& f : files)
+      list += (list.empty() ? "" : ", ") + toml_string(f);
+    line(Param::DATA, "[" + list + "]");
+  }
   return text;
 }
 

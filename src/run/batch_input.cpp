@@ -1,0 +1,223 @@
+#include "run/batch_input.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "base/notation.h"
+#include "base/number_syntax.h"
+#include "base/profile.h"
+#include "base/whole_file.h"
+#include "data/transformation_domain.h"
+#include "data/transformations.h"
+
+namespace varnock {
+namespace {
+
+[[noreturn]] void refuse(const std::string& where, const std::string& problem) {
+  throw BatchInputError{where + ": " + problem};
+}
+
+std::string in_quotes(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+// A size given for a table or a raster: a whole number from 1, or 0 when not given.
+int given_size(const GivenValue& v) {
+  if (!v.given()) return 0;
+  long value = 0;
+  if (!parse_whole(v.text, value) || value < 1 || value > 2147483647L) {
+    refuse(v.where, in_quotes(v.text) + " is not a size; use a whole number from 1");
+  }
+  return static_cast<int>(value);
+}
+
+bool read_text(const std::string& name, std::string& text, int& error) {
+  return read_whole_file(name, text, error);
+}
+
+// --band: whole numbers from 1 and ranges of them ("1,3,5", "2-7").
+std::vector<int> band_list(const GivenValue& v) {
+  std::vector<int> bands;
+  const std::string allowed = "; use band numbers from 1 and ranges, such as 1,3,5 or 2-7";
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = v.text.find(',', start);
+    const std::string item =
+        v.text.substr(start, comma == std::string::npos ? comma : comma - start);
+    const std::size_t dash = item.find('-', 1);
+    long first = 0, last = 0;
+    const bool ok = dash == std::string::npos
+                        ? parse_whole(item, first) && (last = first, true)
+                        : parse_whole(item.substr(0, dash), first) &&
+                              parse_whole(item.substr(dash + 1), last);
+    if (!ok || first < 1 || last < first || last > 100000) {
+      refuse(v.where, in_quotes(v.text) + ": " + in_quotes(item) + " is no band" + allowed);
+    }
+    for (long b = first; b <= last; ++b)
+      bands.push_back(static_cast<int>(b));
+    if (comma == std::string::npos) return bands;
+    start = comma + 1;
+  }
+}
+
+void read_raster_input(BatchInput& input, const GivenParameters& r) {
+  for (Param p : {Param::VALUE, Param::MISSING}) {
+    if (r[p].given()) {
+      refuse(r[p].where, "applies to tables and data matrix files; a raster's missing cells are "
+                         "its nodata value and its mask");
+    }
+  }
+  RasterOptions options;
+  if (r[Param::BAND].given()) options.bands = band_list(r[Param::BAND]);
+  options.variable = r[Param::VARIABLE].text;
+  try {
+    input.raster = read_rasters(input.files, options);
+  } catch (const InputRefusal& e) {
+    throw BatchInputError{e.message};
+  }
+  input.kind = BatchInput::Kind::RASTER;
+  input.series = std::make_shared<LatticeSeries>(std::move(input.raster.series));
+  // Sizes given must be those of the rasters.
+  const Param dims[] = {Param::ROWS, Param::COLUMNS, Param::TIMES};
+  const int sizes[] = {input.series->rows(), input.series->columns(), input.series->times()};
+  for (int i = 0; i < 3; ++i) {
+    const GivenValue& v = r[dims[i]];
+    if (v.given() && v.text != std::to_string(sizes[i])) {
+      refuse(v.where, in_quotes(v.text) + " contradicts the rasters, which have " +
+                          std::to_string(sizes[i]) + "; leave it out");
+    }
+  }
+}
+
+}  // namespace
+
+BatchInput read_batch_input(const GivenParameters& r) {
+  BatchInput input;
+  input.files = data_files(r[Param::DATA].text);
+  const std::string& name = input.files.front();
+  const std::string& missing = r[Param::MISSING].text;
+  const bool raster_options = r[Param::BAND].given() || r[Param::VARIABLE].given();
+  if (input.files.size() > 1 || raster_options) {
+    if (input.files.size() > 1 && !raster_options && !opens_as_raster(name)) {
+      refuse(in_quotes(name),
+             "not a raster GDAL reads; several data files are the times of a raster series");
+    }
+    read_raster_input(input, r);
+    return input;
+  }
+  std::string text;
+  int error = 0;
+  if (!read_text(name, text, error)) {
+    // A dataset name such as NETCDF:"file.nc":pr is no file of its own.
+    if (opens_as_raster(name)) {
+      read_raster_input(input, r);
+      return input;
+    }
+    refuse(in_quotes(name),
+           std::string("the data matrix file cannot be read (") + std::strerror(error) + ")");
+  }
+  if (looks_like_table(text)) {
+    if (r[Param::MISSING].given() && missing.empty()) {
+      refuse(r[Param::MISSING].where, "an empty token; a table's empty fields are missing anyway");
+    }
+    TableOptions options;
+    options.value_column = r[Param::VALUE].text;
+    options.missing = missing;
+    options.rows = given_size(r[Param::ROWS]);
+    options.columns = given_size(r[Param::COLUMNS]);
+    options.times = given_size(r[Param::TIMES]);
+    options.value_limit = static_cast<double>(REAL::MAX);
+    try {
+      input.table = read_table(text, name, options);
+    } catch (const InputRefusal& e) {
+      throw BatchInputError{e.message};
+    }
+    input.kind = BatchInput::Kind::TABLE;
+    input.series = std::make_shared<LatticeSeries>(std::move(input.table.series));
+    input.time_labels = input.table.time_labels;
+    return input;
+  }
+  if (r[Param::VALUE].given()) {
+    refuse(r[Param::VALUE].where, in_quotes(name) + " is not a table (its first line names no "
+                                                    "columns row and col)");
+  }
+  input.kind = BatchInput::Kind::DATA_MATRIX;
+  input.scan = scan_data_matrix(text, missing);
+  // A file that is no text of numbers may be a raster (a GeoTIFF, a netCDF).
+  if (input.scan.has_bad_value && opens_as_raster(name)) {
+    input.scan = {};
+    read_raster_input(input, r);
+  }
+  return input;
+}
+
+void take_input_dimensions(GivenParameters& r, const BatchInput& input, std::string& taken) {
+  const LatticeSeries& s = *input.series;
+  const Param dims[] = {Param::ROWS, Param::COLUMNS, Param::TIMES};
+  const int sizes[] = {s.rows(), s.columns(), s.times()};
+  for (int i = 0; i < 3; ++i) {
+    GivenValue& v = r[dims[i]];
+    if (v.given()) continue;
+    v.text = std::to_string(sizes[i]);
+    v.where = "--" + std::string(param_name(dims[i])) + " (taken from " +
+              in_quotes(input.files.front()) + ")";
+    if (!taken.empty()) taken += ' ';
+    taken += "--" + std::string(param_name(dims[i])) + " " + v.text;
+  }
+}
+
+void make_data_matrix_series(BatchInput& input, int rows, int columns, int times) {
+  auto series = std::make_shared<LatticeSeries>(rows, columns, times);
+  for (std::size_t i = 0; i < series->size(); ++i) {
+    const double v = input.scan.numbers[i];
+    if (std::isnan(v)) {
+      series->set_missing_at(i);
+    } else {
+      series->set_value_at(i, v);
+    }
+  }
+  input.series = std::move(series);
+}
+
+std::string input_place(const BatchInput& input, std::size_t i) {
+  const std::string file = in_quotes(input.files.front());
+  switch (input.kind) {
+    case BatchInput::Kind::DATA_MATRIX: {
+      const TextPlace& at = input.scan.values[i];
+      return file + ", line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
+    }
+    case BatchInput::Kind::TABLE:
+      return file + ", " + table_place(input.table, i);
+    case BatchInput::Kind::RASTER:
+      return raster_place(input.raster, *input.series, i);
+  }
+  return file;
+}
+
+void check_transformation_domain(const BatchInput& input, const ParameterSet& p) {
+  const auto t = static_cast<TRANSFORM_TYPE>(p.TRANSFORM_CODE);
+  const long double A = p.ASYMPTOTE;
+  const LatticeSeries& s = *input.series;
+  const auto bad = first_outside_domain(s, t, A, REAL::MAX);
+  if (!bad) return;
+  const double x = s.value_at(*bad);
+  std::string what = std::string("the ") + transform_name(t) + " transformation";
+  if (uses_asymptote(t)) what += " with asymptote " + shortest_text(static_cast<double>(A));
+  std::string remedy = "give --transform none";
+  // A larger asymptote takes every value of the logistic and monomolecular
+  // forms that lies above the domain.
+  if ((t == TRANSFORM_TYPE::LOGIT || t == TRANSFORM_TYPE::MONO) && x > A) {
+    double largest = x;
+    for (std::size_t i = 0; i < s.size(); ++i)
+      if (s.present_at(i)) largest = std::max(largest, s.value_at(i));
+    bool all = true;
+    for (std::size_t i = 0; i < s.size() && all; ++i)
+      if (s.present_at(i)) all = in_domain(t, largest, s.value_at(i), REAL::MAX);
+    if (all) remedy += ", or --asymptote " + shortest_text(largest) + " or more (the largest value)";
+  }
+  refuse(input_place(input, *bad),
+         shortest_text(x) + " is outside the domain of " + what + ", which needs " +
+             domain_text(t, A, REAL::MAX) + "; " + remedy);
+}
+
+}  // namespace varnock
