@@ -7,7 +7,8 @@
 //   visits         neighbour values read into the lag fields: four prefix
 //                  look-ups per ring of the square pattern
 //   multiply_adds  products added into the sums of products of the lag fields
-//                  and into the eliminations of the cofactors (n^3 / 3 each)
+//                  and into the partials' Cholesky factor and its inverse
+//                  (n^3 / 3 for a matrix of order n)
 //   permutations/s the rate
 //   cpu_ms_per_permutation  the process's CPU time (all threads) per
 //                  permutation: flat across thread counts when the threads
@@ -75,10 +76,10 @@ double process_cpu_seconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Multiply-adds of one evaluation: the sums of products of the lag fields and
-// the LU eliminations of the cofactors (n^3 / 3 each).
-double lu_work(int order, int count) {
-  return count * static_cast<double>(order) * order * order / 3.0;
+// Multiply-adds of the partials of one correlation matrix of order n: its
+// Cholesky factor (n^3 / 6) and the factor's inverse (n^3 / 6).
+double factor_work(int order) {
+  return static_cast<double>(order) * order * order / 3.0;
 }
 
 void run(benchmark::State& state, const PermutationModel& model,
@@ -111,12 +112,12 @@ void BM_SpatialPermutations(benchmark::State& state, bool barriers) {
     means.push_back(mean_of(&lattices[static_cast<std::size_t>(t - 1) * CELLS], CELLS));
   }
   const SpatialPermutationModel model(square_design(barriers), times, means);
-  const double per_time = (L + 1) * (L + 2) / 2.0 * CELLS + lu_work(L, 2 * L + 1);
+  const double per_time = (L + 1) * (L + 2) / 2.0 * CELLS + factor_work(L + 1);
   run(state, model, lattices, TIMES * per_time, TIMES * CELLS * 4.0 * L);
 }
 
-// The space-time analysis with every partial: 56 lag variables, 111 minors of
-// order 55.
+// The space-time analysis with every partial: 56 lag variables, one
+// factorisation of their correlation matrix.
 void BM_SpaceTimePermutations(benchmark::State& state, bool barriers) {
   const std::vector<double> lattices = data();
   const SpaceTimePermutationModel model(square_design(barriers), TIMES, K,
@@ -125,7 +126,7 @@ void BM_SpaceTimePermutations(benchmark::State& state, bool barriers) {
   double blocks = 0;
   for (int d = 0; d <= K; ++d)
     blocks += (TIMES - d) * (d == 0 ? (L + 1) * (L + 2) / 2.0 : (L + 1.0) * (L + 1));
-  run(state, model, lattices, blocks * CELLS + lu_work(dim - 1, 2 * (dim - 1) + 1),
+  run(state, model, lattices, blocks * CELLS + factor_work(dim),
       TIMES * CELLS * 4.0 * L);
 }
 

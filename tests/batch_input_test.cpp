@@ -198,8 +198,15 @@ const BadInput CASES[] = {
      "%P run: --plot: \"res.txt\" is not a directory",
      {},
      Start::RUN},
+    // A batch run's scratch files are its own, unless --scratch names a
+    // directory for them.
+    {"scratch directory that is not a directory",
+     {"--scratch", "res.txt", "data.txt"},
+     "%P run: --scratch: \"res.txt\" is not a directory",
+     {},
+     Start::RUN},
     {"figures over a scratch file",
-     {"data.txt", "--plot", "./Temp2"},
+     {"--scratch", ".", "data.txt", "--plot", "./Temp2"},
      "%P run: --plot: \"./Temp2\" is a scratch file (Temp1, Temp2)",
      {},
      Start::RUN},
@@ -226,12 +233,12 @@ const BadInput CASES[] = {
        "run,analysis,time,temporal_lag,spatial_lag,statistic,value\n1,temporal,1,,1,z,1\n"}},
      Start::PROGRAM},
     {"results over a scratch file",
-     {"data.txt", "--results", "./Temp2"},
+     {"--scratch", ".", "data.txt", "--results", "./Temp2"},
      "%P run: --results: \"./Temp2\" is a scratch file (Temp1, Temp2)",
      {},
      Start::RUN},
     {"data from a scratch file",
-     {"Temp1"},
+     {"--scratch", ".", "Temp1"},
      "%P run: data matrix file: \"Temp1\" is a scratch file (Temp1, Temp2), which every run "
      "makes anew",
      {{"Temp1", "1 2 3\n"}},
@@ -248,7 +255,8 @@ const BadInput CASES[] = {
      {"data.txt", "--params", "p.toml"},
      "%P run: \"p.toml\", line 2: \"frobnicate\" is not a parameter; use rows, columns, times, "
      "title, pattern, spatial-lag, temporal-lag, asymptote, weights, transform, barriers, "
-     "temporal-diff, spatial-diff, permutations, seed, value, missing, band, variable or data",
+     "temporal-diff, spatial-diff, permutations, seed, null, centre, value, missing, band, "
+     "variable or data",
      {{"p.toml", "rows = 15\nfrobnicate = 1\n"}}},
     {"output option in the file",
      {"data.txt", "--params", "p.toml"},

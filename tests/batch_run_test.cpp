@@ -6,13 +6,18 @@
 // python3's csv module), and the notes of the reconciliation the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/profile.h"
 #include "helpers/batch_support.h"
+#include "helpers/pty_session.h"
 #include "helpers/run_binary.h"
+#include "run/run_description.h"
 #include "helpers/scripted_console.h"
 
 namespace varnock::testing {
@@ -197,10 +202,13 @@ TEST_F(BatchRunTest, SameResultsAsTheInteractiveProgram) {
     const RunResult dialogue = run_program_in(plain, dialogue_input(c));
     ASSERT_EQ(dialogue.status, 0) << dialogue.output << dialogue.errors;
     const RunResult dialogue_csv =
-        run_program_in(with_csv, dialogue_input(c), 60, VARNOCK_BINARY, {"--csv", "out.csv"});
+        run_program_in(with_csv, dialogue_input(c), 60, VARNOCK_BINARY,
+                       {"--csv", "out.csv", "--run-id", "same"});
     ASSERT_EQ(dialogue_csv.status, 0) << dialogue_csv.errors;
     std::vector<std::string> args = run_arguments(c);
-    args.insert(args.end(), {"--results", "res.txt", "--csv", "out.csv"});
+    // The scratch files kept in the working directory, to compare them.
+    args.insert(args.end(), {"--results", "res.txt", "--csv", "out.csv", "--scratch", ".",
+                             "--run-id", "same"});
     const RunResult run = run_program_in(batch, "", 60, VARNOCK_BINARY, args);
     ASSERT_EQ(run.status, 0) << run.errors;
 
@@ -290,8 +298,45 @@ TEST_F(BatchRunTest, EchoWritesTheScreenReport) {
 }
 
 // A run-time fault ends `run` as it ends the interactive program: the same
-// number, the results file up to the fault; the CSV file is not made, its
-// partial file holds the rows written before the fault.
+// number, the results file up to the fault; the CSV file is not made, and
+// nothing of it is left behind.
+TEST_F(BatchRunTest, RunTimeFaultEndsAsInTheInteractiveProgram) {
+  // The square of a value near the top of the edition's reals at time 2
+  // overflows the sum of squares (205), which the checks before the run do
+  // not foresee.
+  const std::string large = std::string(edition::PROGRAM_NAME) == "varnock" ? "1e200" : "1e30";
+  const std::string data = "1 2\n3 4\n\n5 6\n7 " + large + "\n\n";
+  const ParameterCase c{"", {}, 2, 2, 2};
+  const std::string plain = directory("fault-plain", c);
+  const std::string batch = directory("fault-batch", c);
+  write_file(plain + "/data.txt", data);
+  write_file(batch + "/data.txt", data);
+  const std::string input =
+      "data.txt\nres.txt\nO\ny\n1\n2\ny\n2\n2\ny\n3\n2\ny\n6\n1\ny\n7\n0\n"
+      "y\n10\n0\nn\n" +
+      std::string(20, '\n');
+  const RunResult dialogue = run_program_in(plain, input);
+  // The private scratch directory goes with the fault as well.
+  const std::string tmp = dir.path() + "/tmp";
+  std::filesystem::create_directory(tmp);
+  const RunResult run =
+      run_program_in(batch, "", 60, VARNOCK_BINARY,
+                     {"run", "data.txt", "--results", "res.txt", "--csv", "out.csv", "--transform",
+                      "none", "--temporal-lag", "0", "--spatial-lag", "1"},
+                     [&] { setenv("TMPDIR", tmp.c_str(), 1); });
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  EXPECT_EQ(dialogue.status, 205) << dialogue.output;
+  EXPECT_EQ(run.status, 205) << run.errors;
+  EXPECT_NE(run.errors.find("\nRuntime error 205 at "), std::string::npos) << run.errors;
+  EXPECT_EQ(read_file(batch + "/res.txt"), read_file(plain + "/res.txt"));
+  EXPECT_FALSE(std::filesystem::exists(batch + "/out.csv"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(batch))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"data.txt", "res.txt"}));
+}
+
 TEST_F(BatchRunTest, ValueOutsideTheTransformationIsRefusedBeforeTheRun) {
   // The natural log transformation takes log(x + 1): -1 at time 2 is log 0,
   // which stops the interactive program with a division by zero (200); `run`
@@ -319,6 +364,60 @@ TEST_F(BatchRunTest, ValueOutsideTheTransformationIsRefusedBeforeTheRun) {
                             "none\n");
   for (const char* file : {"/res.txt", "/out.csv", "/Temp1", "/Temp2"})
     EXPECT_FALSE(std::filesystem::exists(batch + file)) << file;
+}
+
+}  // namespace
+}  // namespace varnock::testing
+
+namespace varnock::testing {
+namespace {
+
+// What a private scratch directory leaves behind: nothing in TMPDIR.
+std::vector<std::string> entries_of(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(directory))
+    names.push_back(e.path().filename().string());
+  return names;
+}
+
+// Two batch runs in one working directory at the same time, while an
+// interactive program holds the directory's scratch files: each writes its
+// scratch files in a private directory of its own, so both succeed with the
+// results each gives alone, and neither directory outlives its run.
+TEST_F(BatchRunTest, TwoRunsAtOnceInOneDirectoryBothSucceed) {
+  const ParameterCase c{"", {}, 10, 10, 8};
+  const std::string shared = directory("shared", c);
+  const std::string alone = directory("alone", c);
+  const std::string tmp = dir.path() + "/tmp";
+  std::filesystem::create_directory(tmp);
+  auto with_tmpdir = [&] { setenv("TMPDIR", tmp.c_str(), 1); };
+  const std::vector<std::vector<std::string>> runs = {
+      {"run", "data.txt", "--results", "a.txt", "--csv", "a.csv", "--permutations", "400",
+       "--run-id", "a"},
+      {"run", "data.txt", "--results", "b.txt", "--csv", "b.csv", "--temporal-lag", "2",
+       "--permutations", "400", "--run-id", "b"}};
+  for (const auto& args : runs) {
+    const RunResult r = run_program_in(alone, "", 60, VARNOCK_BINARY, args, with_tmpdir);
+    ASSERT_EQ(r.status, 0) << r.errors;
+  }
+  ASSERT_TRUE(entries_of(tmp).empty());
+
+  // The interactive program takes the lock of the working directory's
+  // scratch files before its first question.
+  PtySession holder(shared);
+  ASSERT_TRUE(holder.wait_for_screen("Name of data matrix file?")) << holder.screen().text();
+  RunResult results[2];
+  std::thread first([&] {
+    results[0] = run_program_in(shared, "", 60, VARNOCK_BINARY, runs[0], with_tmpdir);
+  });
+  results[1] = run_program_in(shared, "", 60, VARNOCK_BINARY, runs[1], with_tmpdir);
+  first.join();
+  for (const RunResult& r : results) EXPECT_EQ(r.status, 0) << r.errors;
+  for (const char* file : {"/a.txt", "/a.csv", "/b.txt", "/b.csv"}) {
+    EXPECT_EQ(read_file(shared + file), read_file(alone + file)) << file;
+    EXPECT_FALSE(read_file(alone + file).empty()) << file;
+  }
+  EXPECT_TRUE(entries_of(tmp).empty());
 }
 
 }  // namespace

@@ -57,15 +57,17 @@ class PermutationRunTest : public ::testing::Test {
     return d;
   }
   RunResult run(const std::string& d, std::vector<std::string> args) {
-    args.insert(args.begin(), {"run", "data.txt", "--results", "res.txt", "--csv", "out.csv"});
+    args.insert(args.begin(),
+                {"run", "data.txt", "--results", "res.txt", "--csv", "out.csv", "--run-id", "t"});
     return run_program_in(d, "", 120, VARNOCK_BINARY, args);
   }
   TempDir dir;
 };
 
 // Both analyses: 1, 2 and 7 threads write the same results and CSV files; every
-// coefficient and every partial has its six summaries (the purely spatial
-// ones from lag 1); the results file of the run without permutations is the
+// coefficient and every partial of a spatial lag from 1 has its summaries
+// (lag 0: always 1 in the purely spatial analysis, unchanged by the series
+// null of the space-time analysis); the results file of the run without permutations is the
 // start of the one with them.
 TEST_F(PermutationRunTest, AnyThreadCountWritesTheSameFiles) {
   for (const char* temporal_lag : {"0", "2"}) {
@@ -94,12 +96,12 @@ TEST_F(PermutationRunTest, AnyThreadCountWritesTheSameFiles) {
     auto rows = rows_by_statistic(first_csv);
     auto from_lag_1 = [&](const std::string& statistic) {
       auto places = rows[statistic];
-      if (std::string(temporal_lag) == "0")
-        std::erase_if(places, [](const auto& t) { return std::get<3>(t) == "0"; });
+      std::erase_if(places, [](const auto& t) { return std::get<3>(t) == "0"; });
       return places;
     };
     ASSERT_FALSE(from_lag_1("coefficient").empty());
-    for (const char* s : {"p_sim", "perm_mean", "perm_sd", "z_sim", "perm_q025", "perm_q975"}) {
+    for (const char* s : {"p_sim", "perm_mean", "perm_sd", "z_sim", "perm_q025", "perm_q975",
+                          "p_greater", "p_less", "p_holm", "p_fdr"}) {
       EXPECT_EQ(rows[s], from_lag_1("coefficient")) << s;
       EXPECT_EQ(rows[std::string("partial_") + s], from_lag_1("partial")) << s;
     }
@@ -117,7 +119,7 @@ TEST_F(PermutationRunTest, InteractiveReportUnchangedAndItsCsvIsRuns) {
       run_program_in(plain, default_dialogue(), 120, VARNOCK_BINARY, {"--csv", "out.csv"}).status,
       0);
   const RunResult r = run_program_in(tested, default_dialogue(), 120, VARNOCK_BINARY,
-                                     {"--csv", "out.csv", "--permutations", "99", "--seed", "31"});
+                                     {"--csv", "out.csv", "--permutations", "99", "--seed", "31", "--run-id", "t"});
   ASSERT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(read_file(tested + "/res.txt"), read_file(plain + "/res.txt"));
   EXPECT_EQ(read_file(tested + "/Temp1"), read_file(plain + "/Temp1"));
@@ -132,26 +134,48 @@ TEST_F(PermutationRunTest, InteractiveReportUnchangedAndItsCsvIsRuns) {
   EXPECT_EQ(csv, read_file(batch + "/out.csv"));
 }
 
-// --save-params writes the permutations and the seed; the file repeats the
-// run to the last digit.
+// --save-params writes the permutations, the seed and the null; the file
+// repeats the run to the last digit.
 TEST_F(PermutationRunTest, ParameterFileRepeatsTheRun) {
   const std::string first = directory("first"), again = directory("again");
-  ASSERT_EQ(run(first, {"--temporal-lag", "1", "--permutations", "49", "--seed", "8",
-                        "--save-params", "p.toml"})
+  ASSERT_EQ(run(first, {"--temporal-lag", "1", "--permutations", "49", "--seed", "8", "--null",
+                        "toroidal", "--save-params", "p.toml"})
                 .status,
             0);
   const std::string params = read_file(first + "/p.toml");
-  EXPECT_NE(params.find("\npermutations = 49\nseed = 8\n"), std::string::npos) << params;
+  EXPECT_NE(params.find("\npermutations = 49\nseed = 8\nnull = \"toroidal\"\n"),
+            std::string::npos)
+      << params;
+  EXPECT_NE(read_file(first + "/res.txt").find("Permutations: 49   seed: 8   null: toroidal"),
+            std::string::npos);
   write_file(again + "/p.toml", params);
   const RunResult r =
       run_program_in(again, "", 120, VARNOCK_BINARY,
-                     {"run", "--params", "p.toml", "--results", "res.txt", "--csv", "out.csv"});
+                     {"run", "--params", "p.toml", "--results", "res.txt", "--csv", "out.csv", "--run-id",
+                      "t"});
   ASSERT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(read_file(again + "/out.csv"), read_file(first + "/out.csv"));
   EXPECT_EQ(read_file(again + "/res.txt"), read_file(first + "/res.txt"));
   // Without permutations the saved file has neither.
   ASSERT_EQ(run(again, {"--save-params", "q.toml"}).status, 0);
   EXPECT_EQ(read_file(again + "/q.toml").find("seed"), std::string::npos);
+}
+
+// --centre time: the run summary says so, the tables change (the example's
+// time means vary), --save-params keeps it; --centre grand is the default run.
+TEST_F(PermutationRunTest, CentreTimeIsNamedAndSaved) {
+  const std::string grand = directory("grand"), time = directory("time"),
+                    plain = directory("plain");
+  ASSERT_EQ(run(plain, {"--temporal-lag", "1"}).status, 0);
+  ASSERT_EQ(run(grand, {"--temporal-lag", "1", "--centre", "grand"}).status, 0);
+  ASSERT_EQ(run(time, {"--temporal-lag", "1", "--centre", "time", "--save-params", "p.toml"}).status,
+            0);
+  EXPECT_EQ(read_file(grand + "/res.txt"), read_file(plain + "/res.txt"));
+  const std::string results = read_file(time + "/res.txt");
+  EXPECT_NE(results.find("\nCentring             = each time on its own mean\n"),
+            std::string::npos);
+  EXPECT_NE(read_file(time + "/out.csv"), read_file(plain + "/out.csv"));
+  EXPECT_NE(read_file(time + "/p.toml").find("\ncentre = \"time\"\n"), std::string::npos);
 }
 
 struct Refusal {
@@ -180,6 +204,14 @@ TEST_F(PermutationRunTest, RefusedOptions) {
        " run: --threads: \"0\" is out of range; use a whole number from 1 to 1024"},
       {{"run", "data.txt", "--threads", "2"},
        " run: --threads: only with --permutations; without it no permutation tests are made"},
+      {{"run", "data.txt", "--permutations", "9", "--null", "shuffle"},
+       " run: --null: \"shuffle\" is not a null; use cells, series or toroidal"},
+      {{"run", "data.txt", "--null", "series"},
+       " run: --null: only with --permutations; without it no permutation tests are made"},
+      {{"run", "data.txt", "--centre", "median"},
+       " run: --centre: \"median\" is not a centring; use grand or time"},
+      {{"--csv", "x.csv", "--null", "cells"},
+       ": --null: only with --permutations; without it no permutation tests are made"},
   };
   for (const Refusal& c : cases) {
     const std::string d = directory("refused" + std::to_string(&c - cases));

@@ -163,7 +163,7 @@ TEST_F(RealData, EveryFormOfTheSameDataGivesTheSameNumbers) {
       args.insert(args.end(), input.begin(), input.end());
       args.insert(args.end(), analysis.begin(), analysis.end());
       args.insert(args.end(), {"--csv", "out.csv", "--results", "res.txt", "--save-params",
-                               "saved.toml"});
+                               "saved.toml", "--run-id", "r"});
       const RunResult run = run_program_in(dir.path(), "", 60, VARNOCK_BINARY, args);
       ASSERT_EQ(run.status, 0) << run.errors;
       EXPECT_EQ(run.errors, program_line("taken from \"" + input.front() +
@@ -180,7 +180,8 @@ TEST_F(RealData, EveryFormOfTheSameDataGivesTheSameNumbers) {
       // The saved parameters repeat the run, the data files included.
       const RunResult again = run_program_in(
           dir.path(), "", 60, VARNOCK_BINARY,
-          {"run", "--params", "saved.toml", "--csv", "again.csv", "--results", "/dev/null"});
+          {"run", "--params", "saved.toml", "--csv", "again.csv", "--results", "/dev/null",
+           "--run-id", "r"});
       ASSERT_EQ(again.status, 0) << again.errors << read_file(dir.path() + "/saved.toml");
       EXPECT_EQ(analysis_rows(read_file(dir.path() + "/again.csv")), csv);
       EXPECT_NE(read_file(dir.path() + "/saved.toml").find("transform = \"none\"\n"),

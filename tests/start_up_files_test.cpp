@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "base/exit_status.h"
 #include "base/profile.h"
 #include "helpers/pty_session.h"
 #include "helpers/run_binary.h"
@@ -48,7 +49,7 @@ TEST_F(StartUpFiles, SecondProgramInTheSameDirectoryStopsAtOnce) {
   ASSERT_TRUE(first.wait_for_screen("Name of data matrix file?")) << first.screen().text();
 
   RunResult second = session("data.txt\nsecond.txt\nO\n");
-  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.status, EXIT_IN_USE);
   EXPECT_EQ(second.errors,
             std::string(edition::PROGRAM_NAME) + ": another run is using the scratch files in " +
                 fs::canonical(dir.path()).string() + " (Temp1, Temp2); the program stops.\n");
@@ -62,15 +63,16 @@ TEST_F(StartUpFiles, SecondProgramInTheSameDirectoryStopsAtOnce) {
   EXPECT_TRUE(first.wait_for_screen("<Enter> to view results.")) << first.screen().text();
 }
 
-// A batch run takes the same lock before it touches its results file.
+// A batch run given the directory's scratch files (--scratch) takes the same
+// lock before it touches its results file.
 TEST_F(StartUpFiles, BatchRunInADirectoryInUseStopsAtOnce) {
   PtySession first(dir.path());
   ASSERT_TRUE(first.wait_for_screen("Name of data matrix file?")) << first.screen().text();
 
   RunResult second = run_program_in(dir.path(), "", 30, VARNOCK_BINARY,
                                     {"run", "data.txt", "--rows", "15", "--columns", "5",
-                                     "--times", "9", "--results", "second.txt"});
-  EXPECT_EQ(second.status, 1);
+                                     "--times", "9", "--results", "second.txt", "--scratch", "."});
+  EXPECT_EQ(second.status, EXIT_IN_USE);
   EXPECT_EQ(second.errors,
             std::string(edition::PROGRAM_NAME) + ": another run is using the scratch files in " +
                 fs::canonical(dir.path()).string() + " (Temp1, Temp2); the program stops.\n");
@@ -156,7 +158,8 @@ TEST_F(StartUpFiles, NamesThatWouldClobberAFileAreAskedAgain) {
 
 // Input of any size costs bounded memory and time: an answer line or a value
 // of more than 4096 characters is an invalid numeric format at once, and so is
-// a data file whose values are not within its first 64 MiB.
+// a data file whose values are not within its first 64 MiB. A file name of
+// that length is too long: the question comes again.
 TEST_F(StartUpFiles, HostileInputEndsAtOnceInBoundedMemory) {
   // The program runs in 32 MiB of address space (it needs about 6 MiB, the
   // compact edition a little more); more would stop it with SIGABRT. The
@@ -189,10 +192,15 @@ TEST_F(StartUpFiles, HostileInputEndsAtOnceInBoundedMemory) {
   struct Case {
     const char* what;
     std::string input;
+    bool asked_again = false;  // a file name too long: the question again, then the run
   };
+  const std::string asked_again = "data.txt\nres.txt\nO\n";
   const Case cases[] = {
-      {"an answer line of 4097 characters", std::string(4097, 'd') + "\nres.txt\nO\n"},
-      {"an answer line of 64 MiB", std::string(64 << 20, 'd') + "\nres.txt\nO\n"},
+      {"a file name of 4097 characters", std::string(4097, 'd') + "\n" + asked_again, true},
+      {"a file name of 64 MiB", std::string(64 << 20, 'd') + "\n" + asked_again, true},
+      {"a results file name of 64 MiB", "data.txt\n" + std::string(64 << 20, 'r') + "\nres.txt\nO\n",
+       true},
+      {"an answer line of 64 MiB", "data.txt\nres.txt\n" + std::string(64 << 20, 'O') + "\n"},
       {"a value of 4097 characters", "long_value.txt\nres.txt\nO\n"},
       {"a value of 128 MiB", "digits.txt\nres.txt\nO\n"},
       {"no value in the first 64 MiB", "hole.txt\nres.txt\nO\n"},
@@ -203,10 +211,17 @@ TEST_F(StartUpFiles, HostileInputEndsAtOnceInBoundedMemory) {
     const auto started = std::chrono::steady_clock::now();
     RunResult r = session(c.input, in_32_mib);
     const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took, std::chrono::seconds(5)) << "a second in a release build";
+    if (c.asked_again) {
+      const std::string too_long =
+          "File name is too long (more than 4095 characters); give another name.\n";
+      EXPECT_NE(r.output.find("? " + too_long), std::string::npos) << r.output.substr(0, 300);
+      EXPECT_EQ(r.status, 0) << r.errors;
+      continue;
+    }
     EXPECT_EQ(r.status, INVALID_NUMERIC_FORMAT)
         << r.output.substr(r.output.size() > 400 ? r.output.size() - 400 : 0) << r.errors;
     EXPECT_NE(r.output.find("Runtime error 106 at "), std::string::npos);
-    EXPECT_LT(took, std::chrono::seconds(5)) << "a second in a release build";
   }
 }
 

@@ -5,6 +5,7 @@
 // meaning of a relative name.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <sys/types.h>
 
@@ -13,7 +14,8 @@ namespace varnock {
 // The file a name stands for: the file's device and inode when it exists (also
 // through a symbolic link or another path); otherwise the device and inode of
 // the directory it would be made in and the name's last component, so that two
-// spellings of a file still to be made compare equal too.
+// spellings of a file still to be made compare equal too. A symbolic link to
+// no file stands for the name it would make the file under.
 struct FileIdentity {
   bool known = false;  // false when neither the file nor its directory is found
   dev_t device = 0;
@@ -29,6 +31,11 @@ FileIdentity identify_file(const std::string& name);
 // The same for the directory entry itself: a symbolic link is not followed, so
 // a link is told apart from the file it points to.
 FileIdentity identify_entry(const std::string& name);
+
+// The name with every symbolic link of its last component followed, to the
+// file it ends at or the name a file would be made under (a link to no file
+// yet); the name itself when it is no link.
+std::string resolved_link(const std::string& name);
 
 // Whether `a` and `b` name the same file (see FileIdentity).
 bool same_file(const std::string& a, const std::string& b);
@@ -53,5 +60,16 @@ LockOutcome lock_exclusively(int fd);
 
 // The current directory's absolute name, or "." when it cannot be found.
 std::string current_directory();
+
+// Makes a directory of this program's own, mode 0700, under $TMPDIR (or /tmp
+// when it is not set), named "varnock-" and six random characters, and returns
+// its name ("" with errno when it cannot be made). The files named `files`
+// within it and the directory itself are removed when the program ends, by
+// any of the routines of runtime_error.h or by a signal that ends it
+// (remove_private_directory). One such directory at a time.
+std::string make_private_directory(std::initializer_list<const char*> files);
+// Removes the directory of make_private_directory and its files, once; safe in
+// a signal handler. Does nothing when there is none.
+void remove_private_directory() noexcept;
 
 }  // namespace varnock

@@ -74,6 +74,20 @@ std::string Keyboard::read_text_line() {
   return rest;
 }
 
+std::string Keyboard::read_name_line(bool& too_long) {
+  too_long = false;
+  if (pending_) return read_text_line();
+  std::string line;
+  if (!console_.read_line(line)) end_of_input();
+  // The console hands a long line over in pieces of LINE_LIMIT + 1
+  // characters; the last piece is shorter.
+  while (line.size() > LINE_LIMIT) {
+    too_long = true;
+    if (!console_.read_line(line)) break;
+  }
+  return too_long ? std::string() : line;
+}
+
 void Keyboard::wait_enter() {
   if (pending_) {
     pending_ = false;

@@ -28,6 +28,9 @@ class Keyboard {
   // The rest of the current line, or the next line when none is pending; the
   // line is consumed.
   std::string read_text_line();
+  // The same for a file name: a line longer than LINE_LIMIT is read to its
+  // end and dropped, with `too_long` set, so that the name can be asked again.
+  std::string read_name_line(bool& too_long);
   // Waits for Enter: consumes one line, whatever was typed on it.
   void wait_enter();
   // One key press (ENTER_KEY for Enter), without Enter on a terminal.

@@ -10,13 +10,29 @@
 
 namespace varnock {
 
-TextChannel::~TextChannel() {
-  if (fd_ >= 0) ::close(fd_);
-}
+TextChannel::~TextChannel() = default;
 
 void TextChannel::bind_file(std::string_view name) {
+  // A file still open is ended first, as a rewrite would end it.
+  if (output_ != nullptr) close();
   name_ = name;
   console_ = nullptr;
+  output_.reset();
+}
+
+OutputFile::Claim TextChannel::claim(int& error) {
+  if (output_ != nullptr) return OutputFile::Claim::TAKEN;
+  OutputTarget target;
+  OutputProblem problem;
+  if (!plan_output(name_, target, problem)) {
+    error = problem.error != 0 ? problem.error : EISDIR;
+    return OutputFile::Claim::FAILED;
+  }
+  existed_ = target.kind != OutputTarget::Kind::ABSENT;
+  auto output = std::make_unique<OutputFile>(std::move(target));
+  const OutputFile::Claim claim = output->claim(error);
+  if (claim == OutputFile::Claim::TAKEN) output_ = std::move(output);
+  return claim;
 }
 
 void TextChannel::bind_console(Console* console) {
@@ -31,8 +47,14 @@ void TextChannel::open_file(int flags) {
     open_ = true;
     return;
   }
-  fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
-  if (fd_ < 0) run_time_error(errno, "in opening the file \"" + name_ + "\"");
+  int error = 0;
+  const OutputFile::Claim claim = this->claim(error);
+  if (claim == OutputFile::Claim::IN_USE) error = EBUSY;
+  const bool opened = claim == OutputFile::Claim::TAKEN &&
+                      ((flags & O_APPEND) != 0 ? output_->begin_append(error)
+                                                  : output_->begin_rewrite(error));
+  if (!opened) run_time_error(error, "in opening the file \"" + name_ + "\"");
+  fd_ = output_->fd();
   const off_t end = ::lseek(fd_, 0, SEEK_END);
   complete_ = end > 0 ? end : 0;
   open_ = true;
@@ -47,9 +69,12 @@ void TextChannel::append() {
     // Appending needs an existing file, found without opening it: a file that
     // may be written but not read can be appended to. A missing one is "file
     // not found".
+    // The empty file that a claim made to hold the lock is no file to append to.
     struct stat st {};
-    if (::stat(name_.c_str(), &st) != 0)
-      run_time_error(errno == ENOENT ? 2 : errno, "in opening \"" + name_ + "\"");
+    const bool found = ::stat(name_.c_str(), &st) == 0;
+    const int error = errno;
+    if (!found) run_time_error(error == ENOENT ? 2 : error, "in opening \"" + name_ + "\"");
+    if (output_ != nullptr && !existed_) run_time_error(2, "in opening \"" + name_ + "\"");
   }
   open_file(O_APPEND);
 }
@@ -59,9 +84,9 @@ void TextChannel::close() {
   if (mid_line_) write_line();
   open_ = false;
   if (fd_ >= 0) {
-    const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) run_time_error(errno, "in closing the file \"" + name_ + "\"");
+    int error = 0;
+    if (!output_->commit(error)) run_time_error(error, "in closing the file \"" + name_ + "\"");
   }
 }
 
@@ -94,9 +119,7 @@ void TextChannel::send_complete_lines() {
 void TextChannel::fail(int error) {
   // The file ends at its last complete line again. A device such as /dev/full
   // has no length to cut (and keeps nothing anyway): that failure is no news.
-  if (::ftruncate(fd_, complete_) != 0) {
-  }
-  ::close(fd_);
+  output_->truncate(complete_);
   fd_ = -1;
   open_ = false;
   line_.clear();

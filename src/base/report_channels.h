@@ -6,11 +6,18 @@
 // cannot be written whole (a full disk), what it added is cut off again. Every
 // failure of a file operation is a run-time error with the system's error
 // number (2 when a file to append to does not exist).
+//
+// The file goes out through the one output path (planned, checked, locked),
+// written in place: it keeps every line as it is written, so that a stop of
+// any kind leaves the lines written before it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+
+#include "base/output_file.h"
 
 namespace varnock {
 
@@ -25,6 +32,10 @@ class TextChannel {
 
   void bind_file(std::string_view name);
   void bind_console(Console* console);
+  // Plans the bound file and takes its lock (base/output_file.h), as rewrite
+  // and append do when it was not done before: FAILED with the system's number
+  // when the file cannot be written there, IN_USE when another run holds it.
+  OutputFile::Claim claim(int& error);
   // Opens the bound file created anew (an existing file is replaced).
   void rewrite();
   // Opens the bound file for appending; it must exist (it need not be readable).
@@ -44,6 +55,8 @@ class TextChannel {
 
   std::string name_;
   Console* console_ = nullptr;  // bound to the console when set
+  std::unique_ptr<OutputFile> output_;  // the bound file, once planned
+  bool existed_ = false;                // the file was there when it was planned
   int fd_ = -1;
   std::string line_;    // written text that waits for the end of its line
   off_t complete_ = 0;  // the file's length up to its last complete line

@@ -12,6 +12,8 @@
 
 #include "base/profile.h"
 #include "base/console.h"
+#include "base/file_system.h"
+#include "base/output_file.h"
 #include "base/program_base.h"
 
 extern "C" char __executable_start;  // the program's load address (GNU linker)
@@ -51,6 +53,8 @@ std::uintptr_t relative(const void* address) {
     std::fwrite(report.data(), 1, report.size(), stdout);
   }
   std::fflush(stdout);
+  finish_outputs();
+  remove_private_directory();
   _exit(number & 0xFF);
 }
 
@@ -94,6 +98,7 @@ struct sigaction g_previous[std::size(ENDING_SIGNALS)];
 
 void on_ending_signal(int signal_number, siginfo_t* info, void*) {
   if (g_console != nullptr) g_console->restore_terminal_from_signal();
+  finish_outputs_from_signal();
   for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
     if (ENDING_SIGNALS[i] == signal_number) sigaction(signal_number, &g_previous[i], nullptr);
   }
@@ -103,6 +108,7 @@ void on_ending_signal(int signal_number, siginfo_t* info, void*) {
   const bool fault =
       info != nullptr && info->si_code > 0 &&
       (signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGILL);
+  remove_private_directory();
   if (!fault) raise(signal_number);
 }
 
@@ -165,6 +171,8 @@ void end_program(int status) {
     g_program = nullptr;
   }
   std::fflush(stdout);
+  finish_outputs();
+  remove_private_directory();
   std::exit(status);
 }
 
@@ -179,10 +187,12 @@ void end_of_input() {
   std::fprintf(stderr, "\n%s: the input ended where an answer was awaited; the program stops.\n",
                edition::PROGRAM_NAME);
   std::fflush(stdout);
+  finish_outputs();
+  remove_private_directory();
   std::exit(1);
 }
 
-void stop_program(std::string_view message) {
+void stop_program(std::string_view message, int status) {
   if (g_program != nullptr) {
     ProgramBase* p = g_program;
     g_program = nullptr;
@@ -190,7 +200,9 @@ void stop_program(std::string_view message) {
   }
   std::fflush(stdout);
   std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
-  std::exit(1);
+  finish_outputs();
+  remove_private_directory();
+  std::exit(status);
 }
 
 ProcedureScope::ProcedureScope(const char* name) noexcept : outer_(g_procedure) {

@@ -1,4 +1,6 @@
-// Run-time errors and the end of the program.
+// Run-time errors and the end of the program. Every way out finishes the
+// outputs (base/output_file.h): the results file keeps what it holds, every
+// other version in progress is abandoned.
 //
 // A run-time error ends the program at once: the results file is flushed (every
 // line written before the fault stays in it), the edition's report is shown on
@@ -32,10 +34,11 @@ void install_fault_traps();
 // The keyboard's input ended where an answer was awaited.
 [[noreturn]] void end_of_input();
 
-// Ends the program with exit status 1 and `message` as a line on standard
-// error, after the terminal is put back: a stop that is no run-time error and
-// leaves every file as it is (the results file is not opened yet).
-[[noreturn]] void stop_program(std::string_view message);
+// Ends the program with exit status `status` and `message` as a line on
+// standard error, after the terminal is put back: a stop that is no run-time
+// error and leaves every file as it is (the results file is not opened yet,
+// every output's version in progress is abandoned).
+[[noreturn]] void stop_program(std::string_view message, int status);
 
 // Names the procedure that is running, for the lines of the fault report that
 // locate the fault. Scopes nest; the innermost names the fault's place.

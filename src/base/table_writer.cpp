@@ -83,6 +83,16 @@ const char* statistic_name(Statistic statistic) {
       return "perm_q025";
     case Statistic::PERM_Q975:
       return "perm_q975";
+    case Statistic::P_GREATER:
+      return "p_greater";
+    case Statistic::P_LESS:
+      return "p_less";
+    case Statistic::N_FORMED:
+      return "n_formed";
+    case Statistic::P_HOLM:
+      return "p_holm";
+    case Statistic::P_FDR:
+      return "p_fdr";
     case Statistic::PARTIAL_P_SIM:
       return "partial_p_sim";
     case Statistic::PARTIAL_PERM_MEAN:
@@ -95,6 +105,20 @@ const char* statistic_name(Statistic statistic) {
       return "partial_perm_q025";
     case Statistic::PARTIAL_PERM_Q975:
       return "partial_perm_q975";
+    case Statistic::PARTIAL_P_GREATER:
+      return "partial_p_greater";
+    case Statistic::PARTIAL_P_LESS:
+      return "partial_p_less";
+    case Statistic::PARTIAL_N_FORMED:
+      return "partial_n_formed";
+    case Statistic::PARTIAL_P_HOLM:
+      return "partial_p_holm";
+    case Statistic::PARTIAL_P_FDR:
+      return "partial_p_fdr";
+    case Statistic::PARTIAL_P_GLOBAL:
+      return "partial_p_global";
+    case Statistic::P_GLOBAL:
+      return "p_global";
   }
   return "";
 }
@@ -139,9 +163,15 @@ void TableWriter::end_analysis(Analysis analysis) {
     c->end_analysis(analysis);
 }
 
-void TableWriter::begin_run() {
+void TableWriter::begin_run(const RunDescription& run) {
   for (TableConsumer* c : consumers_)
-    c->begin_run();
+    c->begin_run(run);
+}
+
+const std::string* RunDescription::find(const std::string& name) const {
+  for (const RunParameter& p : parameters)
+    if (p.name == name) return &p.value;
+  return nullptr;
 }
 
 void TableWriter::end_run() {

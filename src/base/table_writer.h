@@ -6,9 +6,31 @@
 // the middle of a table leaves the output written up to that cell.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace varnock {
+
+// One parameter of a run, named as the tidy CSV names it ("pattern") with its
+// value as text ("rook"): words as words, numbers as the report's shortest
+// decimal, switches "true" or "false", an empty text where none applies.
+struct RunParameter {
+  std::string name;
+  std::string value;
+};
+
+// What a run is: its id, unique across program starts (the program start's id
+// and the run's number in it, "20261225T011530Z-4711-1"), its number, and its
+// parameters as the run takes them (lowered lag orders lowered), in a fixed
+// order that every run shares.
+struct RunDescription {
+  std::string id;
+  int number = 0;
+  std::vector<RunParameter> parameters;
+
+  // The value of the parameter `name`, or nullptr.
+  const std::string* find(const std::string& name) const;
+};
 
 // The tables of the report.
 enum class Table {
@@ -52,15 +74,23 @@ enum class Statistic {
   PARTIAL_Z,
   PERMUTATIONS,  // the number of permutations of the tests
   SEED,          // the seed of their random streams
-  // Of a coefficient: the two-sided pseudo p-value, the mean and standard
-  // deviation of the permuted values, (observed - mean) / sd, their 2.5 % and
-  // 97.5 % quantiles.
+  // Of a coefficient: the pseudo p-value two-sided about the permutation
+  // mean, the mean and standard deviation of the permuted values, (observed -
+  // mean) / sd, their 2.5 % and 97.5 % quantiles; the one-sided p-values; the
+  // permutations that could form the value (where not all could); the
+  // two-sided p-value adjusted over the lags of its table and time by Holm's
+  // and by Benjamini and Hochberg's procedure.
   P_SIM,
   PERM_MEAN,
   PERM_SD,
   Z_SIM,
   PERM_Q025,
   PERM_Q975,
+  P_GREATER,
+  P_LESS,
+  N_FORMED,
+  P_HOLM,
+  P_FDR,
   // The same of a partial.
   PARTIAL_P_SIM,
   PARTIAL_PERM_MEAN,
@@ -68,10 +98,20 @@ enum class Statistic {
   PARTIAL_Z_SIM,
   PARTIAL_PERM_Q025,
   PARTIAL_PERM_Q975,
+  PARTIAL_P_GREATER,
+  PARTIAL_P_LESS,
+  PARTIAL_N_FORMED,
+  PARTIAL_P_HOLM,
+  PARTIAL_P_FDR,
+  // The global test of a permutation table and time (no lag): the p-value of
+  // the largest |z_sim| over its lags.
+  P_GLOBAL,
+  PARTIAL_P_GLOBAL,
 };
 // "mean", "variance", "variance_mean_ratio", ..., "partial_z", "permutations",
 // "seed", "p_sim", "perm_mean", "perm_sd", "z_sim", "perm_q025", "perm_q975",
-// and the last six with "partial_" before them.
+// "p_greater", "p_less", "n_formed", "p_holm", "p_fdr", the same eleven with
+// "partial_" before them, "p_global", "partial_p_global".
 const char* statistic_name(Statistic statistic);
 
 // Where a number stands. A row is given by the place of its values without the
@@ -101,7 +141,7 @@ class TableConsumer {
   virtual void end_analysis(Analysis analysis) = 0;
   // A run begins (before its first table) and ends (after its last table). A
   // run stopped by a fault or a fatal message never ends.
-  virtual void begin_run() {}
+  virtual void begin_run(const RunDescription&) {}
   virtual void end_run() {}
 };
 
@@ -118,7 +158,7 @@ class TableWriter {
   void end_table(Table table, int time = 0);
   void no_variation(Table table, int time);
   void end_analysis(Analysis analysis);
-  void begin_run();
+  void begin_run(const RunDescription& run);
   void end_run();
 
  private:

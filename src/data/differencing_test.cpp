@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "neighbours/neighbours.h"
+
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@ class DifferencingTest : public ReadDataTest {
     p.FIRST_TIME = false;
     write_file("data.txt", data);
     console.add_input("\n");
+    build_neighbour_table(p);
     READ_DATA(p);
   }
 };
@@ -149,6 +152,7 @@ TEST_F(DifferencingTest, OperatorOnAOneRowLattice) {
     p.BARRIER = c.barrier12 != 1;
     write_file("data.txt", "1 2 4\n2 6 5\n");
     console.add_input("\n");
+    build_neighbour_table(p);
     READ_DATA(p);
     const std::string temp1 = read_file("Temp1");
     EXPECT_EQ(record_values(temp1, 0, 1, 3), c.expected) << c.what;
@@ -168,6 +172,7 @@ TEST_F(DifferencingTest, NeighbourMeanIsRoundedToRealBeforeItIsSubtracted) {
   p.FIRST_TIME = false;
   write_file("data.txt", "1 0\n0 1\n");
   console.add_input("\n");
+  build_neighbour_table(p);
   READ_DATA(p);
   const long double value = p.LATTICE1.LAT1(1, 1);
   const REAL third = 1.0L / 3.0L;
@@ -183,6 +188,7 @@ TEST_F(DifferencingTest, FirstTableThenSecondTableEachWithItsPause) {
   set_run(1, 3, 2, 0, true, false);
   write_file("data.txt", "1 2 4\n2 6 5\n");
   console.add_input("\n\n");
+  build_neighbour_table(p);
   READ_DATA(p);
   const std::string out = console.output();
   const std::size_t first = out.find("ASPATIAL STATISTICS WITHOUT DIFFERENCING");

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
+#include "neighbours/neighbour_table.h"
 #include "neighbours/proximity_patterns.h"
 
 namespace varnock {
@@ -22,15 +24,23 @@ LagFields::LagFields(const NeighbourDesign& design)
   assert(rows_ >= 1 && rows_ <= RMAX && columns_ >= 1 && columns_ <= CMAX);
   assert(max_lag_ >= 0 && max_lag_ <= edition::SPACE_LAG_LIMIT);
 
+  // The neighbours, the in-lattice test and the barrier products are the
+  // neighbour table's; the products are taken in binary64.
+  NeighbourInputs inputs;
+  inputs.mask = design.mask;
+  inputs.rows = rows_;
+  inputs.columns = columns_;
+  inputs.weight.assign(design.weight.begin(), design.weight.begin() + max_lag_ + 1);
+  inputs.barrier = barrier_;
+  if (barrier_) inputs.bar_strength.assign(design.bar_strength.begin(), design.bar_strength.end());
+  const NeighbourTable table(std::move(inputs));
+
   column_factor_.assign(static_cast<std::size_t>(columns_) * columns_, 1.0);
   if (barrier_) {
     for (int c1 = 1; c1 <= columns_; ++c1) {
-      for (int c = 1; c <= columns_; ++c) {
-        double total = 1.0;
-        for (int k = std::min(c, c1); k <= std::max(c, c1) - 1; ++k)
-          total = total * design.bar_strength[k];
-        column_factor_[static_cast<std::size_t>(c1 - 1) * columns_ + (c - 1)] = total;
-      }
+      for (int c = 1; c <= columns_; ++c)
+        column_factor_[static_cast<std::size_t>(c1 - 1) * columns_ + (c - 1)] =
+            table.barrier_product<double>(c, c1);
     }
   }
 
@@ -39,7 +49,6 @@ LagFields::LagFields(const NeighbourDesign& design)
   scale_.assign(entries, 0.0);
   mass_.assign(entries, 0.0);
   first_.assign(entries + 1, 0);
-  const ProximityPattern& pattern = pattern_of(design.mask);
   for (int lag = 0; lag <= max_lag_; ++lag) {
     for (int i = 0; i < cells_; ++i) {
       const std::size_t at = index(lag, i);
@@ -53,13 +62,12 @@ LagFields::LagFields(const NeighbourDesign& design)
       const int r1 = i / columns_ + 1, c1 = i % columns_ + 1;
       int count = 0;
       double factors = 0.0;
-      for_each_candidate(pattern, lag, r1, c1, [&](int row, int col) {
-        if (row < 1 || row > rows_ || col < 1 || col > columns_) return;
+      table.for_each_neighbour(lag, r1, c1, [&](int row, int col) {
         const double b = barrier_factor(col, c1);
         ++count;
         factors += b;
         if (!ring_) {
-          neighbour_.push_back((row - 1) * columns_ + (col - 1));
+          neighbour_.push_back(table.cell_index(row, col));
           factor_.push_back(b);
         }
       });

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "inference/inference_test_support.h"
+#include "inference/multiple_tests.h"
 #include "inference/space_time_permutation_model.h"
 #include "inference/spatial_permutation_model.h"
 
@@ -74,7 +76,7 @@ TEST(PermutationEngine, NullDataGiveCalibratedPValues) {
     const SpatialPermutationModel spatial = spatial_model(design, data);
     const auto s = run_permutations(spatial, joined(data), options(199, set, 2));
     for (int j = 0; j < 6; ++j) {
-      const ValueSummary& v = s[spatial.coefficient_index(j, 1)];
+      const ValueSummary& v = s.summaries[spatial.coefficient_index(j, 1)];
       ASSERT_TRUE(v.defined);
       spatial_05 += v.p_sim <= 0.05;
       spatial_50 += v.p_sim <= 0.5;
@@ -85,11 +87,11 @@ TEST(PermutationEngine, NullDataGiveCalibratedPValues) {
       grand += mean_of(l) / 6;
     const SpaceTimePermutationModel st(design, 6, 1, grand);
     const auto u = run_permutations(st, joined(data), options(199, set, 2));
-    const ValueSummary& c = u[st.coefficient_index(1, 1)];
+    const ValueSummary& c = u.summaries[st.coefficient_index(1, 1)];
     ASSERT_TRUE(c.defined);
     st_05 += c.p_sim <= 0.05;
     st_50 += c.p_sim <= 0.5;
-    partial_05 += u[st.partial_index(1, 1)].p_sim <= 0.05;
+    partial_05 += u.summaries[st.partial_index(1, 1)].p_sim <= 0.05;
     ++st_n;
   }
   auto share = [](int k, int n) { return static_cast<double>(k) / n; };
@@ -116,16 +118,16 @@ TEST(PermutationEngine, SmoothFieldGivesTheSmallestPValue) {
   const SpatialPermutationModel spatial = spatial_model(design, data);
   const auto s = run_permutations(spatial, joined(data), options(199, 1, 3));
   for (int j = 0; j < 4; ++j) {
-    EXPECT_DOUBLE_EQ(s[spatial.coefficient_index(j, 1)].p_sim, 1.0 / 200) << "time " << j + 1;
-    EXPECT_GT(s[spatial.coefficient_index(j, 1)].z_sim, 5.0);
+    EXPECT_DOUBLE_EQ(s.summaries[spatial.coefficient_index(j, 1)].p_sim, 1.0 / 200) << "time " << j + 1;
+    EXPECT_GT(s.summaries[spatial.coefficient_index(j, 1)].z_sim, 5.0);
   }
   double grand = 0;
   for (const Lattice& l : data)
     grand += mean_of(l) / 4;
   const SpaceTimePermutationModel st(design, 4, 1, grand);
   const auto u = run_permutations(st, joined(data), options(199, 1, 3));
-  EXPECT_DOUBLE_EQ(u[st.coefficient_index(1, 0)].p_sim, 1.0 / 200);
-  EXPECT_DOUBLE_EQ(u[st.coefficient_index(1, 1)].p_sim, 1.0 / 200);
+  EXPECT_DOUBLE_EQ(u.summaries[st.coefficient_index(1, 0)].p_sim, 1.0 / 200);
+  EXPECT_DOUBLE_EQ(u.summaries[st.coefficient_index(1, 1)].p_sim, 1.0 / 200);
 }
 
 bool same_bits(double a, double b) {
@@ -148,17 +150,183 @@ TEST(PermutationEngine, ThreadCountDoesNotChangeANumber) {
   const auto one = run_permutations(model, joined(data), options(50, 777, 1));
   for (int threads : {2, 7}) {
     const auto many = run_permutations(model, joined(data), options(50, 777, threads));
-    ASSERT_EQ(one.size(), many.size());
-    for (std::size_t v = 0; v < one.size(); ++v) {
-      EXPECT_TRUE(same_bits(one[v].p_sim, many[v].p_sim) && same_bits(one[v].mean, many[v].mean) &&
-                  same_bits(one[v].sd, many[v].sd) && same_bits(one[v].z_sim, many[v].z_sim) &&
-                  same_bits(one[v].q025, many[v].q025) && same_bits(one[v].q975, many[v].q975))
+    ASSERT_EQ(one.summaries.size(), many.summaries.size());
+    for (std::size_t v = 0; v < one.summaries.size(); ++v) {
+      EXPECT_TRUE(same_bits(one.summaries[v].p_sim, many.summaries[v].p_sim) && same_bits(one.summaries[v].mean, many.summaries[v].mean) &&
+                  same_bits(one.summaries[v].sd, many.summaries[v].sd) && same_bits(one.summaries[v].z_sim, many.summaries[v].z_sim) &&
+                  same_bits(one.summaries[v].q025, many.summaries[v].q025) && same_bits(one.summaries[v].q975, many.summaries[v].q975))
           << "value " << v << ", " << threads << " threads";
     }
   }
   // Another seed draws other permutations.
   const auto other = run_permutations(model, joined(data), options(50, 778, 1));
-  EXPECT_FALSE(same_bits(one[0].mean, other[0].mean));
+  EXPECT_FALSE(same_bits(one.summaries[0].mean, other.summaries[0].mean));
+}
+
+// A model whose values are its lattices' cells themselves, so that the
+// permuted values show what each permutation did; a value is formed only
+// where the cell is not negative.
+class CellsModel : public PermutationModel {
+ public:
+  CellsModel(int lattices, int cells) : lattices_(lattices), cells_(cells) {}
+  int lattice_count() const override { return lattices_; }
+  int cells() const override { return cells_; }
+  int sample_time(int j) const override { return j + 1; }
+  int value_count() const override { return lattices_ * cells_; }
+  std::unique_ptr<Workspace> make_workspace() const override {
+    return std::make_unique<Workspace>();
+  }
+  void evaluate(const double* lattices, Workspace&, double* values,
+                bool* defined) const override {
+    for (int v = 0; v < value_count(); ++v) {
+      values[v] = lattices[v];
+      defined[v] = lattices[v] >= 0.0;
+    }
+  }
+
+ private:
+  int lattices_, cells_;
+};
+
+// What each null does to 3 lattices of 4 x 5 (cell c of time t holds 100 t +
+// c): cells shuffles each time on its own (each time keeps its values, the
+// times' orders differ); series applies one order to every time; toroidal
+// shifts each time by whole rows and columns, wrapping round.
+TEST(PermutationEngine, EachNullMovesTheCellsAsItSays) {
+  const int rows = 4, columns = 5, cells = rows * columns, times = 3;
+  std::vector<double> lattices;
+  for (int t = 1; t <= times; ++t) {
+    for (int c = 0; c < cells; ++c)
+      lattices.push_back(100.0 * t + c);
+  }
+  const CellsModel model(times, cells);
+  for (NullModel null : {NullModel::CELLS, NullModel::SERIES, NullModel::TOROIDAL}) {
+    SCOPED_TRACE(null_name(null));
+    EngineOptions o = options(40, 9, 2);
+    o.null = null;
+    o.rows = rows;
+    o.columns = columns;
+    const PermutationResult r = run_permutations(model, lattices, o);
+    int orders_differ = 0;
+    for (int i = 0; i < 40; ++i) {
+      // The cell each lattice's position got, as an index of its own lattice.
+      std::vector<std::vector<int>> from(times);
+      for (int t = 0; t < times; ++t) {
+        for (int c = 0; c < cells; ++c)
+          from[t].push_back(static_cast<int>(r.permuted(i, t * cells + c)) - 100 * (t + 1));
+        std::vector<int> sorted = from[t];
+        std::sort(sorted.begin(), sorted.end());
+        for (int c = 0; c < cells; ++c)
+          ASSERT_EQ(sorted[c], c) << "permutation " << i << " time " << t + 1;
+      }
+      orders_differ += from[0] != from[1] || from[1] != from[2];
+      if (null == NullModel::SERIES) {
+        EXPECT_EQ(from[0], from[1]);
+        EXPECT_EQ(from[1], from[2]);
+      }
+      if (null == NullModel::TOROIDAL) {
+        for (int t = 0; t < times; ++t) {
+          const int dr = from[t][0] / columns, dc = from[t][0] % columns;
+          for (int c = 0; c < cells; ++c)
+            ASSERT_EQ(from[t][c], ((c / columns + dr) % rows) * columns + (c % columns + dc) % columns)
+                << "permutation " << i << " time " << t + 1 << " cell " << c;
+        }
+      }
+    }
+    if (null != NullModel::SERIES) {
+      EXPECT_GT(orders_differ, 30);
+    }
+  }
+}
+
+// A permuted value that cannot be formed is left out of its value's summary:
+// n_formed counts the others, and the p-value is over them alone. The first
+// cell of a lattice of 1, 2, -1, -2 is formed when a non-negative value lands
+// there: in about half of the permutations.
+TEST(PermutationEngine, PermutationsThatCannotFormAValueAreLeftOut) {
+  const std::vector<double> lattice = {1.0, 2.0, -1.0, -2.0};
+  const CellsModel model(1, 4);
+  const PermutationResult r = run_permutations(model, lattice, options(200, 3, 2));
+  int formed = 0, at_least_observed = 0;
+  for (int i = 0; i < 200; ++i) {
+    if (!r.formed(i, 0)) continue;
+    ++formed;
+    at_least_observed += r.permuted(i, 0) >= 1.0;
+  }
+  const ValueSummary& s = r.summaries[0];
+  ASSERT_TRUE(s.defined);
+  EXPECT_EQ(s.n_formed, formed);
+  EXPECT_GT(formed, 70);
+  EXPECT_LT(formed, 130);
+  EXPECT_DOUBLE_EQ(s.p_greater, (1.0 + at_least_observed) / (formed + 1.0));
+  // The observed value of a cell that cannot be formed has no summary.
+  EXPECT_FALSE(r.summaries[2].defined);
+}
+
+// AR(1) series in time (phi 0.8) at every cell, with no spatial structure:
+// each cell's value is 0.8 times its last plus noise.
+std::vector<Lattice> ar1_series(int rows, int columns, int times, double phi, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  std::vector<Lattice> series(static_cast<std::size_t>(times), Lattice(rows * columns));
+  for (int c = 0; c < rows * columns; ++c) {
+    double v = noise(rng) / std::sqrt(1.0 - phi * phi);
+    for (int t = 0; t < times; ++t) {
+      if (t > 0) v = phi * v + noise(rng);
+      series[static_cast<std::size_t>(t)][static_cast<std::size_t>(c)] = 10.0 + v;
+    }
+  }
+  return series;
+}
+
+// A seeded simulation of each null, 200 data sets of 8 x 8 x 6 (rook, spatial
+// lag order 2, temporal lag order 1, 199 permutations), the share of p <= 0.05
+// at (1, 1), where 5 % +- 1.5 % is calibrated:
+// - iid data: every null, and the global test of the coefficients' table;
+// - AR(1) series without spatial structure: the series null is calibrated,
+//   while the cells null (which breaks each cell's series) rejects far more.
+TEST(PermutationEngine, EachNullIsCalibratedUnderTheDataItKeeps) {
+  testing::FaultTraps traps;
+  const NeighbourDesign design = rook_design(8, 8, 2);
+  const int sets = 200, times = 6;
+  auto rejects = [&](bool ar1, NullModel null, bool global) {
+    int rejected = 0;
+    for (std::uint32_t set = 1; set <= static_cast<std::uint32_t>(sets); ++set) {
+      const std::vector<Lattice> data =
+          ar1 ? ar1_series(8, 8, times, 0.8, set) : testing::noise_series(8, 8, times, set);
+      double grand = 0;
+      for (const Lattice& l : data)
+        grand += mean_of(l) / times;
+      const SpaceTimePermutationModel model(design, times, 1, grand);
+      EngineOptions o = options(199, set, 2);
+      o.null = null;
+      o.rows = o.columns = 8;
+      const PermutationResult r = run_permutations(model, joined(data), o);
+      double p = 1.0;
+      if (global) {
+        std::vector<int> tested;
+        for (int l = 1; l <= 2; ++l)
+          tested.push_back(model.coefficient_index(1, l));
+        EXPECT_TRUE(global_p_value(r, tested, p));
+      } else {
+        p = r.summaries[model.coefficient_index(1, 1)].p_sim;
+      }
+      rejected += p <= 0.05;
+    }
+    return static_cast<double>(rejected) / sets;
+  };
+  for (NullModel null : {NullModel::CELLS, NullModel::SERIES, NullModel::TOROIDAL}) {
+    const double share = rejects(false, null, false);
+    EXPECT_GE(share, 0.02) << null_name(null);
+    EXPECT_LE(share, 0.09) << null_name(null);
+  }
+  const double global = rejects(false, NullModel::SERIES, true);
+  EXPECT_GE(global, 0.02);
+  EXPECT_LE(global, 0.09);
+  const double series = rejects(true, NullModel::SERIES, false);
+  EXPECT_GE(series, 0.02);
+  EXPECT_LE(series, 0.09);
+  EXPECT_GT(rejects(true, NullModel::CELLS, false), 0.2);
 }
 
 }  // namespace

@@ -15,23 +15,31 @@ double quantile(const std::vector<double>& sorted, double p) {
 }
 
 ValueSummary summarise(double observed, std::vector<double>& permuted) {
-  assert(!permuted.empty());
   ValueSummary s;
   s.defined = true;
   s.observed = observed;
+  s.n_formed = static_cast<int>(permuted.size());
+  if (permuted.empty()) return s;
   const double n = static_cast<double>(permuted.size());
-  const double threshold = std::fabs(observed) - TIE_TOLERANCE;
-  long extreme = 0;
   double sum = 0.0;
-  for (double r : permuted) {
-    if (std::fabs(r) >= threshold) ++extreme;
+  for (double r : permuted)
     sum += r;
+  s.mean = sum / n;
+  // The null distribution need not be centred on 0 (a trend in the time
+  // means survives a shuffle of the cells): the two-sided count measures the
+  // distance from the permutation mean.
+  const double distance = std::fabs(observed - s.mean) - TIE_TOLERANCE;
+  long extreme = 0, greater = 0, less = 0;
+  double squares = 0.0;
+  for (double r : permuted) {
+    if (std::fabs(r - s.mean) >= distance) ++extreme;
+    if (r >= observed - TIE_TOLERANCE) ++greater;
+    if (r <= observed + TIE_TOLERANCE) ++less;
+    squares += (r - s.mean) * (r - s.mean);
   }
   s.p_sim = (1.0 + static_cast<double>(extreme)) / (n + 1.0);
-  s.mean = sum / n;
-  double squares = 0.0;
-  for (double r : permuted)
-    squares += (r - s.mean) * (r - s.mean);
+  s.p_greater = (1.0 + static_cast<double>(greater)) / (n + 1.0);
+  s.p_less = (1.0 + static_cast<double>(less)) / (n + 1.0);
   s.sd = std::sqrt(squares / n);
   if (s.sd > 0.0) {
     s.has_z = true;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "neighbours/neighbours.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -110,6 +112,7 @@ TEST_P(Agreement, ObservedValuesAreTheReportsCoefficientsAndPartials) {
 
   int compared = 0;
   if (c.K > 0) {
+    build_neighbour_table(p);
     COEFFICIENTS(p);
     PARTIALS(p);
     const SpaceTimePermutationModel model(design, c.times, c.K, static_cast<double>(p.GRAND_MEAN));
@@ -130,6 +133,7 @@ TEST_P(Agreement, ObservedValuesAreTheReportsCoefficientsAndPartials) {
       }
     }
   } else {
+    build_neighbour_table(p);
     SPATIAL(p);
     std::vector<int> times;
     std::vector<double> means;
@@ -180,12 +184,15 @@ TEST_F(PermutationTests, ThreadCountGivesIdenticalTables) {
   for (int threads : {1, 2, 7}) {
     capture.order.clear();
     p.THREADS = threads;
+    build_neighbour_table(p);
     PERMUTATION_TESTS(p);
     runs.push_back(capture.order);
   }
-  // The settings in each of the two tables, and 6 statistics of 2 x 4
-  // coefficients and of 2 x 4 partials.
-  EXPECT_EQ(runs[0].size(), 2u * 2u + 6u * 2u * 8u);
+  // The settings in each of the two tables, 10 statistics (n_formed only
+  // where a permutation could not form the value: none here) of the 2 x 3
+  // coefficients and of the 2 x 3 partials that the series null tests (not
+  // those of spatial lag 0), and each table's global test.
+  EXPECT_EQ(runs[0].size(), 2u * 2u + 10u * 2u * 6u + 2u);
   EXPECT_EQ(runs[0], runs[1]);
   EXPECT_EQ(runs[0], runs[2]);
 }
@@ -199,6 +206,7 @@ TEST_F(PermutationTests, TimeWithoutVariationGetsTheNote) {
   data[1].assign(36, 4.25);
   prepare(6, 6, ROOK, 0, 2, data);
   p.PERMUTATIONS = 99;
+  build_neighbour_table(p);
   PERMUTATION_TESTS(p);
   ASSERT_EQ(capture.notes.size(), 1u);
   EXPECT_EQ(capture.notes[0], std::make_pair(Table::SPATIAL_PERMUTATION, 2));
@@ -221,6 +229,7 @@ TEST_F(PermutationTests, SwitchedOffNothingReachesTheReport) {
   p.PERMUTATIONS = 9;
   const std::string before = results();
   const std::string screen = console.output();
+  build_neighbour_table(p);
   PERMUTATION_TESTS(p);
   EXPECT_EQ(results(), before);
   EXPECT_EQ(console.output(), screen);
@@ -231,23 +240,26 @@ TEST_F(PermutationTests, SwitchedOffNothingReachesTheReport) {
 // lag-1 coefficient beats every permutation, p = 1 / 20 = 0.0500. Each time's
 // table: five empty lines, its title, the line of the settings, the heading of
 // the purely spatial tables, the p-values of the coefficients with lag 0 left
-// empty and the row name, an empty line, the p-values of the partials.
+// empty and the row name, their global test, an empty line, the p-values of
+// the partials and their global test.
 TEST_F(PermutationTests, SpatialTablesLayout) {
   prepare(12, 12, ROOK, 0, 2, testing::smooth_series(12, 12, 2, 4));
   p.TEXT_REPORT.show_permutation_tables(true);
+  p.TEXT_REPORT.set_permutation_null("cells");
   p.PERMUTATIONS = 19;
   p.SEED = 4711;
   const std::string before = results();
+  build_neighbour_table(p);
   PERMUTATION_TESTS(p);
   const std::vector<std::string> lines = added_lines(before);
-  ASSERT_EQ(lines.size(), 2u * 14u);
+  ASSERT_EQ(lines.size(), 2u * 16u);
   for (int t = 1; t <= 2; ++t) {
-    const std::size_t at = 14u * static_cast<std::size_t>(t - 1);
+    const std::size_t at = 16u * static_cast<std::size_t>(t - 1);
     for (std::size_t i = 0; i < 5; ++i)
       EXPECT_EQ(lines[at + i], "");
     EXPECT_EQ(lines[at + 5], "    PERMUTATION P-VALUES FOR SPATIAL AUTOCORRELATIONS FOR TIME =  " +
                                  std::to_string(t));
-    EXPECT_EQ(lines[at + 6], "Permutations: 19   seed: 4711");
+    EXPECT_EQ(lines[at + 6], "Permutations: 19   seed: 4711   null: cells");
     EXPECT_EQ(lines[at + 7], "");
     EXPECT_EQ(lines[at + 8], "                                Spatial lag order");
     EXPECT_EQ(lines[at + 9], "            0       1       2   ");
@@ -255,32 +267,41 @@ TEST_F(PermutationTests, SpatialTablesLayout) {
     const long double c2 = capture.at(Table::SPATIAL_PERMUTATION, Statistic::P_SIM, t, 0, 2);
     EXPECT_EQ(lines[at + 11],
               std::string(16, ' ') + "  0.0500" + fixed(c2, 8, 4) + "         Autocorrelations");
-    EXPECT_EQ(lines[at + 12], "");
+    // Beyond every permutation at lag 1, so also in the global test.
+    EXPECT_EQ(lines[at + 12], "Global test over the lags (largest |z_sim|): p = 0.0500");
+    EXPECT_EQ(lines[at + 13], "");
     std::string partials(16, ' ');
     for (int l = 1; l <= 2; ++l)
       partials += fixed(
           capture.at(Table::SPATIAL_PARTIALS_PERMUTATION, Statistic::PARTIAL_P_SIM, t, 0, l), 8, 4);
-    EXPECT_EQ(lines[at + 13], partials + "         Partials");
+    EXPECT_EQ(lines[at + 14], partials + "         Partials");
+    EXPECT_EQ(lines[at + 15],
+              "Global test over the lags (largest |z_sim|): p = " +
+                  fixed(capture.at(Table::SPATIAL_PARTIALS_PERMUTATION,
+                                   Statistic::PARTIAL_P_GLOBAL, t, 0, -1),
+                        6, 4));
   }
 }
 
 // Space-time, switched on: the coefficients' table and the partials' table,
 // each after five empty lines with its title, the settings and the heading of
-// the space-time tables, one row per temporal lag order.
+// the space-time tables, one row per temporal lag order, the global test.
 TEST_F(PermutationTests, SpaceTimeTablesLayout) {
   prepare(8, 8, ROOK, 2, 1, testing::smooth_series(8, 8, 6, 2));
   p.TEXT_REPORT.show_permutation_tables(true);
   p.PERMUTATIONS = 9;
+  p.NULL_MODEL = NullModel::CELLS;  // the null that tests spatial lag 0 too
   const std::string before = results();
+  build_neighbour_table(p);
   PERMUTATION_TESTS(p);
   const std::vector<std::string> lines = added_lines(before);
   const char* titles[] = {"             PERMUTATION P-VALUES FOR AUTOCORRELATION COEFFICIENTS",
                           "               PERMUTATION P-VALUES FOR PARTIAL AUTOCORRELATIONS"};
   const Table tables[] = {Table::SPACE_TIME_PERMUTATION, Table::SPACE_TIME_PARTIALS_PERMUTATION};
   const Statistic p_values[] = {Statistic::P_SIM, Statistic::PARTIAL_P_SIM};
-  ASSERT_EQ(lines.size(), 2u * 14u);
+  ASSERT_EQ(lines.size(), 2u * 15u);
   for (std::size_t s = 0; s < 2; ++s) {
-    const std::size_t at = 14 * s;
+    const std::size_t at = 15 * s;
     for (std::size_t i = 0; i < 5; ++i)
       EXPECT_EQ(lines[at + i], "");
     EXPECT_EQ(lines[at + 5], titles[s]);
@@ -296,10 +317,69 @@ TEST_F(PermutationTests, SpaceTimeTablesLayout) {
         row += fixed(capture.at(tables[s], p_values[s], 0, k, l), 8, 4);
       EXPECT_EQ(lines[at + 11 + static_cast<std::size_t>(k)], row);
     }
+    EXPECT_EQ(lines[at + 14].rfind("Global test over the lags (largest |z_sim|): p = ", 0), 0u);
   }
   // The strong lag-1 in time of a smooth drifting field: p = 1 / 10.
   EXPECT_EQ(fixed(capture.at(Table::SPACE_TIME_PERMUTATION, Statistic::P_SIM, 0, 1, 0), 8, 4),
             "  0.1000");
+}
+
+}  // namespace
+}  // namespace varnock
+
+namespace varnock {
+namespace {
+
+// Centred on each time's own mean, the space-time coefficients and partials do
+// not see a constant added to every value of a time (a trend in the time
+// means): the tables' values and the engine's (which the permutations use)
+// are the same with and without the trend, and agree with each other. Centred
+// on the grand mean, the trend makes the lag-0 coefficient large.
+TEST_F(PermutationTests, TimeCentringIgnoresATrendInTheTimeMeans) {
+  const std::vector<Lattice> plain = testing::noise_series(7, 7, 5, 3);
+  std::vector<Lattice> trend = plain;
+  for (std::size_t t = 0; t < trend.size(); ++t) {
+    for (double& v : trend[t])
+      v += 10.0 * static_cast<double>(t);
+  }
+  auto tables = [&](const std::vector<Lattice>& data, bool time_centring) {
+    capture.values.clear();
+    prepare(7, 7, ROOK, 2, 2, data);
+    build_neighbour_table(p);
+    p.TIME_CENTRING = time_centring;
+    COEFFICIENTS(p);
+    PARTIALS(p);
+    std::vector<double> out;
+    std::vector<double> centres, lattices;
+    for (int t = 1; t <= 5; ++t)
+      centres.push_back(static_cast<double>(time_centring ? p.MEAN[t] : p.GRAND_MEAN));
+    for (const Lattice& l : data)
+      lattices.insert(lattices.end(), l.begin(), l.end());
+    const SpaceTimePermutationModel model(neighbour_design(p), 5, 2, centres);
+    std::vector<double> values(static_cast<std::size_t>(model.value_count()));
+    auto defined = std::make_unique<bool[]>(values.size());
+    model.evaluate(lattices.data(), *model.make_workspace(), values.data(), defined.get());
+    for (int k = 1; k <= 2; ++k) {
+      for (int l = 0; l <= 2; ++l) {
+        const double c = static_cast<double>(
+            capture.at(Table::SPACE_TIME_COEFFICIENTS, Statistic::COEFFICIENT, 0, k, l));
+        const double q =
+            static_cast<double>(capture.at(Table::SPACE_TIME_PARTIALS, Statistic::PARTIAL, 0, k, l));
+        EXPECT_NEAR(values[model.coefficient_index(k, l)], c, AGREEMENT);
+        EXPECT_NEAR(values[model.partial_index(k, l)], q, AGREEMENT);
+        out.push_back(c);
+        out.push_back(q);
+      }
+    }
+    return out;
+  };
+  const std::vector<double> without = tables(plain, true), with = tables(trend, true);
+  for (std::size_t i = 0; i < without.size(); ++i)
+    EXPECT_NEAR(with[i], without[i], 1e-9 + AGREEMENT) << i;
+  // (k, l) = (1, 0) is the first value: near 0 for noise, near 1 under the
+  // trend about the grand mean.
+  EXPECT_LT(std::fabs(tables(plain, false)[0]), 0.3);
+  EXPECT_GT(tables(trend, false)[0], 0.5);
 }
 
 }  // namespace

@@ -62,11 +62,19 @@ std::uint32_t RandomStream::below(std::uint32_t n) {
   return static_cast<std::uint32_t>(m >> 32);
 }
 
-void RandomStream::shuffle(std::span<double> values) {
+namespace {
+
+template <typename T>
+void fisher_yates(RandomStream& stream, std::span<T> values) {
   for (std::size_t i = values.size(); i > 1; --i) {
-    const std::size_t j = below(static_cast<std::uint32_t>(i));
+    const std::size_t j = stream.below(static_cast<std::uint32_t>(i));
     std::swap(values[i - 1], values[j]);
   }
 }
+
+}  // namespace
+
+void RandomStream::shuffle(std::span<double> values) { fisher_yates(*this, values); }
+void RandomStream::shuffle(std::span<std::uint32_t> values) { fisher_yates(*this, values); }
 
 }  // namespace varnock

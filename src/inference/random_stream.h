@@ -23,6 +23,7 @@ class RandomStream {
   std::uint32_t below(std::uint32_t n);
   // Fisher-Yates: every order of `values` is equally likely.
   void shuffle(std::span<double> values);
+  void shuffle(std::span<std::uint32_t> values);
 
  private:
   std::uint64_t s_[4];

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "inference/cofactor_partials.h"
+#include "inference/factor_partials.h"
 #include "inference/cross_products.h"
 
 namespace varnock {
@@ -13,19 +15,20 @@ struct SpaceTimeWorkspace : PermutationModel::Workspace {
   std::vector<double>
       fields;  // [slot][lag][cell]: the times t - K .. t, time t in slot t mod (K + 1)
   std::vector<double> block;  // [l1][l2]: the products of two times' fields
-  std::vector<double> gram, rp, minor, prefix;
+  std::vector<double> gram, rp, prefix;
+  PartialsWork partials;
 };
 
 }  // namespace
 
 SpaceTimePermutationModel::SpaceTimePermutationModel(const NeighbourDesign& design, int times,
-                                                     int max_temp_lag, double grand_mean)
+                                                     int max_temp_lag, std::vector<double> centres)
     : fields_(design),
       times_(times),
       K_(max_temp_lag),
       L_(design.max_lag),
-      grand_mean_(grand_mean) {
-  assert(K_ >= 1 && K_ < times_);
+      centres_(std::move(centres)) {
+  assert(K_ >= 1 && K_ < times_ && centres_.size() == static_cast<std::size_t>(times_));
 }
 
 std::unique_ptr<PermutationModel::Workspace> SpaceTimePermutationModel::make_workspace() const {
@@ -63,7 +66,8 @@ void SpaceTimePermutationModel::evaluate(const double* lattices, Workspace& work
   };
 
   for (int t = 1; t <= T; ++t) {
-    fields_.compute(lattices + static_cast<std::size_t>(t - 1) * n, grand_mean_, field(t),
+    fields_.compute(lattices + static_cast<std::size_t>(t - 1) * n,
+                    centres_[static_cast<std::size_t>(t - 1)], field(t),
                     w.prefix);
     for (int d = 0; d <= K_ && d < t; ++d) {
       cross_products(field(t), field(t - d), lags, n, d == 0, w.block.data());
@@ -89,15 +93,7 @@ void SpaceTimePermutationModel::evaluate(const double* lattices, Workspace& work
     values[N - 1] = w.rp[static_cast<std::size_t>(N)];
     defined[N - 1] = true;
   }
-  minor_of(w.rp.data(), dim, 0, 0, w.minor);
-  const ScaledDeterminant c00 = lu_determinant(w.minor.data(), dim - 1);
-  for (int N = 1; N < dim; ++N) {
-    double partial = 0.0;
-    if (partial_of(w.rp.data(), dim, N, c00, partial, w.minor)) {
-      values[dim - 1 + N - 1] = partial;
-      defined[dim - 1 + N - 1] = true;
-    }
-  }
+  first_variable_partials(w.rp.data(), dim, values + dim - 1, defined + dim - 1, w.partials);
 }
 
 }  // namespace varnock

@@ -1,7 +1,8 @@
 // The space-time analysis in binary64, for the permutation tests: the
 // correlation matrix of the K (L + 1) + 1 lag variables over the reference
-// times K + 1 .. T (deviations from the grand mean), its row 0 (the
-// coefficients) and the partials of every lag variable by cofactors.
+// times K + 1 .. T (deviations from the grand mean or each time's mean), its row 0 (the
+// coefficients) and the partials of every lag variable from one Cholesky
+// factorisation (by cofactors where it fails).
 #pragma once
 
 #include <vector>
@@ -14,8 +15,15 @@ namespace varnock {
 class SpaceTimePermutationModel : public PermutationModel {
  public:
   // The lattices of the sample times 1 .. times; 1 <= max_temp_lag < times.
+  // The lag variables of time t are deviations from centres[t - 1] (the grand
+  // mean at every time, or each time's own mean).
   SpaceTimePermutationModel(const NeighbourDesign& design, int times, int max_temp_lag,
-                            double grand_mean);
+                            std::vector<double> centres);
+  // Centred on the grand mean.
+  SpaceTimePermutationModel(const NeighbourDesign& design, int times, int max_temp_lag,
+                            double grand_mean)
+      : SpaceTimePermutationModel(design, times, max_temp_lag,
+                                  std::vector<double>(static_cast<std::size_t>(times), grand_mean)) {}
 
   int lattice_count() const override { return times_; }
   int cells() const override { return fields_.cells(); }
@@ -36,7 +44,7 @@ class SpaceTimePermutationModel : public PermutationModel {
  private:
   LagFields fields_;
   int times_, K_, L_;
-  double grand_mean_;
+  std::vector<double> centres_;
 };
 
 }  // namespace varnock

@@ -3,13 +3,15 @@
 #include <algorithm>
 
 #include "inference/cofactor_partials.h"
+#include "inference/factor_partials.h"
 #include "inference/cross_products.h"
 
 namespace varnock {
 namespace {
 
 struct SpatialWorkspace : PermutationModel::Workspace {
-  std::vector<double> fields, gram, rp, minor, prefix;
+  std::vector<double> fields, gram, rp, prefix;
+  PartialsWork partials;
 };
 
 }  // namespace
@@ -45,15 +47,8 @@ void SpatialPermutationModel::evaluate(const double* lattices, Workspace& worksp
       values[coefficient_index(j, l)] = w.rp[static_cast<std::size_t>(l)];
       defined[coefficient_index(j, l)] = true;
     }
-    minor_of(w.rp.data(), dim, 0, 0, w.minor);
-    const ScaledDeterminant c00 = lu_determinant(w.minor.data(), dim - 1);
-    for (int l = 1; l <= L; ++l) {
-      double partial = 0.0;
-      if (partial_of(w.rp.data(), dim, l, c00, partial, w.minor)) {
-        values[partial_index(j, l)] = partial;
-        defined[partial_index(j, l)] = true;
-      }
-    }
+    first_variable_partials(w.rp.data(), dim, values + partial_index(j, 1),
+                            defined + partial_index(j, 1), w.partials);
   }
 }
 

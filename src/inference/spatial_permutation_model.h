@@ -1,7 +1,7 @@
 // The purely spatial analysis of each sample time in binary64, for the
 // permutation tests: the correlations between the lag-0 .. lag-L centred
 // neighbour means of one time (centred by the time's mean), the coefficients
-// RP[0, l] and the partials of lags 1 .. L by cofactors. The coefficient and
+// RP[0, l] and the partials of lags 1 .. L (factor_partials.h). The coefficient and
 // the partial of lag 0 are 1 by definition and are not tested.
 #pragma once
 

@@ -4,6 +4,7 @@
 
 #include "data/data_program.h"
 #include "neighbours/neighbour_sums.h"
+#include "neighbours/neighbour_table.h"
 #include "neighbours/neighbours.h"
 #include "neighbours/weights.h"
 
@@ -17,6 +18,8 @@ struct NeighbourProgram : DataProgram, WeightState {
     CHECK_NEIGHBORS(*this, LAG, R1, C1, ONE, SUM, COUNT);
   }
 
+  // The run's neighbours (build_neighbour_table, after SELECT_WEIGHT).
+  NeighbourTable NEIGHBOUR_TABLE;
   // The neighbour sums of the running analysis (start_neighbour_sums).
   NeighbourSums NEIGHBOUR_SUMS;
 };

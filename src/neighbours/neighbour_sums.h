@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/profile.h"
+#include "neighbours/neighbour_table.h"
 #include "neighbours/neighbours.h"
 
 namespace varnock {
@@ -23,16 +24,10 @@ struct NeighbourProgram;
 struct SPACE;
 
 // Cells are numbered row after row from 0: (r, c) is (r - 1) * COLUMNS + c - 1.
-// The procedures below fill it; the analyses read it.
+// The procedures below fill it; the analyses read it. The neighbours and their
+// factors come from the run's neighbour table, listed lag by lag when a lag is
+// first formed.
 struct NeighbourSums {
-  // A listed neighbour: its element lattice.cell[row][col] and its factor in
-  // factor_, by the lag's column pair.
-  struct Listed {
-    std::uint8_t row;
-    std::uint8_t col;
-    std::uint16_t pair;
-  };
-
   bool formed(int time, int lag) const { return formed_[slot(time, lag)]; }
   // The sums of one cell of a time at the lags 0 .. lags - 1; only the formed
   // lags hold their sums.
@@ -42,8 +37,8 @@ struct NeighbourSums {
   }
   // The COUNT of a cell at a listed lag: the same at every time.
   std::int16_t count(int lag, int cell) const {
-    assert(lag >= 0 && lag < lags && listed_[lag] && cell >= 0 && cell < cells);
-    return count_[static_cast<std::size_t>(lag) * cells + cell];
+    assert(lag >= 0 && lag < lags && listed_[lag]);
+    return static_cast<std::int16_t>(table->count(lag, cell));
   }
 
   std::size_t slot(int time, int lag) const {
@@ -52,27 +47,20 @@ struct NeighbourSums {
   }
 
   int times = 0, cells = 0, lags = 0;
+  NeighbourTable* table = nullptr;   // the run's, set by start_neighbour_sums
   std::vector<REAL> sum_;            // [time - 1][cell][lag]
   std::vector<bool> formed_;         // [time - 1][lag]
-  std::vector<std::int16_t> count_;  // [lag][cell]
-  std::vector<bool> listed_;         // [lag]
-  std::vector<int> first_;           // [lag][cell]: where its neighbours start in list_
-  std::vector<Listed> list_;         // the neighbours of every listed (lag, cell)
-  // [lag][centre column - 1][neighbour column - 1]: a neighbour's factor, which
-  // depends on nothing else; set for the column pairs that occur.
-  std::vector<long double> factor_;
-  std::vector<int> lag_visits_;  // [lag]: the neighbours of all cells at the lag
+  std::vector<bool> listed_;         // [lag]: listed for this analysis
 };
 
 // Forgets every sum and list: the start of an analysis, for times 1 .. TIME
-// and lags 0 .. MAX_SPACE_LAG, with this run's pattern, lattice size, weights
-// and barrier strengths.
-// Reads TIME, ROWS, COLUMNS, MAX_SPACE_LAG; writes NEIGHBOUR_SUMS.
+// and lags 0 .. MAX_SPACE_LAG, with the run's neighbour table.
+// Reads TIME, ROWS, COLUMNS, MAX_SPACE_LAG, NEIGHBOUR_TABLE; writes NEIGHBOUR_SUMS.
 void start_neighbour_sums(NeighbourProgram& p);
 
 // Forms the sums of every cell of `lattice`, the lattice of `time`, at `lag`,
 // unless they are formed; lists the lag's neighbours first when they are not.
-// Reads MASK, ROWS, COLUMNS, BARRIER, WEIGHT, BAR_STRENGTH; writes
+// Reads ROWS, COLUMNS; writes NEIGHBOUR_TABLE (its listed lags),
 // NEIGHBOUR_SUMS, TALLY.
 void form_neighbour_sums(NeighbourProgram& p, int time, int lag, const SPACE& lattice);
 

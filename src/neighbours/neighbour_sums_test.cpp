@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "neighbours/neighbours.h"
+
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -56,6 +58,7 @@ TEST_F(NeighbourSumsTest, AreTheSumsOfCheckNeighborsBitForBit) {
           for (int c = 1; c <= size.columns; ++c)
             p.LATTICE1.LAT1(r, c) = value(rng);
         }
+        build_neighbour_table(p);
         start_neighbour_sums(p);
         for (int lag = 0; lag <= edition::SPACE_LAG_LIMIT; ++lag)
           form_neighbour_sums(p, 2, lag, p.LATTICE1.LAT1);
@@ -95,6 +98,7 @@ TEST_F(NeighbourSumsTest, EachIsFormedOnceAndTheListsOncePerAnalysis) {
       p.LATTICE2.LAT2(r, c) = 1.0L;
     }
   }
+  build_neighbour_table(p);
   start_neighbour_sums(p);
   const std::uint64_t before = p.TALLY.neighbour_visits;
   form_neighbour_sums(p, 1, 1, p.LATTICE1.LAT1);
@@ -114,6 +118,7 @@ TEST_F(NeighbourSumsTest, EachIsFormedOnceAndTheListsOncePerAnalysis) {
   EXPECT_EQ(sums.count(1, 1), 3);  // an edge cell
 
   // A new analysis forgets them.
+  build_neighbour_table(p);
   start_neighbour_sums(p);
   EXPECT_FALSE(p.NEIGHBOUR_SUMS.formed(1, 1));
 }

@@ -1,11 +1,30 @@
 #include "neighbours/neighbours.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "neighbours/neighbour_program.h"
+#include "neighbours/neighbour_table.h"
 #include "neighbours/proximity_patterns.h"
 
 namespace varnock {
+
+void build_neighbour_table(NeighbourProgram& p) {
+  NeighbourInputs in;
+  in.mask = p.MASK;
+  in.rows = p.ROWS;
+  in.columns = p.COLUMNS;
+  const int max_lag = std::max<int>(p.MAX_SPACE_LAG, 1);
+  for (int lag = 0; lag <= max_lag; ++lag)
+    in.weight.push_back(p.WEIGHT[lag]);
+  in.barrier = p.BARRIER;
+  if (p.BARRIER) {
+    in.bar_strength.assign(static_cast<std::size_t>(p.COLUMNS), 1.0L);
+    for (int k = 1; k < p.COLUMNS; ++k)
+      in.bar_strength[static_cast<std::size_t>(k)] = p.BAR_STRENGTH[k];
+  }
+  p.NEIGHBOUR_TABLE = NeighbourTable(std::move(in));
+}
 
 void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1,
                      bool ONE, REAL& SUM, std::int16_t& COUNT) {
@@ -17,6 +36,7 @@ void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R
     SUM = lattice(R1, C1);
     return;
   }
+  // Every factor is formed before the first value is added.
   Neighbour found[MAX_NEIGHBOURS];
   const int n = find_neighbours(p, LAG, R1, C1, found);
   for (int i = 0; i < n; ++i)
@@ -26,42 +46,21 @@ void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R
 
 int find_neighbours(const NeighbourProgram& p, int LAG, int R1, int C1,
                     Neighbour (&out)[MAX_NEIGHBOURS]) {
-  // The attenuation between columns A and B: the product of the strengths of
-  // every column boundary crossed.
-  auto TOTAL_BARRIER = [&p](int A, int B) -> long double {
-    int START, FIN;
-    if (A > B) {
-      START = B;
-      FIN = A - 1;
-    } else {
-      START = A;
-      FIN = B - 1;
-    }
-    REAL TOTAL = 1.0L;
-    for (int INDEX = START; INDEX <= FIN; ++INDEX)
-      TOTAL = TOTAL * p.BAR_STRENGTH[INDEX];
-    return TOTAL;
-  };
-
-  // The visit step for one candidate cell.
+  const NeighbourTable& table = p.NEIGHBOUR_TABLE;
   int COUNT = 0;
-  auto BORDER = [&](int ROW, int COL) {
-    if (ROW < 1 || ROW > p.ROWS || COL < 1 || COL > p.COLUMNS) return;
-    REAL TBS = (p.BARRIER && COL != C1) ? TOTAL_BARRIER(COL, C1) : 1.0L;
+  table.for_each_neighbour(LAG, R1, C1, [&](int ROW, int COL) {
     assert(COUNT < MAX_NEIGHBOURS);
-    out[COUNT] = {TBS * p.WEIGHT[LAG], static_cast<std::int16_t>(ROW),
+    out[COUNT] = {table.factor(LAG, C1, COL), static_cast<std::int16_t>(ROW),
                   static_cast<std::int16_t>(COL)};
     ++COUNT;
-  };
-
-  for_each_candidate(pattern_of(p.MASK), LAG, R1, C1, BORDER);
+  });
   return COUNT;
 }
 
 int neighbour_count(MASK_TYPE mask, int rows, int columns, int lag, int r, int c) {
   int count = 0;
   for_each_candidate(pattern_of(mask), lag, r, c, [&](int row, int col) {
-    if (row >= 1 && row <= rows && col >= 1 && col <= columns) ++count;
+    if (inside_lattice(rows, columns, row, col)) ++count;
   });
   return count;
 }

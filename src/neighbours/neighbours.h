@@ -11,12 +11,19 @@ namespace varnock {
 
 struct NeighbourProgram;
 
+// The run's neighbour table from its pattern, lattice size, weights and
+// barrier strengths, for lags 0 .. MAX_SPACE_LAG (and lag 1, which spatial
+// differencing uses, when the order is 0); every cell present.
+// Reads MASK, ROWS, COLUMNS, MAX_SPACE_LAG, WEIGHT, BARRIER, BAR_STRENGTH;
+// writes NEIGHBOUR_TABLE.
+void build_neighbour_table(NeighbourProgram& p);
+
 // SUM: the weighted sum of the values of the neighbours of (R1, C1) at LAG that
 // lie inside the lattice, from LATTICE1 when ONE, else LATTICE2; each value is
 // multiplied by TOTAL_BARRIER of its column (barriers on) and WEIGHT[LAG], in
 // the pattern's visiting order. COUNT: their number. LAG 0 gives the centre
 // cell itself, unweighted, COUNT 1.
-// Reads MASK, ROWS, COLUMNS, BARRIER, WEIGHT, BAR_STRENGTH, LATTICE1/2.
+// Reads NEIGHBOUR_TABLE, LATTICE1/2.
 void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1,
                      bool ONE, REAL& SUM, std::int16_t& COUNT);
 
@@ -36,8 +43,8 @@ inline constexpr int MAX_NEIGHBOURS =
 
 // Writes the neighbours of (R1, C1) at LAG (1 or more) inside the lattice to
 // `out` in the pattern's visiting order and returns their number, the COUNT of
-// CHECK_NEIGHBORS. Its factors are the ones CHECK_NEIGHBORS applies.
-// Reads MASK, ROWS, COLUMNS, BARRIER, WEIGHT, BAR_STRENGTH.
+// CHECK_NEIGHBORS. Its factors are the ones CHECK_NEIGHBORS applies, formed
+// here, in visiting order. Reads NEIGHBOUR_TABLE.
 int find_neighbours(const NeighbourProgram& p, int LAG, int R1, int C1,
                     Neighbour (&out)[MAX_NEIGHBOURS]);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -44,6 +45,9 @@ class CheckNeighbors : public testing::ProgramTest {
   std::pair<long double, int> call(int lag, int r, int c, bool one = true) {
     REAL sum = -1.0L;
     std::int16_t count = -1;
+    // The table of a run whose spatial lag order reaches `lag`.
+    p.MAX_SPACE_LAG = static_cast<std::int16_t>(std::max<int>(p.MAX_SPACE_LAG, lag));
+    build_neighbour_table(p);
     CHECK_NEIGHBORS(p, static_cast<std::int16_t>(lag), static_cast<std::int16_t>(r),
                     static_cast<std::int16_t>(c), one, sum, count);
     return {sum, count};

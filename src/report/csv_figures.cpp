@@ -73,8 +73,6 @@ void finish_model(FigureModel& model, const RunFacts& facts) {
     }
     model.max_temporal_lag = std::max(model.max_temporal_lag, profile.temporal_lag);
   }
-  model.parameters.push_back("spatial lag order " + std::to_string(model.max_spatial_lag));
-  model.parameters.push_back("temporal lag order " + std::to_string(model.max_temporal_lag));
   model.lattice_note = "the lattice maps need the data, which the CSV does not hold";
 }
 
@@ -134,8 +132,11 @@ std::vector<FigureModel> read_csv_figures(std::istream& in, const std::string& s
   }
 
   std::vector<FigureModel> models;
-  std::map<long, std::size_t> model_of_run;
-  std::map<long, RunFacts> facts_of_run;
+  // By run id: runs are told apart by their ids, so that CSV files of
+  // several program starts can be read one after the other.
+  std::map<std::string, std::size_t> model_of_run;
+  std::map<std::string, RunFacts> facts_of_run;
+  std::map<std::string, std::vector<RunParameter>> parameters_of_run;
   while (true) {
     ++line;
     try {
@@ -150,8 +151,12 @@ std::vector<FigureModel> read_csv_figures(std::istream& in, const std::string& s
       }
     }
     auto field = [&](Column c) -> const std::string& { return fields[index[c]]; };
-    const long run = parse_integer(field(RUN), line, "run");
+    const std::string& run = field(RUN);
     const std::string& analysis = field(ANALYSIS);
+    if (analysis == "run") {
+      parameters_of_run[run].push_back({field(STATISTIC), field(VALUE)});
+      continue;
+    }
     const int time = static_cast<int>(parse_integer(field(TIME), line, "time"));
     RunFacts& facts = facts_of_run[run];
     if (analysis == "aspatial" || analysis == "aspatial_differenced") {
@@ -174,7 +179,8 @@ std::vector<FigureModel> read_csv_figures(std::istream& in, const std::string& s
     auto found = model_of_run.find(run);
     if (found == model_of_run.end()) {
       FigureModel model;
-      model.run = static_cast<int>(run);
+      model.run = static_cast<int>(models.size()) + 1;
+      model.run_id = run;
       model.source = source;
       model.analysis = analysis == "spatial" ? Analysis::SPATIAL : Analysis::SPACE_TIME;
       models.push_back(std::move(model));
@@ -186,8 +192,12 @@ std::vector<FigureModel> read_csv_figures(std::istream& in, const std::string& s
     LagProfile& profile = model.profile(spatial ? time : 0, spatial ? 0 : temporal_lag);
     set_lag_value(profile.family_of(statistic)[statistic], spatial_lag, value);
   }
-  for (FigureModel& model : models)
-    finish_model(model, facts_of_run[model.run]);
+  for (FigureModel& model : models) {
+    finish_model(model, facts_of_run[model.run_id]);
+    model.parameters = parameters_of_run[model.run_id];
+    for (const RunParameter& parameter : model.parameters)
+      if (parameter.name == "title") model.title = parameter.value;
+  }
   return models;
 }
 

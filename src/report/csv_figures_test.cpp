@@ -113,7 +113,8 @@ TEST(CsvFigures, ColumnsInAnyOrderAndTemporalDifferencing) {
       "coefficient,0.5,4,spatial,2,1,,x\n");
   const std::vector<FigureModel> models = read_csv_figures(in, "d.csv");
   ASSERT_EQ(models.size(), 1u);
-  EXPECT_EQ(models[0].run, 4);
+  EXPECT_EQ(models[0].run, 1) << "numbered in the order of the CSV";
+  EXPECT_EQ(models[0].run_id, "4");
   EXPECT_TRUE(models[0].temporal_differencing);
   EXPECT_EQ(models[0].no_variation, (std::vector<int>{1}));
 }

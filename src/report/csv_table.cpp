@@ -1,7 +1,5 @@
 #include "report/csv_table.h"
 
-#include <cerrno>
-#include <cstdio>
 
 #include "base/notation.h"
 #include "base/runtime_error.h"
@@ -24,10 +22,25 @@ bool has_temporal_lag(const Place& place) {
          place.statistic != Statistic::TRACE_ACTUAL && place.statistic != Statistic::TRACE_EXPECTED;
 }
 
+// The rows a run's parameter rows make redundant (the number of permutations
+// and the seed, which head every permutation table) and the z-statistics of
+// spatial lag 0 of the purely spatial analysis: the coefficient and partial
+// there are 1 by definition, so their z (5 and the square root of 3 * cells /
+// 5 ...) tests nothing and would pass every |z| > 1.96 filter.
+bool left_out(const Place& place) {
+  if (place.statistic == Statistic::PERMUTATIONS || place.statistic == Statistic::SEED) return true;
+  return analysis_of(place.table) == Analysis::SPATIAL && place.spatial_lag == 0 &&
+         (place.statistic == Statistic::Z || place.statistic == Statistic::PARTIAL_Z);
+}
+
 }  // namespace
 
-std::string csv_row(int run, const Place& place, long double value) {
-  std::string row = std::to_string(run);
+std::string csv_parameter_row(const std::string& run, const RunParameter& parameter) {
+  return quoted(run) + ",run,,,," + quoted(parameter.name) + "," + quoted(parameter.value) + "\n";
+}
+
+std::string csv_row(const std::string& run, const Place& place, long double value) {
+  std::string row = quoted(run);
   row += ',';
   row += quoted(analysis_name(analysis_of(place.table)));
   row += ',';
@@ -45,49 +58,56 @@ std::string csv_row(int run, const Place& place, long double value) {
   return row;
 }
 
-CsvTable::CsvTable(std::string path)
-    : path_(std::move(path)),
-      partial_(path_ + ".partial"),
-      complete_(std::string(CSV_HEADER) + "\n") {}
+CsvTable::CsvTable(OutputTarget target)
+    : output_(std::move(target)), complete_(std::string(CSV_HEADER) + "\n") {}
 
-CsvTable::~CsvTable() {
-  if (file_ != nullptr) std::fclose(file_);
+bool CsvTable::is_stream() const {
+  const OutputTarget::Kind kind = output_.target().kind;
+  return kind == OutputTarget::Kind::IN_PLACE || kind == OutputTarget::Kind::STANDARD_OUTPUT;
 }
 
 void CsvTable::write(const std::string& text) {
-  // Flushed row by row, like the results file, so that a stop leaves every row
-  // written before it in the partial file.
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
-    run_time_error(errno, "in writing to the file \"" + partial_ + "\"");
+  int error = 0;
+  if (!output_.write(text, error)) {
+    output_.abandon();
+    run_time_error(error, "in writing to the file \"" + output_.name() + "\"");
   }
 }
 
-void CsvTable::begin_run() {
-  ++run_;
+void CsvTable::begin_run(const RunDescription& run) {
+  run_ = run.id;
   current_.clear();
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = std::fopen(partial_.c_str(), "wb");
-  if (file_ == nullptr) run_time_error(errno, "in opening the file \"" + partial_ + "\"");
-  write(complete_);
+  // A stream cannot be written again: it gets the header once, then the rows.
+  if (!is_stream() || !output_.in_progress()) {
+    int error = 0;
+    if (!output_.begin(error)) {
+      run_time_error(error, "in opening the file \"" + output_.name() + "\"");
+    }
+    write(complete_);
+  }
+  for (const RunParameter& parameter : run.parameters) {
+    const std::string row = csv_parameter_row(run_, parameter);
+    current_ += row;
+    write(row);
+  }
 }
 
 void CsvTable::value(const Place& place, long double value) {
-  if (file_ == nullptr) return;
+  if (!output_.in_progress() || left_out(place)) return;
   const std::string row = csv_row(run_, place, value);
   current_ += row;
   write(row);
 }
 
 void CsvTable::end_run() {
-  if (file_ == nullptr) return;
-  std::FILE* f = file_;
-  file_ = nullptr;
-  if (std::fclose(f) != 0) run_time_error(errno, "in closing the file \"" + partial_ + "\"");
-  if (std::rename(partial_.c_str(), path_.c_str()) != 0) {
-    run_time_error(errno, "in renaming \"" + partial_ + "\" to \"" + path_ + "\"");
-  }
+  if (!output_.in_progress()) return;
   complete_ += current_;
   current_.clear();
+  if (is_stream()) return;
+  int error = 0;
+  if (!output_.commit(error)) {
+    run_time_error(error, "in writing to the file \"" + output_.name() + "\"");
+  }
 }
 
 }  // namespace varnock

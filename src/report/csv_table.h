@@ -3,24 +3,31 @@
 //
 //   run,analysis,time,temporal_lag,spatial_lag,statistic,value
 //
-// A field that does not apply to a number is empty: the aspatial rows have no
-// lags, the grand statistics no time either, the trace check none of the
-// three, the space-time tables no time, the purely spatial tables no temporal
-// lag. The value is the shortest decimal text that reads back to the same
+// The run is the run's id (unique across program starts). Each run begins with
+// its parameter rows (analysis "run"), then the numbers of its tables. A field
+// that does not apply to a number is empty: the parameter rows and the aspatial
+// rows have no lags, the grand statistics no time either, the trace check none
+// of the three, the space-time tables no time, the purely spatial tables no
+// temporal lag. Left out: the number of permutations and the seed at the head
+// of each permutation table (they are parameter rows) and the z-statistics of
+// spatial lag 0 of the purely spatial analysis, whose coefficient and partial
+// are 1 by definition; so (run, analysis, time, temporal_lag, spatial_lag,
+// statistic) is a key. The value is the shortest decimal text that reads back to the same
 // binary64, which holds the program's real exactly. Line ends are LF; a field
 // is quoted (RFC 4180) only where it holds a comma, a quote or a line end.
 //
-// Contract: the file at `path` is complete whenever it exists. Each run writes
-// the header, the rows of the earlier runs of this program start and its own
-// rows to `path` + ".partial", and renames that file to `path` when the run
-// ends. A run stopped by a fault or a fatal message leaves `path` as the last
-// complete run left it (or absent) and the rows written so far in the
-// ".partial" file. A file of that name from an earlier program start is replaced.
+// Contract: the file is complete whenever it exists. It goes out through the
+// one output path (base/output_file.h): each run writes the header, the rows
+// of the earlier runs of this program start and its own rows as a new version,
+// committed when the run ends. A run stopped by a fault, a fatal message or a
+// signal leaves the file as the last complete run left it (or as it was
+// before). A stream (a FIFO, a device, standard output) gets the header once
+// and every row as it comes.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
+#include "base/output_file.h"
 #include "base/table_writer.h"
 
 namespace varnock {
@@ -29,20 +36,24 @@ namespace varnock {
 inline constexpr const char* CSV_HEADER =
     "run,analysis,time,temporal_lag,spatial_lag,statistic,value";
 
-// The CSV row of one number of run `run` (with its line end).
-std::string csv_row(int run, const Place& place, long double value);
+// The CSV row of one number of the run with the id `run` (with its line end).
+std::string csv_row(const std::string& run, const Place& place, long double value);
+// The row of one parameter of the run: analysis "run", no time, no lags, the
+// parameter's name as the statistic and its text as the value.
+std::string csv_parameter_row(const std::string& run, const RunParameter& parameter);
 
 class CsvTable : public TableConsumer {
  public:
-  explicit CsvTable(std::string path);
-  ~CsvTable() override;
+  // The caller has planned the target and checked it against the run's
+  // other files; it claims output() before the first run.
+  explicit CsvTable(OutputTarget target);
   CsvTable(const CsvTable&) = delete;
   CsvTable& operator=(const CsvTable&) = delete;
 
-  const std::string& path() const { return path_; }
-  const std::string& partial_path() const { return partial_; }
+  OutputFile& output() { return output_; }
 
-  void begin_run() override;
+  // Writes the run's parameter rows; every later row carries the run's id.
+  void begin_run(const RunDescription& run) override;
   void end_run() override;
   void value(const Place& place, long double value) override;
   void begin_table(Table, int) override {}
@@ -55,12 +66,12 @@ class CsvTable : public TableConsumer {
  private:
   void write(const std::string& text);
 
-  std::string path_;
-  std::string partial_;
+  bool is_stream() const;
+
+  OutputFile output_;
   std::string complete_;  // the header and the rows of the complete runs
   std::string current_;   // the rows of the run in progress
-  std::FILE* file_ = nullptr;
-  int run_ = 0;
+  std::string run_;  // the id of the run in progress
 };
 
 }  // namespace varnock

@@ -9,50 +9,15 @@
 #include "spacetime/analysis_program.h"
 
 namespace varnock {
-namespace {
 
-// A number as a reader writes it: up to 4 decimals, no trailing zeros.
-std::string short_number(long double x) {
-  std::string text = fixed(x, 0, 4);
-  if (text.find('.') != std::string::npos) {
-    while (text.back() == '0')
-      text.pop_back();
-    if (text.back() == '.') text.pop_back();
-  }
-  return text;
-}
-
-}  // namespace
-
-std::vector<std::string> caption_parameters(const AnalysisProgram& p) {
-  std::vector<std::string> pieces;
-  pieces.push_back(std::to_string(p.ROWS) + " \u00d7 " + std::to_string(p.COLUMNS) + " lattice, " +
-                   std::to_string(p.MAX_TIME) + (p.MAX_TIME == 1 ? " time" : " times"));
-  pieces.push_back(std::string(pattern_of(p.MASK).summary_name) + " pattern");
-  pieces.push_back(std::string(weighting_scheme_name(p.WT_CHOICE)) + " weights");
-  pieces.push_back("spatial lag order " + std::to_string(p.MAX_SPACE_LAG));
-  pieces.push_back("temporal lag order " + std::to_string(p.MAX_TEMP_LAG));
-  const auto TRANSFORM = static_cast<TRANSFORM_TYPE>(p.TRANSFORM_CODE);
-  if (p.TRANSFORM_CODE < 0 || p.TRANSFORM_CODE > 6 || TRANSFORM == TRANSFORM_TYPE::NONE) {
-    pieces.push_back("no transformation");
-  } else {
-    std::string piece = std::string(transform_name(TRANSFORM)) + " transformation";
-    if (uses_asymptote(TRANSFORM)) piece += " (asymptote " + short_number(p.ASYMPTOTE) + ")";
-    pieces.push_back(piece);
-  }
-  if (p.TEMP_DIFF) pieces.push_back("temporal differencing");
-  if (p.SPACE_DIFF) pieces.push_back("spatial differencing");
-  if (p.BARRIER) pieces.push_back("barriers");
-  return pieces;
-}
-
-void FigureCollector::begin_run() {
+void FigureCollector::begin_run(const RunDescription& run) {
   const AnalysisProgram& p = p_;
   model_ = FigureModel{};
-  model_.run = ++runs_;
+  model_.run = run.number;
+  model_.run_id = run.id;
   model_.title = p.PROBLEM.str();
   model_.source = p.IN_FILE.name().empty() ? "standard input" : p.IN_FILE.name();
-  model_.parameters = caption_parameters(p);
+  model_.parameters = run.parameters;
   model_.analysis = p.MAX_TEMP_LAG > 0 ? Analysis::SPACE_TIME : Analysis::SPATIAL;
   model_.max_spatial_lag = p.MAX_SPACE_LAG;
   model_.max_temporal_lag = p.MAX_TEMP_LAG > 0 ? p.MAX_TEMP_LAG : 0;

@@ -16,11 +16,10 @@ class FigureCollector : public TableConsumer {
   explicit FigureCollector(const AnalysisProgram& p) : p_(p) {}
 
   // A run begins (its parameters reconciled, its data not yet read): a new
-  // model, numbered one past the last as the tidy CSV numbers runs, with the
-  // title, the data file's name and the caption parameters. Reads IN_FILE,
-  // PROBLEM, ROWS, COLUMNS, MAX_TIME, MASK, WT_CHOICE, TRANSFORM_CODE,
-  // ASYMPTOTE, MAX_SPACE_LAG, MAX_TEMP_LAG, TEMP_DIFF, SPACE_DIFF, BARRIER.
-  void begin_run() override;
+  // model with the run's number, id and parameters (the caption's), the title
+  // and the data file's name. Reads IN_FILE, PROBLEM, ROWS, COLUMNS,
+  // MAX_SPACE_LAG, MAX_TEMP_LAG, TEMP_DIFF.
+  void begin_run(const RunDescription& run) override;
 
   void begin_table(Table, int) override {}
   void begin_row(const Place&) override {}
@@ -43,11 +42,6 @@ class FigureCollector : public TableConsumer {
  private:
   const AnalysisProgram& p_;
   FigureModel model_;
-  int runs_ = 0;
 };
-
-// The caption pieces of the run's parameters. Reads the parameters named at
-// begin_run().
-std::vector<std::string> caption_parameters(const AnalysisProgram& p);
 
 }  // namespace varnock

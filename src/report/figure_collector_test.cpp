@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "helpers/scripted_console.h"
+#include "report/figure_frame.h"
 
 namespace varnock {
 namespace {
@@ -29,7 +30,7 @@ TEST_F(Collector, KeepsEachValueUnderItsTimeTableAndStatistic) {
   p.MAX_TEMP_LAG = 0;
   p.MAX_SPACE_LAG = 1;
   for (int run = 1; run <= 3; ++run)
-    collector.begin_run();
+    collector.begin_run({"s-" + std::to_string(run), run, {}});
   // Pieces that are not coefficients are passed over.
   value(Table::ASPATIAL, Statistic::MEAN, 1, 0, -1, 5.0);
   collector.value({Table::SPATIAL, Statistic::COEFFICIENT, 1}, 9.0);  // a row's place
@@ -63,7 +64,7 @@ TEST_F(Collector, KeepsEachValueUnderItsTimeTableAndStatistic) {
 TEST_F(Collector, SpaceTimeRowsByTemporalLag) {
   p.MAX_TEMP_LAG = 2;
   p.MAX_SPACE_LAG = 1;
-  collector.begin_run();
+  collector.begin_run({"s-1", 1, {}});
   value(Table::TRACE_CHECK, Statistic::TRACE_ACTUAL, 0, 0, -1, 5.0);
   value(Table::SPACE_TIME_COEFFICIENTS, Statistic::COEFFICIENT, 0, 2, 1, 0.25);
   value(Table::SPACE_TIME_COEFFICIENTS, Statistic::COEFFICIENT, 0, 1, 0, 0.5);
@@ -78,35 +79,42 @@ TEST_F(Collector, SpaceTimeRowsByTemporalLag) {
   EXPECT_EQ(series(m.profiles[1].coefficients, "coefficient")[1], 0.25);
 }
 
+// The caption is made from the run's parameters, as its CSV's parameter rows
+// hold them, so that a figure redrawn from the CSV has the same caption.
 TEST_F(Collector, TitleAndCaptionFromTheParameters) {
   p.PROBLEM = "Leaf spot, field 4";
-  p.ROWS = 15;
-  p.COLUMNS = 5;
-  p.MAX_TIME = 9;
-  p.MASK = ROOK;
-  p.WT_CHOICE = 2;
-  p.MAX_SPACE_LAG = 3;
-  p.MAX_TEMP_LAG = 2;
-  p.TRANSFORM_CODE = 1;
-  p.ASYMPTOTE = 80.0L;
   p.TEMP_DIFF = true;
-  p.SPACE_DIFF = false;
-  p.BARRIER = true;
-  collector.begin_run();
-  EXPECT_EQ(collector.model().title, "Leaf spot, field 4");
-  EXPECT_TRUE(collector.model().temporal_differencing);
-  EXPECT_EQ(collector.model().parameters,
+  std::vector<RunParameter> parameters = {
+      {"data", "field4.dat"},   {"title", "Leaf spot, field 4"},
+      {"rows", "15"},           {"columns", "5"},
+      {"times", "9"},           {"pattern", "rook"},
+      {"spatial_lag", "3"},     {"temporal_lag", "2"},
+      {"weights", "inverse"},   {"transform", "logistic"},
+      {"asymptote", "80"},      {"barriers", "1,0.5,1,1,1"},
+      {"temporal_diff", "true"}, {"spatial_diff", "false"},
+      {"null", "cells"},        {"permutations", "999"},
+      {"seed", "12345"}};
+  collector.begin_run({"s-4", 4, parameters});
+  const FigureModel& m = collector.model();
+  EXPECT_EQ(m.title, "Leaf spot, field 4");
+  EXPECT_EQ(m.run, 4);
+  EXPECT_TRUE(m.temporal_differencing);
+  EXPECT_EQ(caption_pieces(m),
             (std::vector<std::string>{
-                "15 \u00d7 5 lattice, 9 times", "Rook pattern", "inverse of lag distance weights",
-                "spatial lag order 3", "temporal lag order 2",
-                "logistic transformation (asymptote 80)", "temporal differencing", "barriers"}));
-  p.TRANSFORM_CODE = 4;
-  p.TEMP_DIFF = false;
-  p.BARRIER = false;
-  p.MAX_TIME = 1;
-  const std::vector<std::string> pieces = caption_parameters(p);
-  EXPECT_EQ(pieces.front(), "15 \u00d7 5 lattice, 1 time");
-  EXPECT_EQ(pieces.back(), "natural log transformation");
+                "Data: field4.dat", "run s-4", "15 \u00d7 5 lattice, 9 times", "rook pattern",
+                "inverse weights", "spatial lag order 3", "temporal lag order 2",
+                "logistic transformation (asymptote 80)", "temporal differencing",
+                "barriers 1, 0.5, 1, 1, 1", "999 permutations (null: cells, seed 12345)"}));
+  parameters[4] = {"times", "1"};
+  parameters[8] = {"weights", "1,0.5,0.25,0.125"};
+  parameters[9] = {"transform", "log"};
+  parameters[15] = {"permutations", "0"};
+  collector.begin_run({"s-5", 5, parameters});
+  const std::vector<std::string> pieces = caption_pieces(collector.model());
+  EXPECT_EQ(pieces[2], "15 \u00d7 5 lattice, 1 time");
+  EXPECT_EQ(pieces[4], "weights 1, 0.5, 0.25, 0.125");
+  EXPECT_EQ(pieces[7], "log transformation");
+  EXPECT_EQ(pieces.back(), "barriers 1, 0.5, 1, 1, 1") << "no permutations, no piece";
 }
 
 TEST_F(Collector, AnalysedLatticesAndBarriersAfterTheRun) {
@@ -126,7 +134,7 @@ TEST_F(Collector, AnalysedLatticesAndBarriersAfterTheRun) {
   p.BAR_STRENGTH[1] = 0.5L;
   p.BAR_STRENGTH[2] = 1.0L;
   p.BAR_STRENGTH[3] = 0.0L;  // after the last column: no barrier
-  collector.begin_run();
+  collector.begin_run({"s-1", 1, {}});
   collector.add_lattices(p);
   const FigureModel& m = collector.model();
   EXPECT_EQ(m.rows, 2);

@@ -3,10 +3,13 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <cstring>
+#include <sys/stat.h>
 
+#include "base/output_file.h"
 #include "report/canvas.h"
 
 namespace varnock {
@@ -67,7 +70,33 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
   return CAIRO_STATUS_SUCCESS;
 }
 
-void write_png(const std::string& path, PageSize page, const DrawFigure& draw) {
+// Writes the bytes of a finished figure as the file `path`.
+void write_file_bytes(const std::string& path, const std::string& bytes) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    throw FigureError("cannot write " + path + ": " +
+                      (S_ISLNK(st.st_mode) ? "a symbolic link stands under a figure's name"
+                                           : "a file that is not a regular file stands there"));
+  }
+  OutputTarget target;
+  OutputProblem problem;
+  if (!plan_output(path, target, problem)) {
+    throw FigureError("cannot write " + path + ": " + problem.reason);
+  }
+  OutputFile out(target);
+  int error = 0;
+  const OutputFile::Claim claim = out.claim(error);
+  if (claim == OutputFile::Claim::IN_USE) {
+    throw FigureError(path + " is in use by another run", true);
+  }
+  if (claim != OutputFile::Claim::TAKEN || !out.begin(error) || !out.write(bytes, error) ||
+      !out.commit(error)) {
+    out.abandon();
+    throw FigureError("cannot write " + path + ": " + std::strerror(error));
+  }
+}
+
+std::string png_bytes(const std::string& path, PageSize page, const DrawFigure& draw) {
   cairo_surface_t* surface =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, page.width_px(), page.height_px());
   std::string png;
@@ -84,16 +113,13 @@ void write_png(const std::string& path, PageSize page, const DrawFigure& draw) {
   constexpr std::size_t AFTER_IHDR = 8 + 25;
   if (png.size() < AFTER_IHDR) throw FigureError("cannot write " + path);
   png.insert(AFTER_IHDR, resolution_chunk());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(png.data(), static_cast<std::streamsize>(png.size()));
-  out.close();
-  if (!out) throw FigureError("cannot write " + path);
+  return png;
 }
 
-// Draws on a surface that writes its own file (SVG, PDF), finishes it and
-// reports what cairo says of it; the surface is destroyed on every way out.
-void draw_to_file(cairo_surface_t* surface, double scale, const std::string& path, PageSize page,
-                  const DrawFigure& draw) {
+// Draws on a surface that writes its bytes to `bytes` (SVG, PDF), finishes it
+// and reports what cairo says of it; the surface is destroyed on every way out.
+void draw_to_bytes(cairo_surface_t* surface, double scale, const std::string& path, PageSize page,
+                   const DrawFigure& draw) {
   try {
     draw_on(surface, scale, page.width_px(), page.height_px(), draw, path);
   } catch (...) {
@@ -106,17 +132,21 @@ void draw_to_file(cairo_surface_t* surface, double scale, const std::string& pat
   check(status, path);
 }
 
-void write_svg(const std::string& path, PageSize page, const DrawFigure& draw) {
-  cairo_surface_t* surface =
-      cairo_svg_surface_create(path.c_str(), page.width_px(), page.height_px());
+std::string svg_bytes(const std::string& path, PageSize page, const DrawFigure& draw) {
+  std::string svg;
+  cairo_surface_t* surface = cairo_svg_surface_create_for_stream(append_bytes, &svg,
+                                                                 page.width_px(), page.height_px());
   cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
-  draw_to_file(surface, 1.0, path, page, draw);
+  draw_to_bytes(surface, 1.0, path, page, draw);
+  return svg;
 }
 
-void write_pdf(const std::string& path, PageSize page, const DrawFigure& draw) {
-  cairo_surface_t* surface =
-      cairo_pdf_surface_create(path.c_str(), page.width_in * 72.0, page.height_in * 72.0);
-  draw_to_file(surface, 72.0 / FIGURE_DPI, path, page, draw);
+std::string pdf_bytes(const std::string& path, PageSize page, const DrawFigure& draw) {
+  std::string pdf;
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+      append_bytes, &pdf, page.width_in * 72.0, page.height_in * 72.0);
+  draw_to_bytes(surface, 72.0 / FIGURE_DPI, path, page, draw);
+  return pdf;
 }
 
 }  // namespace
@@ -131,9 +161,9 @@ int PageSize::height_px() const {
 
 std::vector<std::string> write_figure_files(const std::string& base, PageSize page,
                                             const DrawFigure& draw) {
-  write_png(base + ".png", page, draw);
-  write_svg(base + ".svg", page, draw);
-  write_pdf(base + ".pdf", page, draw);
+  write_file_bytes(base + ".png", png_bytes(base + ".png", page, draw));
+  write_file_bytes(base + ".svg", svg_bytes(base + ".svg", page, draw));
+  write_file_bytes(base + ".pdf", pdf_bytes(base + ".pdf", page, draw));
   return {base + ".png", base + ".svg", base + ".pdf"};
 }
 

@@ -15,7 +15,13 @@ namespace varnock {
 
 class FigureError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit FigureError(const std::string& what, bool in_use = false)
+      : std::runtime_error(what), in_use_(in_use) {}
+  // Another run holds the lock of a figure file.
+  bool in_use() const { return in_use_; }
+
+ private:
+  bool in_use_;
 };
 
 // A page in inches; its image is inches x 150 pixels on each side.
@@ -30,7 +36,12 @@ using DrawFigure = std::function<void(cairo_t*)>;
 
 // Writes base + ".png", ".svg" and ".pdf", each drawn by `draw` on a white
 // page, and returns their paths. The PNG records its 150 dpi resolution.
-// Throws FigureError when cairo cannot draw or write a file.
+// Each file is drawn whole in memory and goes out through the one output path
+// (base/output_file.h), so a kill or a full disk leaves it complete or as it
+// was. A figure replaces only a regular file or makes a new one: a symbolic
+// link, a FIFO or a device under a figure's name is refused, not written
+// through. Throws FigureError when cairo cannot draw or a file cannot be
+// written (with the system's reason), or another run holds a file's lock.
 std::vector<std::string> write_figure_files(const std::string& base, PageSize page,
                                             const DrawFigure& draw);
 

@@ -30,14 +30,63 @@ std::string figure_title(const FigureModel& model) {
   std::string title = model.title;
   while (!title.empty() && title.back() == ' ')
     title.pop_back();
-  return title.empty() ? "Run " + std::to_string(model.run) : title;
+  return title.empty() ? "Run " + (model.run_id.empty() ? std::to_string(model.run) : model.run_id)
+                       : title;
 }
 
 std::vector<std::string> caption_pieces(const FigureModel& model) {
+  auto parameter = [&](const char* name) {
+    for (const RunParameter& p : model.parameters)
+      if (p.name == name) return p.value;
+    return std::string();
+  };
+  auto with_commas = [](std::string list) {
+    for (std::size_t at = list.find(','); at != std::string::npos; at = list.find(',', at + 2))
+      list.insert(at + 1, " ");
+    return list;
+  };
   std::vector<std::string> pieces;
-  if (!model.source.empty()) pieces.push_back("Data: " + model.source);
-  pieces.push_back("run " + std::to_string(model.run));
-  pieces.insert(pieces.end(), model.parameters.begin(), model.parameters.end());
+  const std::string data = parameter("data");
+  if (!data.empty()) {
+    pieces.push_back("Data: " + data);
+  } else if (!model.source.empty()) {
+    pieces.push_back("Data: " + model.source);
+  }
+  pieces.push_back("run " + (model.run_id.empty() ? std::to_string(model.run) : model.run_id));
+  if (model.parameters.empty()) {
+    // A CSV without parameter rows: what its tables show.
+    pieces.push_back("spatial lag order " + std::to_string(model.max_spatial_lag));
+    pieces.push_back("temporal lag order " + std::to_string(model.max_temporal_lag));
+    return pieces;
+  }
+  const std::string times = parameter("times");
+  pieces.push_back(parameter("rows") + " \u00d7 " + parameter("columns") + " lattice, " + times +
+                   (times == "1" ? " time" : " times"));
+  pieces.push_back(parameter("pattern") + " pattern");
+  const std::string weights = parameter("weights");
+  pieces.push_back(weights.find(',') == std::string::npos && !weights.empty() &&
+                           (weights[0] < '0' || weights[0] > '9')
+                       ? weights + " weights"
+                       : "weights " + with_commas(weights));
+  pieces.push_back("spatial lag order " + parameter("spatial_lag"));
+  pieces.push_back("temporal lag order " + parameter("temporal_lag"));
+  const std::string transform = parameter("transform");
+  if (transform.empty() || transform == "none") {
+    pieces.push_back("no transformation");
+  } else if (transform == "logistic" || transform == "monomolecular" || transform == "arcsine") {
+    pieces.push_back(transform + " transformation (asymptote " + parameter("asymptote") + ")");
+  } else {
+    pieces.push_back(transform + " transformation");
+  }
+  if (parameter("temporal_diff") == "true") pieces.push_back("temporal differencing");
+  if (parameter("spatial_diff") == "true") pieces.push_back("spatial differencing");
+  const std::string barriers = parameter("barriers");
+  if (!barriers.empty() && barriers != "none") pieces.push_back("barriers " + with_commas(barriers));
+  const std::string permutations = parameter("permutations");
+  if (!permutations.empty() && permutations != "0") {
+    pieces.push_back(permutations + (permutations == "1" ? " permutation" : " permutations") +
+                     " (null: " + parameter("null") + ", seed " + parameter("seed") + ")");
+  }
   return pieces;
 }
 

@@ -47,10 +47,13 @@ struct Barrier {
 };
 
 struct FigureModel {
-  int run = 1;
+  int run = 1;                            // its number, in the figures' file names
+  std::string run_id;                     // its id in the tidy CSV ("" when none)
   std::string title;                      // the run's problem description
   std::string source;                     // the data file (or the CSV) it came from
-  std::vector<std::string> parameters;    // the caption's pieces, in order
+  // The run's parameters (RunDescription), from which the caption is made;
+  // none from a CSV without parameter rows.
+  std::vector<RunParameter> parameters;
   Analysis analysis = Analysis::SPATIAL;  // SPATIAL or SPACE_TIME
   int max_spatial_lag = 0;                // L
   int max_temporal_lag = 0;               // K (0 in the purely spatial analysis)

@@ -9,6 +9,39 @@
 #include "report/z_heat_map_figure.h"
 
 namespace varnock {
+namespace {
+
+constexpr const char* FIGURE_NAMES[] = {"lattice_maps", "spatial_correlograms",
+                                        "space_time_coefficients", "space_time_partials",
+                                        "space_time_z"};
+constexpr const char* FIGURE_EXTENSIONS[] = {".png", ".svg", ".pdf"};
+
+}  // namespace
+
+std::vector<std::string> figure_file_names(const std::string& directory, int run) {
+  std::vector<std::string> names;
+  const std::filesystem::path base(directory);
+  for (const char* name : FIGURE_NAMES) {
+    for (const char* extension : FIGURE_EXTENSIONS)
+      names.push_back(
+          (base / ("run" + std::to_string(run) + "_" + name + extension)).string());
+  }
+  return names;
+}
+
+bool is_figure_file_name(std::string_view entry) {
+  if (entry.rfind("run", 0) != 0) return false;
+  std::size_t i = 3;
+  while (i < entry.size() && entry[i] >= '0' && entry[i] <= '9')
+    ++i;
+  if (i == 3 || i >= entry.size() || entry[i] != '_') return false;
+  const std::string_view rest = entry.substr(i + 1);
+  for (const char* name : FIGURE_NAMES) {
+    for (const char* extension : FIGURE_EXTENSIONS)
+      if (rest == std::string(name) + extension) return true;
+  }
+  return false;
+}
 
 std::vector<std::string> write_figures(const FigureModel& model, const std::string& directory) {
   std::error_code error;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/figure_model.h"
@@ -18,5 +19,13 @@ namespace varnock {
 // missing, and returns the paths written. Throws FigureError when a directory
 // or a file cannot be written.
 std::vector<std::string> write_figures(const FigureModel& model, const std::string& directory);
+
+// Every file the figures of run `run` may be written to in `directory`: the
+// five figures above as PNG, SVG and PDF.
+std::vector<std::string> figure_file_names(const std::string& directory, int run);
+
+// Whether `entry` (a name without its directory) is the name of a figure file
+// of some run, such as "run12_space_time_z.pdf".
+bool is_figure_file_name(std::string_view entry);
 
 }  // namespace varnock

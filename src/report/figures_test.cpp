@@ -27,7 +27,7 @@ FigureModel spatial_model(int times, int L, const std::vector<int>& no_variation
   m.run = 1;
   m.title = "Test field";
   m.source = "test.dat";
-  m.parameters = {"4 \u00d7 3 lattice"};
+  m.parameters = {{"rows", "4"}, {"columns", "3"}, {"times", "1"}, {"pattern", "rook"}};
   m.analysis = Analysis::SPATIAL;
   m.max_spatial_lag = L;
   m.no_variation = no_variation;

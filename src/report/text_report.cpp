@@ -138,7 +138,8 @@ void TextReport::permutation_heading() {
   if (!heading_pending_) return;
   heading_pending_ = false;
   both_line(p_, "Permutations: " + integer(static_cast<long>(permutations_), 0) +
-                    "   seed: " + std::to_string(static_cast<unsigned long long>(seed_)));
+                    "   seed: " + std::to_string(static_cast<unsigned long long>(seed_)) +
+                    (null_name_.empty() ? "" : "   null: " + null_name_));
   COLUMN_HEADING(p_);
 }
 
@@ -191,6 +192,9 @@ void TextReport::begin_table(Table table, int time) {
 
 void TextReport::begin_row(const Place& row) {
   if (is_permutation(row.table)) {
+    global_row_ = permutation_tables_ && (row.statistic == Statistic::P_GLOBAL ||
+                                          row.statistic == Statistic::PARTIAL_P_GLOBAL);
+    has_global_ = false;
     row_shown_ = permutation_tables_ &&
                  (row.statistic == Statistic::P_SIM || row.statistic == Statistic::PARTIAL_P_SIM);
     next_column_ = 0;
@@ -234,6 +238,10 @@ void TextReport::value(const Place& place, long double value) {
       break;
   }
   if (is_permutation(place.table)) {
+    if (global_row_) {
+      has_global_ = true;
+      global_ = value;
+    }
     if (!row_shown_) return;
     for (; next_column_ < place.spatial_lag; ++next_column_)
       both(p_, NO_VALUE);
@@ -251,6 +259,14 @@ void TextReport::value(const Place& place, long double value) {
 void TextReport::end_row(const Place& row) {
   AnalysisProgram& p = p_;
   if (is_permutation(row.table)) {
+    if (global_row_) {
+      // Under its table's rows: one test of all the lags at once.
+      global_row_ = false;
+      both_line(p, has_global_ ? "Global test over the lags (largest |z_sim|): p = " +
+                                     fixed(global_, 6, 4)
+                               : "Global test over the lags: no lag could be tested");
+      return;
+    }
     if (!row_shown_) return;
     row_shown_ = false;
     if (row.table == Table::SPATIAL_PERMUTATION ||

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "base/table_writer.h"
 
@@ -20,6 +21,8 @@ class TextReport : public TableConsumer {
   // batch front end); otherwise they do not reach the report at all, and the
   // interactive report stays as it is.
   void show_permutation_tables(bool on) { permutation_tables_ = on; }
+  // The null of the run's permutation tests, named in their heading line.
+  void set_permutation_null(std::string name) { null_name_ = std::move(name); }
 
   void begin_table(Table table, int time) override;
   void begin_row(const Place& row) override;
@@ -36,6 +39,10 @@ class TextReport : public TableConsumer {
   AnalysisProgram& p_;
   bool permutation_tables_ = false;
   long double permutations_ = 0, seed_ = 0;
+  std::string null_name_;
+  bool global_row_ = false;  // the row of a permutation table's global test
+  bool has_global_ = false;
+  long double global_ = 0;
   bool heading_pending_ = false;  // a permutation table's heading, before its first row
   bool row_shown_ = false;        // a row of the permutation tables that is laid out
   int next_column_ = 0;           // its next spatial lag order

@@ -31,8 +31,20 @@ int given_size(const GivenValue& v) {
   return static_cast<int>(value);
 }
 
+// The bytes of a data file: at most 1 GiB (a long table of some 50 million
+// lines), so that a device that never ends stops at the bound.
+constexpr std::size_t DATA_BYTES_LIMIT = std::size_t{1} << 30;
+
 bool read_text(const std::string& name, std::string& text, int& error) {
-  return read_whole_file(name, text, error);
+  switch (read_bounded_file(name, DATA_BYTES_LIMIT, text, error)) {
+    case BoundedRead::READ:
+      return true;
+    case BoundedRead::FAILED:
+      return false;
+    case BoundedRead::TOO_LONG:
+      break;
+  }
+  refuse(in_quotes(name), too_long_text(DATA_BYTES_LIMIT));
 }
 
 // --band: whole numbers from 1 and ranges of them ("1,3,5", "2-7").

@@ -29,17 +29,19 @@ enum class Param {
   SPATIAL_DIFF,
   PERMUTATIONS,
   SEED,
+  NULL_MODEL,
+  CENTRE,
   VALUE,     // a table's value column
   MISSING,   // the text of a missing value
   BAND,      // the raster bands that are the times
   VARIABLE,  // the netCDF variable of a raster file
   DATA,
 };
-inline constexpr int PARAM_COUNT = 20;
+inline constexpr int PARAM_COUNT = 22;
 
 // The option name without its dashes, also the key of the parameter file:
-// "rows", "spatial-lag", ..., "permutations", "seed", "value", "missing",
-// "band", "variable", "data".
+// "rows", "spatial-lag", ..., "permutations", "seed", "null", "centre",
+// "value", "missing", "band", "variable", "data".
 const char* param_name(Param param);
 std::optional<Param> param_named(std::string_view name);
 
@@ -76,12 +78,16 @@ struct BatchOutputs {
   std::string params;       // the parameter file read, if any
   std::string save_params;  // the parameter file to write, if any
   std::string plot;         // the directory of the run's figures; empty: none
+  // The directory of the scratch files Temp1 and Temp2, kept there; empty: a
+  // private temporary directory removed at the end of the run.
+  std::string scratch;
 };
 
 // Input a batch run refuses: one line naming the option (or the file and its
 // key), the value and what is allowed, without the program's name.
 struct BatchInputError {
   std::string message;
+  int status = 2;  // the exit status (base/exit_status.h): 2, or 73, 75 for an output
 };
 
 }  // namespace varnock

@@ -19,6 +19,7 @@
 #include "inference/random_stream.h"
 #include "run/parameter_words.h"
 #include "run/permutation_options.h"
+#include "run/output_plan.h"
 #include "run/refusal.h"
 
 namespace varnock {
@@ -221,36 +222,40 @@ void check_classic_series(const LatticeSeries& s, const std::string& name) {
   }
 }
 
-void check_outputs(const BatchOutputs& o, const std::string& data) {
+// Whether `name` is one of the scratch files: only those of a --scratch
+// directory can be; a private directory is the run's own.
+bool is_scratch_file(const BatchOutputs& o, const std::string& name) {
+  if (o.scratch.empty()) return false;
+  for (const char* scratch : {"/Temp1", "/Temp2"}) {
+    if (same_file(name, o.scratch + scratch)) return true;
+  }
+  return false;
+}
+
+void check_outputs(BatchPlan& plan) {
+  const BatchOutputs& o = plan.outputs;
   std::error_code error;
   if (o.append && o.results.empty()) {
     refuse("--append", "needs --results FILE; without it the results go to standard output");
   }
-  if (o.append && !fs::exists(o.results, error)) {
+  if (o.append && o.results != "-" && !fs::exists(o.results, error)) {
     refuse("--append", in_quotes(o.results) + " does not exist; leave out --append to create it");
   }
-  struct Named {
-    const char* option;
-    const std::string& name;
-  };
-  const Named outputs[] = {
-      {"--results", o.results}, {"--csv", o.csv}, {"--save-params", o.save_params}};
-  for (std::size_t i = 0; i < std::size(outputs); ++i) {
-    const Named& out = outputs[i];
-    if (out.name.empty()) continue;
-    if (fs::is_directory(out.name, error))
-      refuse(out.option, in_quotes(out.name) + " is a directory");
-    if (same_file(out.name, data))
-      refuse(out.option, in_quotes(out.name) + " is the data matrix file");
-    if (same_file(out.name, "Temp1") || same_file(out.name, "Temp2"))
-      refuse(out.option, in_quotes(out.name) + " is a scratch file (Temp1, Temp2)");
-    if (same_file(out.name, o.params))
-      refuse(out.option, in_quotes(out.name) + " is the parameter file read");
-    for (std::size_t j = 0; j < i; ++j) {
-      if (same_file(out.name, outputs[j].name)) {
-        refuse(out.option, in_quotes(out.name) + " is also the file of " + outputs[j].option);
-      }
+  // Only the scratch files of a --scratch directory can clash: a private
+  // directory is the run's own.
+  OutputPlan outputs(o.scratch);
+  for (const std::string& file : plan.input.files)
+    outputs.add_input("the data matrix file", file);
+  outputs.add_input("the parameter file read", o.params);
+  try {
+    plan.results_target = outputs.plan("--results", o.results.empty() ? "-" : o.results, true);
+    if (!o.csv.empty()) plan.csv_target = outputs.plan("--csv", o.csv);
+    if (!o.save_params.empty()) {
+      plan.save_params_target = outputs.plan("--save-params", o.save_params);
     }
+    if (!o.plot.empty()) outputs.plan_figures("--plot", o.plot, 1);
+  } catch (const OutputRefusal& refusal) {
+    throw BatchInputError{refusal.message, refusal.status};
   }
 }
 
@@ -290,8 +295,12 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   p.TRANSFORM_CODE =
       coded_word(r[Param::TRANSFORM], Param::TRANSFORM, TRANSFORM_WORDS, "a transformation");
   p.T_FLAG = flag(r[Param::TEMPORAL_DIFF], Param::TEMPORAL_DIFF);
+  if (!r[Param::CENTRE].text.empty())
+    plan.time_centring =
+        coded_word(r[Param::CENTRE], Param::CENTRE, CENTRE_WORDS, "a centring") == 1;
   p.S_FLAG = flag(r[Param::SPATIAL_DIFF], Param::SPATIAL_DIFF);
-  plan.permutations = permutation_settings(r[Param::PERMUTATIONS], r[Param::SEED], threads);
+  plan.permutations = permutation_settings(r[Param::PERMUTATIONS], r[Param::SEED], threads,
+                                           r[Param::NULL_MODEL]);
   const GivenValue& weights = r[Param::WEIGHTS];
   if (const auto scheme = code_of(WEIGHT_WORDS, weights.text)) {
     p.WT_CHOICE = *scheme;
@@ -329,8 +338,12 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                                       std::string(edition::PROGRAM_NAME) +
                                       " run [OPTIONS] DATA_FILE) or as data in the parameter file");
   }
+  std::error_code error;
+  if (!outputs.scratch.empty() && !fs::is_directory(outputs.scratch, error)) {
+    refuse("--scratch", in_quotes(outputs.scratch) + " is not a directory");
+  }
   for (const std::string& file : data_files(data.text)) {
-    if (same_file(file, "Temp1") || same_file(file, "Temp2")) {
+    if (is_scratch_file(outputs, file)) {
       refuse("data matrix file", in_quotes(file) +
                                      " is a scratch file (Temp1, Temp2), which every run makes anew");
     }
@@ -385,8 +398,7 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     check_classic_series(*plan.input.series, plan.data);
   }
   check_transformation_domain(plan.input, p);
-  for (const std::string& file : plan.input.files)
-    check_outputs(outputs, file);
+  check_outputs(plan);
   return plan;
 }
 

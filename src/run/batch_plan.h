@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/output_file.h"
 #include "base/parameters.h"
 #include "inference/inference_program.h"
 #include "run/batch_input.h"
@@ -21,6 +22,7 @@ struct BatchPlan {
   std::string data;                            // the data file (the first, for rasters)
   BatchInput input;                            // the data read, as the one lattice series
   PermutationSettings permutations;            // none unless --permutations
+  bool time_centring = false;                  // --centre time
   // Every parameter as the run takes it: given, default, or taken from the
   // data matrix file; what --save-params writes.
   GivenParameters resolved;
@@ -28,6 +30,10 @@ struct BatchPlan {
   // be typed ("--rows 15 --columns 5 --times 9"); empty when all were given.
   std::string taken_from_data;
   BatchOutputs outputs;
+  // The outputs as planned (base/output_file.h), checked against the scratch
+  // files, the inputs and each other: the results ("-" when they go to
+  // standard output), and the CSV and the saved parameters when named.
+  OutputTarget results_target, csv_target, save_params_target;
 };
 
 // Throws BatchInputError for the first input refused. `defaults` are the
@@ -44,6 +50,11 @@ struct BatchPlan {
 // refuses: temporal differencing with one time, spatial differencing where a
 // cell has no lag-1 neighbour; and a Besag pattern on a lattice smaller than 3,
 // which the dialogue's run stops on.
+// Outputs: each checked against the scratch files, the data matrix file, the
+// parameter file read and the other outputs (the figure files of the run in
+// the --plot directory included), and planned where it can be written;
+// refused with status 2 for a clash and 73 (EXIT_CANNOT_WRITE) where the
+// system would refuse to write it.
 // Permutations 1 to 99999, a seed 0 to 2^53 - 1 and `threads` (the command
 // line's --threads) 1 to 1024, the seed and the threads only with permutations.
 BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outputs,

@@ -1,10 +1,15 @@
 #include "run/batch_run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "base/exit_status.h"
+#include "base/file_system.h"
+#include "base/output_file.h"
 #include "base/profile.h"
 #include "base/runtime_error.h"
 #include "base/stream_console.h"
@@ -13,6 +18,7 @@
 #include "run/batch_plan.h"
 #include "run/command_line.h"
 #include "run/initialize.h"
+#include "run/output_plan.h"
 #include "run/parameter_file.h"
 #include "run/program.h"
 #include "run/run_driver.h"
@@ -32,14 +38,41 @@ BatchPlan checked_plan(const CommandLine& command) {
     if (!command.outputs.params.empty()) {
       given = overlay(read_parameter_file(command.outputs.params), command.given);
     }
-    BatchPlan plan = plan_batch_run(given, command.outputs, defaults, command.threads);
-    if (!plan.outputs.save_params.empty()) {
-      write_parameter_file(plan.outputs.save_params, parameter_file_text(plan.resolved));
-    }
-    return plan;
+    return plan_batch_run(given, command.outputs, defaults, command.threads);
   } catch (const BatchInputError& e) {
     std::fprintf(stderr, "%s%s\n", prefix().c_str(), e.message.c_str());
-    std::exit(2);
+    std::exit(e.status);
+  }
+}
+
+// Takes the lock of every output named, after the scratch files' lock, and
+// writes the saved parameters: the run's check has passed and no other run
+// can write these files now. A refusal stops the program with nothing written.
+void claim_outputs(Program& p, const BatchPlan& plan, OutputFile& saved_params) {
+  try {
+    if (!plan.outputs.results.empty() && plan.outputs.results != "-") {
+      int error = 0;
+      switch (p.FILOUT.claim(error)) {
+        case OutputFile::Claim::TAKEN:
+          break;
+        case OutputFile::Claim::IN_USE:
+          throw BatchInputError{"--results: \"" + plan.outputs.results + "\" is in use by another run",
+                                EXIT_IN_USE};
+        case OutputFile::Claim::FAILED:
+          throw BatchInputError{"--results: \"" + plan.outputs.results + "\" cannot be written (" +
+                                    std::strerror(error) + ")",
+                                EXIT_CANNOT_WRITE};
+      }
+    }
+    if (p.CSV_TABLE != nullptr) claim_output(p.CSV_TABLE->output(), "--csv");
+    if (!plan.outputs.save_params.empty()) {
+      claim_output(saved_params, "--save-params");
+      write_parameter_file(saved_params, parameter_file_text(plan.resolved));
+    }
+  } catch (const OutputRefusal& refusal) {
+    stop_program(prefix() + refusal.message, refusal.status);
+  } catch (const BatchInputError& e) {
+    stop_program(prefix() + e.message, e.status);
   }
 }
 
@@ -65,8 +98,14 @@ void run_batch(const CommandLine& command) {
   };
 
   // Start-up as the dialogue's, with the answers given; the scratch files are
-  // locked before the results file is touched.
-  lock_scratch_files(p);
+  // locked before the results file is touched. Without --scratch they are the
+  // run's own, in a private directory that goes when the program ends.
+  std::string scratch = plan.outputs.scratch;
+  if (scratch.empty()) {
+    scratch = make_private_directory({"Temp1", "Temp2"});
+    if (scratch.empty()) run_time_error(errno, "in making a private directory for the scratch files");
+  }
+  lock_scratch_files(p, scratch);
   p.FIRST_TIME = true;
   if (plan.input.kind == BatchInput::Kind::DATA_MATRIX) {
     p.IN_FILE.bind(plan.data, &p.keyboard);
@@ -74,11 +113,15 @@ void run_batch(const CommandLine& command) {
     // A table or rasters: the run reads the series made of them.
     p.IN_FILE.bind_series(plan.data, plan.input.series);
   }
-  if (plan.outputs.results.empty()) {
+  p.NAMOUT = plan.outputs.results.empty() ? "-" : plan.outputs.results;
+  if (p.NAMOUT == "-") {
     p.FILOUT.bind_console(&standard_output);
   } else {
     p.FILOUT.bind_file(plan.outputs.results);
   }
+  if (!plan.outputs.csv.empty()) p.write_csv_to(plan.csv_target);
+  OutputFile saved_params(plan.save_params_target);
+  claim_outputs(p, plan, saved_params);
   p.REPLFILE = plan.outputs.append ? 'A' : 'O';
   if (p.REPLFILE == 'A') {
     p.FILOUT.append();
@@ -87,10 +130,11 @@ void run_batch(const CommandLine& command) {
   }
   // The defaults (INITIALIZE) with the given parameters over them.
   static_cast<ParameterSet&>(p) = plan.parameters;
-  if (!plan.outputs.csv.empty()) p.write_csv_to(plan.outputs.csv);
   p.PLOT_DIR = plan.outputs.plot;
+  if (!command.run_id.empty()) p.START_ID = command.run_id;
   // The permutation tests, their tables in the results file as well.
   static_cast<PermutationSettings&>(p) = plan.permutations;
+  p.TIME_CENTRING = plan.time_centring;
   p.TEXT_REPORT.show_permutation_tables(true);
 
   // The screen report goes to standard output with --echo, nowhere without.
@@ -98,7 +142,7 @@ void run_batch(const CommandLine& command) {
   perform_run(p, plan.outputs.echo ? static_cast<Console&>(standard_output) : console, lists);
   p.OUT.close();
   // Figures that could not be written were named on standard error.
-  end_program(p.FIGURES_FAILED ? 1 : 0);
+  end_program(p.FIGURES_FAILED);
 }
 
 }  // namespace varnock

@@ -11,6 +11,7 @@
 #include "base/profile.h"
 #include "inference/random_stream.h"
 #include "run/parameter_words.h"
+#include "run/run_description.h"
 #include "run/run_figures.h"
 #include "run/permutation_options.h"
 
@@ -35,9 +36,18 @@ const std::string PERMUTATIONS_HELP =
 const std::string SEED_HELP =
     "seed of the permutations, 0 to " + std::to_string(SEED_MAX) +
     "; the same seed gives the same p-values (default: " + std::to_string(DEFAULT_SEED) + ")";
+const std::string NULL_HELP =
+    "null of the permutations: cells (each time's cells shuffled on their own), series (one "
+    "shuffle of the cells for every time: each cell keeps its series), toroidal (each time "
+    "shifted by its own offset, wrapping round) (default: series for the space-time analysis, "
+    "cells for the purely spatial one)";
 const std::string THREADS_HELP =
     "threads for the permutations, 1 to " + std::to_string(THREADS_MAX) +
     "; the p-values do not depend on it (default: the cores this process may use)";
+
+const std::string RUN_ID_HELP =
+    "the id of this program start in the CSV's run column: run n is ID-n; letters, digits and "
+    ". _ - + : (default: the start's time and process id, 20261225T011530Z-4711)";
 
 // The options of `run` that carry a parameter, with their help lines.
 struct ParameterOption {
@@ -91,6 +101,11 @@ std::vector<ParameterOption> parameter_options(const ParameterSet& d) {
                     "none")},
       {Param::PERMUTATIONS, "N", PERMUTATIONS_HELP},
       {Param::SEED, "S", SEED_HELP},
+      {Param::NULL_MODEL, "WORD", NULL_HELP},
+      {Param::CENTRE, "WORD",
+       "centre of the space-time analysis' lag variables, in its tables, CSV and "
+       "permutations: grand (the grand mean, as the interactive program) or time (each "
+       "time's own mean, which a trend in the time means leaves undistorted) (default: grand)"},
       {Param::VALUE, "NAME",
        "the value column of a table (default: the column named value, or the one column "
        "beside row, col and time)"},
@@ -115,6 +130,8 @@ struct RunOptions {
   CLI::Option* data_option = nullptr;
   CLI::Option* csv_option = nullptr;
   CLI::Option* plot_option = nullptr;
+  std::string run_id;
+  CLI::Option* run_id_option = nullptr;
   std::string threads;
   CLI::Option* threads_option = nullptr;
   BatchOutputs outputs;
@@ -161,6 +178,12 @@ void add_run_options(CLI::App& run, RunOptions& o, const ParameterSet& d) {
                                  "draw the run's figures into DIR as PNG, SVG and PDF "
                                  "(default: none)")
                       ->type_name("DIR");
+  o.run_id_option = run.add_option("--run-id", o.run_id, RUN_ID_HELP)->type_name("ID");
+  run.add_option("--scratch", o.outputs.scratch,
+                 "keep the scratch files Temp1 and Temp2 in the directory DIR, which must exist, "
+                 "and take its lock (default: a private temporary directory, removed at the end, "
+                 "so that runs can share a working directory)")
+      ->type_name("DIR");
   o.threads_option = run.add_option("--threads", o.threads, THREADS_HELP)->type_name("T");
 }
 
@@ -212,12 +235,16 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
       ->type_name("DIR");
   // The permutation tests of the interactive program: their p-values go to the
   // CSV file only, its report stays as it is.
-  std::string permutations, seed, threads;
+  std::string permutations, seed, threads, null;
   CLI::Option* permutations_option =
       app.add_option("--permutations", permutations, PERMUTATIONS_HELP + "; needs --csv")
           ->type_name("N");
   CLI::Option* seed_option = app.add_option("--seed", seed, SEED_HELP)->type_name("S");
+  CLI::Option* null_option = app.add_option("--null", null, NULL_HELP)->type_name("WORD");
   CLI::Option* threads_option = app.add_option("--threads", threads, THREADS_HELP)->type_name("T");
+  std::string run_id;
+  CLI::Option* run_id_option =
+      app.add_option("--run-id", run_id, RUN_ID_HELP)->type_name("ID");
   auto given = [](CLI::Option* option, const std::string& text) {
     return option->count() > 0 ? GivenValue{text, option->get_name()} : GivenValue{};
   };
@@ -267,16 +294,32 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
     return result;
   }
   // A figure directory that a file stands in the way of is refused at once.
-  for (const auto& [directory, command, option] :
-       {std::tuple{plot, program(), "--plot"},
-        std::tuple{options.outputs.plot, program() + " run", "--plot"},
-        std::tuple{plot_out, program() + " plot", "--out"}}) {
-    const std::string unusable = unusable_figure_directory(directory);
+  // The interactive program's scratch files are those of the current
+  // directory; a batch run's those of --scratch, or its private ones.
+  for (const auto& [directory, command, option, scratch] :
+       {std::tuple{plot, program(), "--plot", std::string(".")},
+        std::tuple{options.outputs.plot, program() + " run", "--plot", options.outputs.scratch},
+        std::tuple{plot_out, program() + " plot", "--out", std::string()}}) {
+    const std::string unusable = unusable_figure_directory(directory, scratch);
     if (!unusable.empty()) {
       refuse_line(command, std::string(option) + ": " + unusable);
       result.status = 2;
       return result;
     }
+  }
+  // The run id, before the command or in it.
+  if (options.run_id_option->count() > 0) {
+    run_id = options.run_id;
+    run_id_option = options.run_id_option;
+  }
+  if (run_id_option->count() > 0) {
+    const std::string refused = start_id_refusal(run_id);
+    if (!refused.empty()) {
+      refuse_line(run->parsed() ? program() + " run" : program(), "--run-id: " + refused);
+      result.status = 2;
+      return result;
+    }
+    result.run_id = run_id;
   }
   if (plot_command->parsed()) {
     result.mode = CommandLine::PLOT;
@@ -288,7 +331,7 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
     try {
       result.permutations =
           permutation_settings(given(permutations_option, permutations), given(seed_option, seed),
-                               given(threads_option, threads));
+                               given(threads_option, threads), given(null_option, null));
     } catch (const BatchInputError& e) {
       refuse_line(program(), e.message);
       result.status = 2;
@@ -331,6 +374,8 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
   if (!result.given[Param::PERMUTATIONS].given())
     result.given[Param::PERMUTATIONS] = given(permutations_option, permutations);
   if (!result.given[Param::SEED].given()) result.given[Param::SEED] = given(seed_option, seed);
+  if (!result.given[Param::NULL_MODEL].given())
+    result.given[Param::NULL_MODEL] = given(null_option, null);
   result.threads = options.threads_option->count() > 0 ? GivenValue{options.threads, "--threads"}
                                                        : given(threads_option, threads);
   return result;

@@ -29,6 +29,7 @@ struct CommandLine {
   std::string csv;
   std::string plot;  // the interactive program's figure directory
   std::string plot_csv, plot_out;
+  std::string run_id;  // the program start's id (--run-id, checked); empty: the default
   PermutationSettings permutations;  // INTERACTIVE: checked
   GivenValue threads;                // BATCH: --threads as given
   GivenParameters given;

@@ -1,18 +1,25 @@
 #include "run/parameter_file.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include <toml++/toml.h>
 
+#include "base/exit_status.h"
 #include "base/whole_file.h"
 #include "base/number_syntax.h"
 #include "base/profile.h"
 
 namespace varnock {
 namespace {
+
+// More than any list of the program needs: the typed weights of the largest
+// spatial lag order, or one barrier strength per lattice column.
+constexpr std::size_t LIST_LIMIT = 32768;
 
 [[noreturn]] void refuse(const std::string& where, const std::string& problem) {
   throw BatchInputError{where + ": " + problem};
@@ -22,43 +29,63 @@ std::string in_quotes(const std::string& text) {
   return "\"" + text + "\"";
 }
 
-// The lines of the file, without their line ends.
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
+// The byte offset of every column (code point, from 1) of one line, kept for
+// the line last asked about, which is found from the line before it: the
+// items of an array are looked up in turn, so the file is indexed in linear
+// time and without a table of all its lines.
+class ColumnIndex {
+ public:
+  explicit ColumnIndex(std::string_view text) : text_(text) {}
 
-// The text of a node as it stands in the file (the source region counts code
-// points from 1, its end excluded); empty when the region is not on one line.
-std::string spelling(const toml::node& node, const std::vector<std::string_view>& lines) {
-  const toml::source_region& at = node.source();
-  if (at.begin.line != at.end.line || at.begin.line < 1 || at.begin.line > lines.size()) return {};
-  const std::string_view line = lines[at.begin.line - 1];
-  std::size_t byte = 0, begin = std::string_view::npos, end = line.size();
-  toml::source_index column = 1;
-  for (; byte < line.size(); ++byte) {
-    if ((static_cast<unsigned char>(line[byte]) & 0xC0) == 0x80) continue;
-    if (column == at.begin.column) begin = byte;
-    if (column == at.end.column) {
-      end = byte;
-      break;
-    }
-    ++column;
+  // The text from `begin` to `end` (columns of one line, the end excluded).
+  std::string text(std::size_t line, std::size_t begin, std::size_t end) {
+    if (!find(line)) return {};
+    if (begin < 1 || end < begin || begin > offsets_.size()) return {};
+    const std::size_t from = offsets_[begin - 1];
+    const std::size_t to = end - 1 < offsets_.size() ? offsets_[end - 1] : line_text_.size();
+    return std::string(line_text_.substr(from, to - from));
   }
-  if (begin == std::string_view::npos || end < begin) return {};
-  return std::string(line.substr(begin, end - begin));
+
+ private:
+  bool find(std::size_t line) {
+    if (line == line_) return true;
+    if (line < 1) return false;
+    if (line < line_ || line_ == 0) {
+      line_ = 1;
+      start_ = 0;
+    }
+    while (line_ < line) {
+      const std::size_t end = text_.find('\n', start_);
+      if (end == std::string_view::npos) return false;
+      start_ = end + 1;
+      ++line_;
+    }
+    std::size_t end = text_.find('\n', start_);
+    if (end == std::string_view::npos) end = text_.size();
+    line_text_ = text_.substr(start_, end - start_);
+    offsets_.clear();
+    for (std::size_t byte = 0; byte < line_text_.size(); ++byte)
+      if ((static_cast<unsigned char>(line_text_[byte]) & 0xC0) != 0x80) offsets_.push_back(byte);
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t line_ = 0, start_ = 0;
+  std::string_view line_text_;
+  std::vector<std::size_t> offsets_;
+};
+
+// The text of a node as it stands in the file; empty when the region is not
+// on one line.
+std::string spelling(const toml::node& node, ColumnIndex& columns) {
+  const toml::source_region& at = node.source();
+  if (at.begin.line != at.end.line) return {};
+  return columns.text(at.begin.line, at.begin.column, at.end.column);
 }
 
 // A number as spelled, without TOML's digit separators; an integer spelled in
 // another base as its decimal value.
-std::string number_text(const toml::node& node, const std::vector<std::string_view>& lines) {
+std::string number_text(const toml::node& node, ColumnIndex& lines) {
   std::string text;
   for (char c : spelling(node, lines))
     if (c != '_') text += c;
@@ -70,8 +97,7 @@ std::string number_text(const toml::node& node, const std::vector<std::string_vi
 }
 
 // One scalar of the file as the text a batch parameter is given as.
-bool scalar_text(const toml::node& node, const std::vector<std::string_view>& lines,
-                 std::string& text) {
+bool scalar_text(const toml::node& node, ColumnIndex& lines, std::string& text) {
   if (const auto* s = node.as_string()) {
     text = s->get();
     return true;
@@ -102,8 +128,12 @@ bool is_output_option(std::string_view key) {
   return false;
 }
 
-// A TOML basic string.
+std::string byte_table(std::string_view text);
+bool is_utf8(std::string_view text);
+
+// A TOML basic string; a text that is not UTF-8 as the table of its bytes.
 std::string toml_string(std::string_view text) {
+  if (!is_utf8(text)) return byte_table(text);
   std::string out = "\"";
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
@@ -160,14 +190,81 @@ std::string toml_list(const std::string& list) {
   return out + "]";
 }
 
+// A text that is not UTF-8 (a file name or a title in another encoding)
+// stands in the file as a table of its bytes in hexadecimal, which TOML can
+// hold: data = { bytes = "6361 66e9" } (blanks between digits allowed).
+constexpr const char* BYTES_KEY = "bytes";
+
+bool is_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return false;
+    std::uint32_t code = n == 1 ? c : c & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto d = static_cast<unsigned char>(text[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      code = (code << 6) | (d & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond the code space are no UTF-8.
+    static constexpr std::uint32_t LEAST[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < LEAST[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += n;
+  }
+  return true;
+}
+
+bool is_byte_text(const toml::table& table) {
+  return table.size() == 1 && table.contains(BYTES_KEY);
+}
+
+std::string byte_text(const toml::table& table, const std::string& where) {
+  const auto* hex = table.get(BYTES_KEY)->as_string();
+  std::string digits;
+  if (hex != nullptr) {
+    for (char c : hex->get())
+      if (c != ' ') digits += c;
+  }
+  std::string bytes;
+  bool valid = hex != nullptr && digits.size() % 2 == 0;
+  for (std::size_t i = 0; valid && i < digits.size(); i += 2) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(digits.data() + i, digits.data() + i + 2, value, 16);
+    valid = error == std::errc() && end == digits.data() + i + 2;
+    bytes += static_cast<char>(value);
+  }
+  if (!valid) refuse(where, "bytes: use pairs of hexadecimal digits, such as \"6361 66e9\"");
+  return bytes;
+}
+
+std::string byte_table(std::string_view text) {
+  static const char DIGITS[] = "0123456789abcdef";
+  std::string out = "{ bytes = \"";
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    out += DIGITS[u >> 4];
+    out += DIGITS[u & 0xF];
+  }
+  return out + "\" }";
+}
+
 }  // namespace
 
 GivenParameters read_parameter_file(const std::string& path) {
   const std::string where = in_quotes(path);
   std::string text;
   int error = 0;
-  if (!read_whole_file(path, text, error)) {
-    refuse("--params", where + " cannot be read (" + std::strerror(error) + ")");
+  switch (read_bounded_file(path, INPUT_BYTES_LIMIT, text, error)) {
+    case BoundedRead::READ:
+      break;
+    case BoundedRead::FAILED:
+      refuse("--params", where + " cannot be read (" + std::strerror(error) + ")");
+    case BoundedRead::TOO_LONG:
+      refuse("--params", where + ": " + too_long_text(INPUT_BYTES_LIMIT));
+  }
+  if (const std::size_t line = first_long_line(text)) {
+    refuse(where + ", line " + std::to_string(line), long_line_text(line));
   }
 
   toml::table table;
@@ -176,7 +273,7 @@ GivenParameters read_parameter_file(const std::string& path) {
   } catch (const toml::parse_error& e) {
     refuse(where + ", line " + std::to_string(e.source().begin.line), std::string(e.description()));
   }
-  const std::vector<std::string_view> lines = lines_of(text);
+  ColumnIndex lines(text);
   GivenParameters given;
   for (auto&& [key, node] : table) {
     const std::string name(key.str());
@@ -191,7 +288,9 @@ GivenParameters read_parameter_file(const std::string& path) {
     }
     GivenValue& value = given[*param];
     value.where = at + ": " + name;
-    if (const auto* array = node.as_array(); array != nullptr && *param == Param::DATA) {
+    if (const auto* bytes = node.as_table(); bytes != nullptr && is_byte_text(*bytes)) {
+      value.text = byte_text(*bytes, value.where);
+    } else if (const auto* array = node.as_array(); array != nullptr && *param == Param::DATA) {
       // Several data files: the times of a raster series, in order.
       std::vector<std::string> files;
       for (const toml::node& item : *array) {
@@ -202,6 +301,14 @@ GivenParameters read_parameter_file(const std::string& path) {
       if (files.empty()) refuse(value.where, "an empty list");
       value.text = data_text(files);
     } else if (const auto* array = node.as_array()) {
+      if (*param != Param::WEIGHTS && *param != Param::BARRIERS) {
+        refuse(value.where, "a list is no value of " + name +
+                                "; lists are for the typed weights, the barrier strengths and "
+                                "the data files");
+      }
+      if (array->size() > LIST_LIMIT) {
+        refuse(value.where, "a list of more than " + std::to_string(LIST_LIMIT) + " values");
+      }
       std::string list;
       for (const toml::node& item : *array) {
         std::string item_text;
@@ -247,7 +354,11 @@ std::string parameter_file_text(const GivenParameters& r) {
   if (!r[Param::PERMUTATIONS].text.empty()) {
     line(Param::PERMUTATIONS, toml_number(r[Param::PERMUTATIONS].text));
     line(Param::SEED, toml_number(r[Param::SEED].text));
+    if (!r[Param::NULL_MODEL].text.empty())
+      line(Param::NULL_MODEL, toml_string(r[Param::NULL_MODEL].text));
   }
+  // The centring, only when given: without it the file is as before.
+  if (!r[Param::CENTRE].text.empty()) line(Param::CENTRE, toml_string(r[Param::CENTRE].text));
   // How the data are read, where given.
   for (Param p : {Param::VALUE, Param::MISSING, Param::BAND, Param::VARIABLE})
     if (r[p].given()) line(p, toml_string(r[p].text));
@@ -263,13 +374,14 @@ std::string parameter_file_text(const GivenParameters& r) {
   return text;
 }
 
-void write_parameter_file(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  bool written = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const int error = errno;
-  if (f != nullptr && std::fclose(f) != 0) written = false;
-  if (!written) {
-    refuse("--save-params", in_quotes(path) + " cannot be written (" + std::strerror(error) + ")");
+void write_parameter_file(OutputFile& output, const std::string& text) {
+  int error = 0;
+  if (!output.begin(error) || !output.write(text, error) || !output.commit(error)) {
+    output.abandon();
+    throw BatchInputError{
+        "--save-params: " + in_quotes(output.name()) + " cannot be written (" +
+            std::strerror(error) + ")",
+        EXIT_CANNOT_WRITE};
   }
 }
 

@@ -13,19 +13,26 @@
 
 #include <string>
 
+#include "base/output_file.h"
 #include "run/batch_parameters.h"
 
 namespace varnock {
 
-// Throws BatchInputError: a file that cannot be read, a TOML syntax error, an
-// unknown key, a value of the wrong kind.
+// Throws BatchInputError: a file that cannot be read, one of more than 64 MiB
+// or with a line of more than 4096 characters, a TOML syntax error, an
+// unknown key, a value of the wrong kind (a list for a key that takes one
+// value; a list of more than 32768 values). A text that is not UTF-8 is
+// given as the table of its bytes: data = { bytes = "6361 66e9" }, as
+// parameter_file_text writes it.
 GivenParameters read_parameter_file(const std::string& path);
 
 // The file that repeats a run: every parameter of `resolved`, in the order of
 // the dialogue, then the data matrix file.
 std::string parameter_file_text(const GivenParameters& resolved);
 
-// Throws BatchInputError when the file cannot be written.
-void write_parameter_file(const std::string& path, const std::string& text);
+// Writes `text` as a new version of the claimed output (base/output_file.h):
+// the file is whole or as it was. Throws BatchInputError (EXIT_CANNOT_WRITE,
+// with the system's reason) when it cannot be written.
+void write_parameter_file(OutputFile& output, const std::string& text);
 
 }  // namespace varnock

@@ -27,6 +27,10 @@ inline constexpr CodeWord WEIGHT_WORDS[] = {
     {3, "inverse-square"},
 };
 // TRANSFORM_CODE 0..6.
+// The centre of the space-time lag variables: the grand mean, or each time's
+// own mean (TIME_CENTRING).
+inline constexpr CodeWord CENTRE_WORDS[] = {{0, "grand"}, {1, "time"}};
+
 inline constexpr CodeWord TRANSFORM_WORDS[] = {
     {0, "none"}, {1, "logistic"}, {2, "monomolecular"}, {3, "arcsine"},
     {4, "log"},  {5, "square"},   {6, "sqrt"},

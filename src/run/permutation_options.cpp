@@ -29,10 +29,10 @@ long checked(const GivenValue& v, const char* option, long low, long high) {
 }  // namespace
 
 PermutationSettings permutation_settings(const GivenValue& permutations, const GivenValue& seed,
-                                         const GivenValue& threads) {
+                                         const GivenValue& threads, const GivenValue& null) {
   PermutationSettings s;
   if (!permutations.given()) {
-    for (const auto& [v, option] : {std::pair{&seed, "--seed"}, std::pair{&threads, "--threads"}}) {
+    for (const GivenValue* v : {&seed, &threads, &null}) {
       if (v->given()) {
         throw BatchInputError{v->where +
                               ": only with --permutations; without it no permutation "
@@ -44,6 +44,13 @@ PermutationSettings permutation_settings(const GivenValue& permutations, const G
   s.PERMUTATIONS = static_cast<int>(checked(permutations, "--permutations", 1, PERMUTATIONS_MAX));
   if (seed.given()) s.SEED = static_cast<std::uint64_t>(checked(seed, "--seed", 0, SEED_MAX));
   if (threads.given()) s.THREADS = static_cast<int>(checked(threads, "--threads", 1, THREADS_MAX));
+  if (null.given()) {
+    s.NULL_MODEL = null_of_name(null.text);
+    if (!s.NULL_MODEL) {
+      throw BatchInputError{null.where + ": \"" + null.text +
+                            "\" is not a null; use cells, series or toroidal"};
+    }
+  }
   return s;
 }
 

@@ -16,9 +16,12 @@ inline constexpr long SEED_MAX = 9007199254740991L;  // 2^53 - 1
 inline constexpr long THREADS_MAX = 1024;
 
 // Throws BatchInputError for a value refused: the permutations not 1 to
-// 99999, the seed not 0 to 2^53 - 1, the threads not 1 to 1024, a seed or a
-// number of threads without permutations. Not given: no permutation tests.
+// 99999, the seed not 0 to 2^53 - 1, the threads not 1 to 1024, a null not
+// one of the three, a seed, a number of threads or a null without
+// permutations. Not given: no permutation tests.
+// The null: cells, series or toroidal; not given: the default of the run's
+// analysis.
 PermutationSettings permutation_settings(const GivenValue& permutations, const GivenValue& seed,
-                                         const GivenValue& threads);
+                                         const GivenValue& threads, const GivenValue& null = {});
 
 }  // namespace varnock

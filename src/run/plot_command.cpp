@@ -32,7 +32,8 @@ int plot_from_csv(const std::string& csv, const std::string& directory, std::FIL
   try {
     for (const FigureModel& model : models) {
       const std::size_t files = write_figures(model, directory).size();
-      std::fprintf(out, "run %d: %zu files in %s\n", model.run, files, directory.c_str());
+      std::fprintf(out, "run %d (%s): %zu files in %s\n", model.run, model.run_id.c_str(), files,
+                   directory.c_str());
     }
   } catch (const FigureError& e) {
     std::fprintf(errors, "%s plot: %s\n", program.c_str(), e.what());

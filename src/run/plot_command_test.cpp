@@ -55,7 +55,7 @@ TEST_F(PlotCommand, TheFiguresOfEveryRunWithoutTheLatticeMaps) {
   const Call call = plot("results.csv", "figs");
   EXPECT_EQ(call.status, 0);
   EXPECT_EQ(call.errors, "");
-  EXPECT_NE(call.out.find("run 1: 3 files in figs\nrun 2: 9 files in figs\n"), std::string::npos);
+  EXPECT_NE(call.out.find("run 1 (1): 3 files in figs\nrun 2 (2): 9 files in figs\n"), std::string::npos);
   EXPECT_NE(call.out.find("Lattice maps left out"), std::string::npos);
   for (const char* name : {"run1_spatial_correlograms.png", "run2_space_time_coefficients.svg",
                            "run2_space_time_partials.pdf", "run2_space_time_z.png"}) {

@@ -12,6 +12,7 @@
 #include "report/csv_table.h"
 #include "report/figure_collector.h"
 #include "report/text_report.h"
+#include "run/run_description.h"
 
 namespace varnock {
 
@@ -24,7 +25,13 @@ struct DriverState {
   char REPLFILE = '\0';  // answer to the append question
   char ANOTHER = '\0';   // answer to "Another run? (Y/N)"
   std::string PLOT_DIR;  // figures after every run go here; none when empty
-  bool FIGURES_FAILED = false;  // the figures of a run could not be written
+  // 0, or the exit status of figures that could not be written: 73
+  // (EXIT_CANNOT_WRITE), 75 (EXIT_IN_USE) or 2 (a figure's name clashes).
+  int FIGURES_FAILED = 0;
+  // The id of this program start (--run-id, or the start's time and process)
+  // and the runs made so far: run n's id is "<START_ID>-<n>".
+  std::string START_ID = default_start_id();
+  int RUNS = 0;
 };
 
 struct Program : InferenceProgram, DriverState {
@@ -33,9 +40,10 @@ struct Program : InferenceProgram, DriverState {
     TABLES.add(FIGURES);
   }
 
-  // Every table of every later run also goes to the tidy CSV file at `path`.
-  void write_csv_to(const std::string& path) {
-    CSV_TABLE = std::make_unique<CsvTable>(path);
+  // Every table of every later run also goes to the tidy CSV file `target`,
+  // planned and checked by the front end, which claims CSV_TABLE->output().
+  void write_csv_to(const OutputTarget& target) {
+    CSV_TABLE = std::make_unique<CsvTable>(target);
     TABLES.add(*CSV_TABLE);
   }
 

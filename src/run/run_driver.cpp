@@ -2,12 +2,16 @@
 
 #include <cctype>
 #include <climits>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "data/read_data.h"
 #include "spacetime/spatial.h"
+#include "neighbours/neighbours.h"
 #include "neighbours/weights.h"
 #include "base/console.h"
+#include "base/exit_status.h"
 #include "base/file_system.h"
 #include "base/profile.h"
 #include "run/initialize.h"
@@ -16,6 +20,7 @@
 #include "run/program.h"
 #include "run/reconcile.h"
 #include "run/refusal.h"
+#include "run/output_plan.h"
 #include "run/run_figures.h"
 #include "run/run_header.h"
 #include "run/run_summary.h"
@@ -49,14 +54,29 @@ bool is_a_scratch_file(const Program& p, const std::string& name) {
   return false;
 }
 
+// Why a data or results file name cannot be used beside the files of the
+// command line's options (--csv, --plot); "" when it can.
+std::string clash_with_options(const Program& p, const std::string& what,
+                               const std::string& name) {
+  if (name.empty()) return {};
+  if (p.CSV_TABLE != nullptr && output_writes(p.CSV_TABLE->output().target(), name)) {
+    return what + " must not be the CSV file (--csv); give another name.";
+  }
+  if (is_a_figure_file(p.PLOT_DIR, name)) {
+    return what + " must not be a figure file (--plot); give another name.";
+  }
+  return {};
+}
+
 // Asks for a file name until one is given that `refusal` does not refuse; each
 // refusal is written as a line before the question comes again.
 template <typename Refusal>
 std::string ask_file_name(Program& p, const char* question, Refusal refusal) {
   for (;;) {
     p.console->write(question);
-    std::string name = p.keyboard.read_text_line();
-    std::string refused = name_refusal(name);
+    bool too_long = false;
+    std::string name = p.keyboard.read_name_line(too_long);
+    std::string refused = too_long ? name_refusal(std::string(PATH_MAX, 'x')) : name_refusal(name);
     if (refused.empty()) refused = refusal(name);
     if (refused.empty()) return name;
     p.console->write(refused + "\n");
@@ -65,6 +85,14 @@ std::string ask_file_name(Program& p, const char* question, Refusal refusal) {
 
 void start_up(Program& p) {
   lock_scratch_files(p);
+  // The CSV file of --csv is taken with the scratch files.
+  if (p.CSV_TABLE != nullptr) {
+    try {
+      claim_output(p.CSV_TABLE->output(), "--csv");
+    } catch (const OutputRefusal& refusal) {
+      stop_program(std::string(edition::PROGRAM_NAME) + ": " + refusal.message, refusal.status);
+    }
+  }
   p.FIRST_TIME = true;
   p.console->clear_screen();
   // An empty name reads the data from the keyboard; any other is opened at
@@ -76,7 +104,7 @@ void start_up(Program& p) {
           "Data matrix file must not be a scratch file (Temp1, Temp2); give "
           "another name.");
     }
-    return std::string();
+    return clash_with_options(p, "Data matrix file", name);
   });
   p.IN_FILE.bind(p.FILENAME, &p.keyboard);
   p.IN_FILE.check();
@@ -91,13 +119,18 @@ void start_up(Program& p) {
           "Results file must not be a scratch file (Temp1, Temp2); give another "
           "name.");
     }
+    std::string refused = clash_with_options(p, "Results file", name);
+    if (!refused.empty()) return refused;
+    // Taken now, so that no other run writes it while this one does.
+    p.FILOUT.bind_file(name);
+    int error = 0;
+    if (p.FILOUT.claim(error) == OutputFile::Claim::IN_USE) {
+      return std::string("Results file is in use by another run; give another name.");
+    }
     return std::string();
   });
-  if (p.NAMOUT.empty()) {
-    p.FILOUT.bind_console(p.console);
-  } else {
-    p.FILOUT.bind_file(p.NAMOUT);
-  }
+  // A results file name was bound (and taken) when it was accepted.
+  if (p.NAMOUT.empty()) p.FILOUT.bind_console(p.console);
   p.console->write("If the file already exists, and if you want to append it, press A,\n");
   p.console->write("otherwise press O  ");
   p.REPLFILE = p.keyboard.read_answer();
@@ -115,12 +148,19 @@ void start_up(Program& p) {
 
 // The scratch files are locked before anything else is done, so that a second
 // program in the same directory stops before it touches any file.
-void lock_scratch_files(Program& p) {
-  p.TEMP_FILE1.bind("Temp1");
-  p.TEMP_FILE2.bind("Temp2");
+void lock_scratch_files(Program& p, const std::string& directory) {
+  const std::string in = directory.empty() ? std::string() : directory + "/";
+  p.TEMP_FILE1.bind(in + "Temp1");
+  p.TEMP_FILE2.bind(in + "Temp2");
   if (p.TEMP_FILE1.lock() && p.TEMP_FILE2.lock()) return;
+  std::error_code error;
+  const std::string where =
+      directory.empty()
+          ? current_directory()
+          : std::filesystem::weakly_canonical(std::filesystem::absolute(directory), error).string();
   stop_program(std::string(edition::PROGRAM_NAME) + ": another run is using the scratch files in " +
-               current_directory() + " (Temp1, Temp2); the program stops.");
+               where + " (Temp1, Temp2); the program stops.",
+               EXIT_IN_USE);
 }
 
 bool one_run(Program& p) {
@@ -169,6 +209,7 @@ void perform_run(Program& p, Console& screen, ListSource& lists) {
 
   // 10: weights and barrier strengths.
   SELECT_WEIGHT(p, lists);
+  build_neighbour_table(p);
 
   // 11 to 15: the banner, the run summary and the pause.
   if (p.OUTWHERE != 0) {
@@ -184,7 +225,7 @@ void perform_run(Program& p, Console& screen, ListSource& lists) {
   LINEPRINT(p, 5);
 
   // 16 to 18: the data and the analyses.
-  p.TABLES.begin_run();
+  p.TABLES.begin_run(describe_run(p, p.START_ID, ++p.RUNS));
   READ_DATA(p);
   p.FIRST_TIME = false;
   if (p.MAX_TEMP_LAG > 0) {
@@ -193,7 +234,10 @@ void perform_run(Program& p, Console& screen, ListSource& lists) {
   } else {
     SPATIAL(p);
   }
-  if (p.PERMUTATIONS > 0) PERMUTATION_TESTS(p);
+  if (p.PERMUTATIONS > 0) {
+    p.TEXT_REPORT.set_permutation_null(null_name(run_null(p)));
+    PERMUTATION_TESTS(p);
+  }
   p.TABLES.end_run();
   if (!p.PLOT_DIR.empty()) write_run_figures(p);
 }

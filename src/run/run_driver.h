@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace varnock {
 
 class Console;
@@ -11,10 +13,10 @@ struct Program;
 // defaults), the run loop, and the end. Does not return.
 [[noreturn]] void run_program(Program& p);
 
-// Binds and locks the scratch files "Temp1" and "Temp2" of the current
-// directory for the whole program; a second program that finds them locked
-// stops at once, having written nothing.
-void lock_scratch_files(Program& p);
+// Binds and locks the scratch files "Temp1" and "Temp2" of `directory` (the
+// current directory when empty) for the whole program; a second program that
+// finds them locked stops at once, having written nothing.
+void lock_scratch_files(Program& p, const std::string& directory = "");
 
 // One run of the loop, steps 1 to 21; false when the run was refused before it
 // started (a parameter outside the lattice storage or the analyses' needs).

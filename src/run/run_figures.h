@@ -10,15 +10,23 @@ struct Program;
 // Draws the figures of the run just analysed into PLOT_DIR (report/figures.h)
 // and says on the console where they went. When they cannot be written, says
 // why on the console and through message_copy (a batch run's standard error)
-// and sets FIGURES_FAILED; the run goes on either way. Reads PLOT_DIR, FIGURES
+// and sets FIGURES_FAILED to the exit status it calls for; the run goes on
+// either way. The figure files are first checked against the data matrix
+// file, the results file, the CSV file and the scratch files (a clash writes
+// none of them). Reads PLOT_DIR, IN_FILE, NAMOUT, CSV_TABLE, FIGURES
 // and, for the lattice maps, TEMP_FILE1, ROWS, COLUMNS, TIME, BARRIER,
 // BAR_STRENGTH.
 void write_run_figures(Program& p);
 
+// Whether `name` is, or would be, a figure file of some run in `directory`
+// (run<N>_<figure>.<png|svg|pdf> there, by any spelling).
+bool is_a_figure_file(const std::string& directory, const std::string& name);
+
 // Why the figures cannot go to `directory`: it names a scratch file (Temp1,
-// Temp2), or a file is in the way (the path itself or the nearest of its
-// parents that exists); "" when it is a directory or can be made, and for an
-// empty name.
-std::string unusable_figure_directory(const std::string& directory);
+// Temp2 of `scratch_directory`; none when that is empty), or a file is in the
+// way (the path itself or the nearest of its parents that exists); "" when it
+// is a directory or can be made, and for an empty name.
+std::string unusable_figure_directory(const std::string& directory,
+                                      const std::string& scratch_directory);
 
 }  // namespace varnock

@@ -20,6 +20,10 @@ void write_run_summary(Program& p, TextChannel& channel) {
   channel.write_line(p.MESSAGE);
   p.MESSAGE = std::string("Weighting scheme = ") + weighting_scheme_name(p.WT_CHOICE);
   channel.write_line(p.MESSAGE);
+  // Only a batch run centres on the time means; without it the summary is the
+  // interactive program's.
+  if (p.TIME_CENTRING && p.MAX_TEMP_LAG > 0)
+    channel.write_line("Centring             = each time on its own mean");
   channel.write_line();
   if (p.BARRIER) {
     channel.write_line("Barrier strengths are: ");

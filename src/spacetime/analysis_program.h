@@ -9,6 +9,9 @@ namespace varnock {
 
 struct AnalysisProgram : NeighbourProgram, CorrelationState {
   using NeighbourProgram::NeighbourProgram;
+  // The space-time lag variables are deviations from each time's own mean
+  // MEAN[t] instead of the grand mean (the batch front end's --centre time).
+  bool TIME_CENTRING = false;
 };
 
 }  // namespace varnock

@@ -17,10 +17,16 @@ namespace {
 // spatial lag order.
 using DENOMINATORS = REAL[TEMP_LAG_LIMIT + 1][edition::SPACE_LAG_LIMIT + 1];
 
-// Deviation of a neighbour sum from the grand mean, as its weighted neighbour
-// mean; a cell without neighbours keeps the empty sum 0.
-void deviation(const AnalysisProgram& p, REAL& sum, std::int16_t count) {
-  if (count > 0) sum = sum / count - p.GRAND_MEAN;
+// The centre of the lag variables of time t: the grand mean, or the time's own
+// mean with TIME_CENTRING.
+const REAL& centre(const AnalysisProgram& p, int t) {
+  return p.TIME_CENTRING ? p.MEAN[t] : p.GRAND_MEAN;
+}
+
+// Deviation of a neighbour sum of time t from its centre, as its weighted
+// neighbour mean; a cell without neighbours keeps the empty sum 0.
+void deviation(const AnalysisProgram& p, REAL& sum, std::int16_t count, int t) {
+  if (count > 0) sum = sum / count - centre(p, t);
 }
 
 // The neighbour sums of time t at spatial lag order l, formed from record
@@ -46,7 +52,7 @@ void sums_of_squares(AnalysisProgram& p, ScratchRecords& first, DENOMINATORS& RP
         for (int cell = 0; cell < sums.cells; ++cell) {
           const std::int16_t NEIGHBOR_COUNT = sums.count(l, cell);
           if (NEIGHBOR_COUNT > 0) {
-            const long double d = sums.sums(t, cell)[l] / NEIGHBOR_COUNT - p.GRAND_MEAN;
+            const long double d = sums.sums(t, cell)[l] / NEIGHBOR_COUNT - centre(p, t);
             RP_DENOM[k][l] = RP_DENOM[k][l] + d * d;
             ++terms;
           }
@@ -77,7 +83,7 @@ Deviations deviations(const AnalysisProgram& p) {
       if (!sums.formed(t, l)) continue;
       for (int cell = 0; cell < sums.cells; ++cell) {
         REAL SUM = sums.sums(t, cell)[l];
-        deviation(p, SUM, sums.count(l, cell));
+        deviation(p, SUM, sums.count(l, cell), t);
         dev.value[(static_cast<std::size_t>(t - 1) * sums.cells + cell) * sums.lags + l] = SUM;
       }
     }

@@ -9,8 +9,8 @@ struct AnalysisProgram;
 // table and the z-statistics table, and pauses three times. Each record of
 // the scratch files is read once and each neighbour sum formed once; the
 // lattice buffers are left with the records of time K + 1.
-// Reads MAX_TEMP_LAG, MAX_SPACE_LAG, TIME, ROWS, COLUMNS, CELLS, GRAND_MEAN,
-// TEMP_FILE1/2, the neighbourhood (MASK, WEIGHT, BAR_STRENGTH, BARRIER);
+// Reads MAX_TEMP_LAG, MAX_SPACE_LAG, TIME, ROWS, COLUMNS, CELLS, GRAND_MEAN (or
+// MEAN with TIME_CENTRING), TEMP_FILE1/2, the neighbourhood (MASK, WEIGHT, BAR_STRENGTH, BARRIER);
 // writes LATTICE1/2, NEIGHBOUR_SUMS, TALLY, RP.
 void COEFFICIENTS(AnalysisProgram& p);
 

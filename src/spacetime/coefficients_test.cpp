@@ -68,6 +68,7 @@ class Coefficients : public testing::ProgramTest {
     }
     REAL sum;
     std::int16_t count;
+    build_neighbour_table(p);
     CHECK_NEIGHBORS(p, static_cast<std::int16_t>(l), r, c, true, sum, count);
     return count > 0 ? sum / count - p.GRAND_MEAN : 0.0L;
   }
@@ -126,6 +127,7 @@ TEST_F(Coefficients, FourByFourAcrossRowsTwoTimes) {
   const Lattice up = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4};
   const Lattice down = {4, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1};
   prepare(4, 4, X, 1, 1, {up, down});
+  build_neighbour_table(p);
   COEFFICIENTS(p);
 
   const std::vector<std::string> lines = testing::split_lines(results());
@@ -171,6 +173,7 @@ TEST_F(Coefficients, TraceCheckGoesWhollyToTheResultsThenToTheScreen) {
   prepare(1, 2, ROOK, 1, 0, {{1, 3}, {2, 4}, {3, -1}});
   p.FILOUT.bind_console(&console);
   p.FILOUT.rewrite();
+  build_neighbour_table(p);
   COEFFICIENTS(p);
   const std::string block =
       "Numerical check of trace(rp):\n"
@@ -189,6 +192,7 @@ TEST_F(Coefficients, TraceCheckGoesWhollyToTheResultsThenToTheScreen) {
 // r = -4 / sqrt(14 * 6) = -0.436436. VAR_R = 3 / (2 * 2) = 0.75: z = -0.503953.
 TEST_F(Coefficients, OneTemporalLagWithoutSpatialLags) {
   prepare(1, 2, ROOK, 1, 0, {{1, 3}, {2, 4}, {3, -1}});
+  build_neighbour_table(p);
   COEFFICIENTS(p);
   const std::vector<std::string> lines = testing::split_lines(results());
   ASSERT_GE(lines.size(), 3u);
@@ -215,6 +219,7 @@ TEST_F(Coefficients, GeneratedSeriesMatchesTheDefinitionUnderEveryIndex) {
     }
   }
   prepare(rows, columns, Y, K, L, times);
+  build_neighbour_table(p);
   COEFFICIENTS(p);
 
   // N = 2 * 4 + 1 = 9 lag variables; index 0 is (0, 0), (k, l) is
@@ -371,6 +376,7 @@ TEST_F(Coefficients, CorrelationsAreTheLiteralReadingsBitForBit) {
     p.TEMP_FILE2.write(space);
   }
 
+  build_neighbour_table(p);
   COEFFICIENTS(p);
   const MATRIX analysis = p.RP;
   EXPECT_EQ(p.LATTICE1.LAT1(20, 20), 100 + K);
@@ -393,6 +399,7 @@ TEST_F(Coefficients, NoReferenceTimeStopsBeforeAnyLine) {
   EXPECT_EXIT(
       {
         install_fault_traps();
+        build_neighbour_table(p);
         COEFFICIENTS(p);
       },
       ::testing::ExitedWithCode(207), "");

@@ -8,8 +8,17 @@ column headings and row names give the place of every printed number. The CSV
 is read with the csv module. Each CSV row must name the same place as the
 printed number in the same position, and its value, at full precision, must
 round to the printed text: it lies within half a unit of the printed last
-decimal. Prints "N numbers agree" and exits 0, or names the first difference
-and exits 1.
+decimal. The z-statistics of spatial lag 0 of the purely spatial tables (whose
+coefficient and partial are 1 by definition) are printed but not in the CSV.
+
+Each run begins with its parameter rows (analysis "run"): PARAMETERS in this
+order, once each, its rows, columns and times those of the run summary. A run
+is told by its id, the same in all its rows and different from every other
+run's. No (run, analysis, time, temporal_lag, spatial_lag, statistic) occurs
+twice.
+
+Prints "N numbers agree" and exits 0, or names the first difference and
+exits 1.
 """
 
 import csv
@@ -38,12 +47,22 @@ SPATIAL_ROW_NAMES = {
     "z statistics": "partial_z",
 }
 ASPATIAL_STATISTICS = ["mean", "variance", "variance_mean_ratio", "sum_of_squares"]
+PARAMETERS = ["data", "title", "rows", "columns", "times", "pattern", "spatial_lag",
+              "temporal_lag", "weights", "transform", "asymptote", "barriers", "temporal_diff",
+              "spatial_diff", "null", "permutations", "seed", "centring", "arithmetic", "version"]
+SIZES = {
+    "rows": re.compile(r"^Number of lattice rows += +(\d+)$"),
+    "columns": re.compile(r"^Number of lattice columns = +(\d+)$"),
+    "times": re.compile(r"^Number of sample times += +(\d+)$"),
+}
 
 
 def printed_numbers(text):
     """The printed numbers in order: (run, analysis, time, temporal_lag,
     spatial_lag, statistic, printed text), empty strings where no place."""
     numbers = []
+    sizes = []  # per run: the rows, columns and times of its run summary
+    pending = {}  # those of the run summary above the rule that ends it
     run = 0
     table = None  # ("aspatial" | "aspatial_differenced" | "space_time" | "spatial", ...)
     statistic = None
@@ -51,6 +70,8 @@ def printed_numbers(text):
     lags = []
 
     def add(analysis, t, k, l, stat, value):
+        if analysis == "spatial" and l == "0" and stat in ("z", "partial_z"):
+            return
         numbers.append((str(run), analysis, t, k, l, stat, value))
 
     for line in text.split("\n"):
@@ -59,7 +80,13 @@ def printed_numbers(text):
         if stripped == SUMMARY_RULE:
             run += 1
             table = None
+            sizes.append(pending)
+            pending = {}
             continue
+        for name, pattern in SIZES.items():
+            m = pattern.match(stripped)
+            if m:
+                pending.setdefault(name, m.group(1))
         if stripped == "ASPATIAL STATISTICS WITHOUT DIFFERENCING":
             table = "aspatial"
             continue
@@ -112,7 +139,7 @@ def printed_numbers(text):
             if m:
                 for l, value in zip(lags, COEFFICIENT.findall(m.group(1))):
                     add("spatial", time, "", l, SPATIAL_ROW_NAMES[m.group(2)], value)
-    return numbers
+    return numbers, sizes
 
 
 def agrees(full, printed):
@@ -124,13 +151,51 @@ def agrees(full, printed):
 def main():
     results_path, csv_path = sys.argv[1], sys.argv[2]
     with open(results_path, encoding="latin-1") as f:
-        expected = printed_numbers(f.read())
+        expected, sizes = printed_numbers(f.read())
     with open(csv_path, newline="") as f:
         rows = list(csv.reader(f))
     if not rows or rows[0] != HEADER:
         print(f"the header is {rows[:1]}, not {HEADER}")
         return 1
     rows = rows[1:]
+    keys = set()
+    for i, row in enumerate(rows, start=2):
+        if tuple(row[:6]) in keys:
+            print(f"CSV line {i}: the key {row[:6]} occurs twice")
+            return 1
+        keys.add(tuple(row[:6]))
+    # The parameter rows of each run, and its id in place of its number.
+    ids = []
+    tables = []
+    for i, row in enumerate(rows, start=2):
+        if row[1] == "run":
+            if not ids or ids[-1][0] != row[0]:
+                if row[0] in (run_id for run_id, _ in ids):
+                    print(f"CSV line {i}: the run id {row[0]} is that of an earlier run")
+                    return 1
+                ids.append((row[0], {}))
+            if row[2:5] != ["", "", ""]:
+                print(f"CSV line {i}: a parameter row with a time or a lag: {row}")
+                return 1
+            ids[-1][1][row[5]] = row[6]
+            if list(ids[-1][1]) != PARAMETERS[:len(ids[-1][1])]:
+                print(f"CSV line {i}: parameters {list(ids[-1][1])}, not in the order {PARAMETERS}")
+                return 1
+            continue
+        if not ids or row[0] != ids[-1][0]:
+            print(f"CSV line {i}: run {row[0]} has no parameter rows before it")
+            return 1
+        tables.append([str(len(ids))] + row[1:])
+    for number, (run_id, parameters) in enumerate(ids, start=1):
+        if list(parameters) != PARAMETERS:
+            print(f"run {run_id}: parameters {list(parameters)}, not {PARAMETERS}")
+            return 1
+        summary = sizes[number - 1] if number <= len(sizes) else {}
+        for name in SIZES:
+            if summary.get(name) != parameters[name]:
+                print(f"run {run_id}: {name} {parameters[name]}, the run summary {summary.get(name)}")
+                return 1
+    rows = tables
     if len(rows) != len(expected):
         print(f"{len(rows)} CSV rows, {len(expected)} printed numbers")
         return 1

@@ -1,0 +1,235 @@
+#include "engine/binary64_analysis.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "engine/block_sums.h"
+#include "engine/correlation_matrix.h"
+#include "engine/lag_fields64.h"
+#include "engine/ordered_blocks.h"
+#include "engine/prepared_series.h"
+#include "engine/row_blocks.h"
+
+namespace varnock {
+namespace {
+
+constexpr double NOT_FORMED = std::numeric_limits<double>::quiet_NaN();
+
+TimeSums time_sums(const LatticeSeries& s, int threads) {
+  const RowBlocks blocks = row_blocks(s.rows(), s.columns(), 0);
+  TimeSums total;
+  struct NoWork {};
+  for_blocks_in_order<TimeSums, NoWork>(
+      blocks.count, threads,
+      [&](int b, TimeSums& r, NoWork&) { r = time_sums_of_rows(s, blocks.first(b), blocks.end(b)); },
+      [&](const TimeSums& r) { add_time_sums(total, r); });
+  return total;
+}
+
+// The table of the aspatial statistics of every time, then the grand mean and
+// variance (divisors: the present counts).
+void write_aspatial(TableWriter& tables, Table table, const TimeSums& s, int label_offset) {
+  tables.begin_table(table);
+  double all = 0.0, all_squares = 0.0, count = 0.0;
+  for (std::size_t t = 0; t < s.sum.size(); ++t) {
+    const double n = s.present[t];
+    const double mean = n > 0.0 ? s.sum[t] / n : 0.0;
+    const double variance = n > 0.0 ? s.sum_squares[t] / n - mean * mean : 0.0;
+    const double ratio = mean != 0.0 ? variance / mean : 0.0;
+    const int label = static_cast<int>(t) + 1 + label_offset;
+    const Place row{table, Statistic::MEAN, label};
+    tables.begin_row(row);
+    tables.value({table, Statistic::MEAN, label}, mean);
+    tables.value({table, Statistic::VARIANCE, label}, variance);
+    tables.value({table, Statistic::VARIANCE_MEAN_RATIO, label}, ratio);
+    tables.value({table, Statistic::SUM_OF_SQUARES, label}, s.sum_squares[t]);
+    tables.end_row(row);
+    all += s.sum[t];
+    all_squares += s.sum_squares[t];
+    count += n;
+  }
+  const double grand_mean = count > 0.0 ? all / count : 0.0;
+  const double grand_variance = count > 0.0 ? all_squares / count - grand_mean * grand_mean : 0.0;
+  tables.value({table, Statistic::GRAND_MEAN}, grand_mean);
+  tables.value({table, Statistic::GRAND_VARIANCE}, grand_variance);
+  tables.end_table(table);
+}
+
+double grand_mean_of(const TimeSums& s) {
+  double all = 0.0, count = 0.0;
+  for (std::size_t t = 0; t < s.sum.size(); ++t) {
+    all += s.sum[t];
+    count += s.present[t];
+  }
+  return count > 0.0 ? all / count : 0.0;
+}
+
+void space_time(const LatticeSeries& s, const Binary64Run& run, const TimeSums& sums,
+                TableWriter& tables) {
+  const int K = run.max_temp_lag, L = run.design.max_lag, T = s.times();
+  const LagFields64 fields(run.design);
+  const RowBlocks blocks = row_blocks(s.rows(), s.columns(), fields.halo());
+  const double centre = grand_mean_of(sums);
+  GramSums total;
+  for_blocks_in_order<GramSums, GramWork>(
+      blocks.count, run.threads,
+      [&](int b, GramSums& r, GramWork& work) {
+        r = space_time_sums_of_rows(fields, s, K, centre, blocks.first(b), blocks.end(b), work);
+      },
+      [&](const GramSums& r) { add_gram_sums(total, r); });
+
+  const int dim = total.dim;
+  std::vector<double> rp;
+  const bool varies = correlations_from_sums(total.gram, dim, rp);
+  if (!varies) rp.assign(static_cast<std::size_t>(dim) * dim, NOT_FORMED);
+  auto index = [&](int k, int l) { return (k - 1) * (L + 1) + l + 1; };
+
+  // The trace check.
+  double actual = 0.0;
+  for (int i = 0; i < dim; ++i)
+    actual += rp[static_cast<std::size_t>(i) * dim + i];
+  tables.begin_table(Table::TRACE_CHECK);
+  tables.value({Table::TRACE_CHECK, Statistic::TRACE_ACTUAL}, actual);
+  tables.value({Table::TRACE_CHECK, Statistic::TRACE_EXPECTED}, dim);
+  tables.end_table(Table::TRACE_CHECK);
+
+  auto write_rows = [&](Table table, Statistic statistic, auto value_of) {
+    tables.begin_table(table);
+    for (int k = 1; k <= K; ++k) {
+      const Place row{table, statistic, 0, k};
+      tables.begin_row(row);
+      for (int l = 0; l <= L; ++l)
+        tables.value({table, statistic, 0, k, l}, value_of(k, l));
+      tables.end_row(row);
+    }
+    tables.end_table(table);
+  };
+  write_rows(Table::SPACE_TIME_COEFFICIENTS, Statistic::COEFFICIENT,
+             [&](int k, int l) { return rp[index(k, l)]; });
+
+  // The present centres of the reference times take the place of
+  // (T - K) x CELLS.
+  double reference_cells = 0.0;
+  for (int t = K + 1; t <= T; ++t)
+    reference_cells += sums.present[t - 1];
+  std::vector<double> var_r(K + 1);
+  double sum_r_square = 0.0;
+  for (int k = 1; k <= K; ++k) {
+    const double r = k == 1 ? rp[0] : rp[index(k, 0)];
+    sum_r_square = k == 1 ? r * r : sum_r_square + r * r;
+    var_r[k] = 1.0 / reference_cells * (1.0 + 2.0 * sum_r_square);
+  }
+  write_rows(Table::SPACE_TIME_Z, Statistic::Z,
+             [&](int k, int l) { return rp[index(k, l)] / std::sqrt(var_r[k]); });
+
+  std::vector<double> partial(dim, NOT_FORMED);
+  std::vector<bool> defined(dim, false);
+  if (varies) partials_from_correlations(rp, dim, partial, defined);
+  auto partial_at = [&](int k, int l) {
+    const int n = index(k, l);
+    return defined[n] ? partial[n] : NOT_FORMED;
+  };
+  write_rows(Table::SPACE_TIME_PARTIALS, Statistic::PARTIAL, partial_at);
+  const double root = std::sqrt(1.0 / reference_cells);
+  write_rows(Table::SPACE_TIME_PARTIALS_Z, Statistic::PARTIAL_Z,
+             [&](int k, int l) { return partial_at(k, l) / root; });
+  tables.end_analysis(Analysis::SPACE_TIME);
+}
+
+void spatial(const LatticeSeries& s, const Binary64Run& run, const TimeSums& sums,
+             TableWriter& tables) {
+  const int L = run.design.max_lag, T = s.times(), lags = L + 1;
+  const LagFields64 fields(run.design);
+  const RowBlocks blocks = row_blocks(s.rows(), s.columns(), fields.halo());
+  std::vector<double> means(T);
+  for (int t = 0; t < T; ++t)
+    means[t] = sums.present[t] > 0.0 ? sums.sum[t] / sums.present[t] : 0.0;
+  SpatialSums total;
+  for_blocks_in_order<SpatialSums, GramWork>(
+      blocks.count, run.threads,
+      [&](int b, SpatialSums& r, GramWork& work) {
+        r = spatial_sums_of_rows(fields, s, means, blocks.first(b), blocks.end(b), work);
+      },
+      [&](const SpatialSums& r) { add_spatial_sums(total, r); });
+
+  const std::size_t square = static_cast<std::size_t>(lags) * lags;
+  for (int t = 1; t <= T; ++t) {
+    const std::vector<double> gram(total.gram.begin() + square * (t - 1),
+                                   total.gram.begin() + square * t);
+    std::vector<double> rp;
+    // A time whose present values are all the same, or with a lag whose sum
+    // of squares is 0, is noted instead.
+    if (!(sums.largest[t - 1] > sums.smallest[t - 1]) || !correlations_from_sums(gram, lags, rp)) {
+      tables.no_variation(Table::SPATIAL, t);
+      continue;
+    }
+    const double cells = sums.present[t - 1];
+    tables.begin_table(Table::SPATIAL, t);
+    const Place coefficients{Table::SPATIAL, Statistic::COEFFICIENT, t};
+    tables.begin_row(coefficients);
+    for (int l = 0; l <= L; ++l)
+      tables.value({Table::SPATIAL, Statistic::COEFFICIENT, t, 0, l}, rp[l]);
+    tables.end_row(coefficients);
+    const Place z{Table::SPATIAL, Statistic::Z, t};
+    tables.begin_row(z);
+    double sum_r_square = 0.0;
+    for (int l = 0; l <= L; ++l) {
+      sum_r_square += rp[l] * rp[l];
+      const double var_r = 1.0 / cells * (1.0 + 2.0 * sum_r_square);
+      tables.value({Table::SPATIAL, Statistic::Z, t, 0, l}, rp[l] / std::sqrt(var_r));
+    }
+    tables.end_row(z);
+    tables.end_table(Table::SPATIAL, t);
+
+    std::vector<double> partial;
+    std::vector<bool> defined;
+    partials_from_correlations(rp, lags, partial, defined);
+    tables.begin_table(Table::SPATIAL_PARTIALS, t);
+    const Place prow{Table::SPATIAL_PARTIALS, Statistic::PARTIAL, t};
+    tables.begin_row(prow);
+    for (int l = 0; l <= L; ++l)
+      tables.value({Table::SPATIAL_PARTIALS, Statistic::PARTIAL, t, 0, l},
+                   defined[l] ? partial[l] : NOT_FORMED);
+    tables.end_row(prow);
+    const Place zrow{Table::SPATIAL_PARTIALS, Statistic::PARTIAL_Z, t};
+    tables.begin_row(zrow);
+    const double root = std::sqrt(1.0 / cells);
+    for (int l = 0; l <= L; ++l)
+      tables.value({Table::SPATIAL_PARTIALS, Statistic::PARTIAL_Z, t, 0, l},
+                   (defined[l] ? partial[l] : NOT_FORMED) / root);
+    tables.end_row(zrow);
+    tables.end_table(Table::SPATIAL_PARTIALS, t);
+  }
+  tables.end_analysis(Analysis::SPATIAL);
+}
+
+}  // namespace
+
+void binary64_analysis(const LatticeSeries& input, const Binary64Run& run, TableWriter& tables) {
+  // The transformed series, when there is a transformation; the input itself
+  // otherwise.
+  std::optional<LatticeSeries> transformed;
+  if (run.transform != TRANSFORM_TYPE::NONE) {
+    transformed = transformed_series(input, run.transform, run.asymptote);
+  }
+  const LatticeSeries& prepared = transformed ? *transformed : input;
+  TimeSums sums = time_sums(prepared, run.threads);
+  write_aspatial(tables, Table::ASPATIAL, sums, 0);
+
+  std::optional<LatticeSeries> differenced;
+  if (run.temporal_diff || run.spatial_diff) {
+    differenced = differenced_series(prepared, run.design, run.temporal_diff, run.spatial_diff);
+    transformed.reset();
+    sums = time_sums(*differenced, run.threads);
+    write_aspatial(tables, Table::ASPATIAL_DIFFERENCED, sums, run.temporal_diff ? 1 : 0);
+  }
+  const LatticeSeries& analysed = differenced ? *differenced : prepared;
+  if (run.max_temp_lag > 0) {
+    space_time(analysed, run, sums, tables);
+  } else {
+    spatial(analysed, run, sums, tables);
+  }
+}
+
+}  // namespace varnock

@@ -1,0 +1,144 @@
+#include "engine/block_sums.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/cross_product_kernel.h"
+
+namespace varnock {
+namespace {
+
+void add_all(std::vector<double>& total, const std::vector<double>& block) {
+  if (total.empty()) {
+    total = block;
+    return;
+  }
+  for (std::size_t i = 0; i < total.size(); ++i)
+    total[i] += block[i];
+}
+
+}  // namespace
+
+TimeSums time_sums_of_rows(const LatticeSeries& series, int a, int b) {
+  const int T = series.times();
+  TimeSums s;
+  s.sum.assign(T, 0.0);
+  s.sum_squares.assign(T, 0.0);
+  s.present.assign(T, 0.0);
+  s.smallest.assign(T, std::numeric_limits<double>::infinity());
+  s.largest.assign(T, -std::numeric_limits<double>::infinity());
+  const std::size_t first = static_cast<std::size_t>(a) * series.columns();
+  const std::size_t end = static_cast<std::size_t>(b) * series.columns();
+  for (int t = 1; t <= T; ++t) {
+    const double* x64 = series.binary64_time(t);
+    const float* x32 = series.binary32_time(t);
+    const std::uint8_t* flags = series.present_time(t);
+    double s1 = 0.0, s2 = 0.0, n = 0.0;
+    double lo = s.smallest[t - 1], hi = s.largest[t - 1];
+    for (std::size_t i = first; i < end; ++i) {
+      if (flags && !flags[i]) continue;
+      const double x = x64 ? x64[i] : static_cast<double>(x32[i]);
+      s1 += x;
+      s2 += x * x;
+      n += 1.0;
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+    s.sum[t - 1] = s1;
+    s.sum_squares[t - 1] = s2;
+    s.present[t - 1] = n;
+    s.smallest[t - 1] = lo;
+    s.largest[t - 1] = hi;
+  }
+  return s;
+}
+
+void add_time_sums(TimeSums& total, const TimeSums& block) {
+  const bool first = total.sum.empty();
+  add_all(total.sum, block.sum);
+  add_all(total.sum_squares, block.sum_squares);
+  add_all(total.present, block.present);
+  if (first) {
+    total.smallest = block.smallest;
+    total.largest = block.largest;
+    return;
+  }
+  for (std::size_t t = 0; t < total.smallest.size(); ++t) {
+    total.smallest[t] = std::min(total.smallest[t], block.smallest[t]);
+    total.largest[t] = std::max(total.largest[t], block.largest[t]);
+  }
+}
+
+// The variable (k, l) at reference time s is the lag-l field of time s - k.
+// So the sum of products of (k1, l1) and (k2, l2), k1 <= k2, over s is the sum
+// over t = s - k1 of the product of the lag-l1 field of time t with the lag-l2
+// field of time t - (k2 - k1): every time's fields are multiplied with those of
+// the K times before it in one matrix product, and each product goes into the
+// sums of the lag variables it belongs to. The fields of the last K + 1 times
+// are kept in a ring of slots, time t in slot (t - 1) mod (K + 1).
+GramSums space_time_sums_of_rows(const LagFields64& fields, const LatticeSeries& series, int K,
+                                 double centre, int a, int b, GramWork& work) {
+  const int T = series.times(), lags = fields.lags(), L = lags - 1;
+  const long n = static_cast<long>(b - a) * series.columns();
+  const int slots = K + 1;
+  GramSums g;
+  g.dim = K * lags + 1;
+  g.gram.assign(static_cast<std::size_t>(g.dim) * g.dim, 0.0);
+  const std::size_t field_size = static_cast<std::size_t>(lags) * n;
+  work.ring.resize(field_size * slots);
+  work.product.resize(static_cast<std::size_t>(lags) * lags * slots);
+  auto slot_of = [&](int t) { return (t - 1) % slots; };
+  auto variable = [&](int k, int l) { return k == 0 ? 0 : (k - 1) * lags + l + 1; };
+
+  for (int t = 1; t <= T; ++t) {
+    double* here = work.ring.data() + field_size * slot_of(t);
+    fields.compute(series, t, a, b, centre, here, work.fields);
+    const int filled = std::min(t, slots);
+    // The products with the filled slots 0 .. filled - 1 (all slots once
+    // t > K; before that the slots of times 1 .. t).
+    cross_product(here, lags, work.ring.data(), filled * lags, n, work.product.data());
+    for (int d = 0; d <= K && d < t; ++d) {
+      const int slot = slot_of(t - d);
+      const double* block = work.product.data() + static_cast<std::size_t>(slot) * lags * lags;
+      // block[l2 * lags + l1]: field l1 of time t with field l2 of time t - d.
+      for (int k1 = std::max(0, K + 1 - t); k1 <= K - d && t <= T - k1; ++k1) {
+        const int k2 = k1 + d;
+        for (int l1 = 0; l1 <= (k1 == 0 ? 0 : L); ++l1) {
+          double* row = g.gram.data() + static_cast<std::size_t>(variable(k1, l1)) * g.dim;
+          for (int l2 = (d == 0 ? l1 : 0); l2 <= (k2 == 0 ? 0 : L); ++l2)
+            row[variable(k2, l2)] += block[static_cast<std::size_t>(l2) * lags + l1];
+        }
+      }
+    }
+  }
+  return g;
+}
+
+SpatialSums spatial_sums_of_rows(const LagFields64& fields, const LatticeSeries& series,
+                                 const std::vector<double>& means, int a, int b, GramWork& work) {
+  const int T = series.times(), lags = fields.lags();
+  const long n = static_cast<long>(b - a) * series.columns();
+  SpatialSums s;
+  s.lags = lags;
+  const std::size_t square = static_cast<std::size_t>(lags) * lags;
+  s.gram.assign(square * T, 0.0);
+  work.ring.resize(static_cast<std::size_t>(lags) * n);
+  for (int t = 1; t <= T; ++t) {
+    fields.compute(series, t, a, b, means[t - 1], work.ring.data(), work.fields);
+    cross_product(work.ring.data(), lags, work.ring.data(), lags, n,
+                  s.gram.data() + square * (t - 1));
+  }
+  return s;
+}
+
+void add_gram_sums(GramSums& total, const GramSums& block) {
+  total.dim = block.dim;
+  add_all(total.gram, block.gram);
+}
+
+void add_spatial_sums(SpatialSums& total, const SpatialSums& block) {
+  total.lags = block.lags;
+  add_all(total.gram, block.gram);
+}
+
+}  // namespace varnock

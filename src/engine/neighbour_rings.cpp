@@ -1,0 +1,206 @@
+#include "engine/neighbour_rings.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+
+#include "neighbours/proximity_patterns.h"
+
+namespace varnock {
+
+NeighbourRings::NeighbourRings(const LatticeDesign& d)
+    : rows_(d.rows),
+      columns_(d.columns),
+      L_(d.max_lag),
+      halo_(0),
+      mask_(d.mask),
+      ring_(pattern_of(d.mask).shape == Shape::RING),
+      barrier_(d.barrier) {
+  strength_.assign(static_cast<std::size_t>(columns_), 1.0);
+  if (barrier_) {
+    for (int j = 0; j + 1 < columns_; ++j)
+      strength_[j] = d.bar_strength[static_cast<std::size_t>(j) + 1];
+  }
+  const ProximityPattern& pattern = pattern_of(d.mask);
+  offsets_.resize(static_cast<std::size_t>(L_) + 1);
+  for (int l = 1; l <= L_; ++l) {
+    if (ring_) {
+      halo_ = l;
+      continue;
+    }
+    // The candidates around a centre at the origin, in visiting order.
+    for_each_candidate(pattern, l, 0, 0, [&](int row, int col) {
+      offsets_[l].emplace_back(row, col);
+      halo_ = std::max(halo_, std::abs(row));
+    });
+  }
+  halo_ = std::min(halo_, std::max(rows_ - 1, 0));
+}
+
+void NeighbourRings::factors(int dc, double* f) const {
+  const int C = columns_;
+  for (int c = 0; c < C; ++c)
+    f[c] = 1.0;
+  if (!barrier_ || dc == 0) return;
+  // The product from the lower boundary up, as TOTAL_BARRIER forms it.
+  for (int c = 0; c < C; ++c) {
+    const int q = c + dc;
+    if (q < 0 || q >= C) continue;
+    double total = 1.0;
+    for (int k = std::min(c, q); k < std::max(c, q); ++k)
+      total = total * strength_[k];
+    f[c] = total;
+  }
+}
+
+void NeighbourRings::sums(const RowWindow& w, int a, int b, bool weighted, double* out,
+                          std::vector<double>& work) const {
+  assert(w.first_row <= std::max(a - halo_, 0) && w.end_row >= std::min(b + halo_, rows_));
+  if (L_ == 0) return;
+  if (ring_) {
+    ring_sums(w, a, b, weighted, out, work);
+  } else {
+    offset_sums(w, a, b, weighted, out, work);
+  }
+}
+
+// Each candidate in turn, over the whole block at once: the sums of every cell
+// are formed in the visiting order of its candidates.
+void NeighbourRings::offset_sums(const RowWindow& w, int a, int b, bool weighted, double* out,
+                                 std::vector<double>& work) const {
+  const int C = columns_;
+  const std::size_t n = static_cast<std::size_t>(b - a) * C;
+  work.resize(static_cast<std::size_t>(C));
+  double* f = work.data();
+  for (int l = 1; l <= L_; ++l) {
+    double* o = out + (l - 1) * n;
+    std::fill(o, o + n, 0.0);
+    for (const auto& [dr, dc] : offsets_[l]) {
+      const int c_first = std::max(0, -dc), c_end = std::min(C, C - dc);
+      if (c_first >= c_end) continue;
+      const bool factored = weighted && barrier_ && dc != 0;
+      if (factored) factors(dc, f);
+      for (int r = a; r < b; ++r) {
+        const int q = r + dr;
+        if (q < 0 || q >= rows_) continue;
+        const double* v = w.v + static_cast<std::size_t>(q - w.first_row) * C + dc;
+        double* s = o + static_cast<std::size_t>(r - a) * C;
+        if (factored) {
+          for (int c = c_first; c < c_end; ++c)
+            s[c] += f[c] * v[c];
+        } else {
+          for (int c = c_first; c < c_end; ++c)
+            s[c] += v[c];
+        }
+      }
+    }
+  }
+}
+
+// The ring at lag l: the rows r - l and r + l over the columns c - l .. c + l,
+// and the columns c - l and c + l over the rows r - l + 1 .. r + l - 1, each cut
+// to the lattice. The column pieces come from column prefix sums times the one
+// factor of their column; the row pieces from row prefix sums without
+// barriers, and with barriers from the sums to the left and to the right of the
+// centre column, each grown by one factored cell a lag.
+void NeighbourRings::ring_sums(const RowWindow& w, int a, int b, bool weighted, double* out,
+                               std::vector<double>& work) const {
+  const int C = columns_, R = rows_;
+  const int wr = w.end_row - w.first_row;
+  const std::size_t n = static_cast<std::size_t>(b - a) * C;
+  const bool factored = weighted && barrier_;
+  const std::size_t wc = static_cast<std::size_t>(wr) * C;
+  // Column prefix sums: Pc[(q + 1) * C + c] = sum of rows first_row .. q.
+  const std::size_t pc_size = static_cast<std::size_t>(wr + 1) * C;
+  const std::size_t pr_size = factored ? 2 * wc + 4 * static_cast<std::size_t>(C)
+                                       : static_cast<std::size_t>(wr) * (C + 1);
+  work.resize(pc_size + pr_size);
+  double* Pc = work.data();
+  double* rest = Pc + pc_size;
+  std::fill(Pc, Pc + C, 0.0);
+  for (int q = 0; q < wr; ++q) {
+    const double* v = w.v + static_cast<std::size_t>(q) * C;
+    const double* above = Pc + static_cast<std::size_t>(q) * C;
+    double* here = Pc + static_cast<std::size_t>(q + 1) * C;
+    for (int c = 0; c < C; ++c)
+      here[c] = above[c] + v[c];
+  }
+  auto column_piece = [&](int r, int l, int col) {
+    const int r0 = std::max(r - l + 1, 0) - w.first_row;
+    const int r1 = std::min(r + l - 1, R - 1) - w.first_row + 1;
+    return Pc[static_cast<std::size_t>(r1) * C + col] - Pc[static_cast<std::size_t>(r0) * C + col];
+  };
+
+  if (!factored) {
+    // Row prefix sums: Pr[q * (C + 1) + c] = sum of columns 0 .. c - 1 of row q.
+    double* Pr = rest;
+    for (int q = 0; q < wr; ++q) {
+      const double* v = w.v + static_cast<std::size_t>(q) * C;
+      double* p = Pr + static_cast<std::size_t>(q) * (C + 1);
+      p[0] = 0.0;
+      for (int c = 0; c < C; ++c)
+        p[c + 1] = p[c] + v[c];
+    }
+    for (int l = 1; l <= L_; ++l) {
+      double* o = out + (l - 1) * n;
+      for (int r = a; r < b; ++r) {
+        double* s = o + static_cast<std::size_t>(r - a) * C;
+        const double* top = r - l >= 0 ? Pr + static_cast<std::size_t>(r - l - w.first_row) * (C + 1)
+                                       : nullptr;
+        const double* bottom =
+            r + l < R ? Pr + static_cast<std::size_t>(r + l - w.first_row) * (C + 1) : nullptr;
+        for (int c = 0; c < C; ++c) {
+          const int c0 = std::max(c - l, 0), c1 = std::min(c + l, C - 1) + 1;
+          double sum = 0.0;
+          if (top) sum += top[c1] - top[c0];
+          if (bottom) sum += bottom[c1] - bottom[c0];
+          if (c + l < C) sum += column_piece(r, l, c + l);
+          if (c - l >= 0) sum += column_piece(r, l, c - l);
+          s[c] = sum;
+        }
+      }
+    }
+    return;
+  }
+
+  // With barriers: right[q][c] = sum over d = 1 .. l of B(c, c + d) v(q, c + d),
+  // left likewise; to_right[c] = B(c, c + l), to_left[c] = B(c, c - l).
+  double* right = rest;
+  double* left = right + wc;
+  double* to_right = left + wc;
+  double* to_left = to_right + C;
+  std::fill(right, right + 2 * wc, 0.0);
+  std::fill(to_right, to_right + 2 * C, 1.0);
+  for (int l = 1; l <= L_; ++l) {
+    for (int c = 0; c < C; ++c) {
+      if (c + l < C) to_right[c] = to_right[c] * strength_[c + l - 1];
+      if (c - l >= 0) to_left[c] = to_left[c] * strength_[c - l];
+    }
+    for (int q = 0; q < wr; ++q) {
+      const double* v = w.v + static_cast<std::size_t>(q) * C;
+      double* rq = right + static_cast<std::size_t>(q) * C;
+      double* lq = left + static_cast<std::size_t>(q) * C;
+      for (int c = 0; c + l < C; ++c)
+        rq[c] += to_right[c] * v[c + l];
+      for (int c = l; c < C; ++c)
+        lq[c] += to_left[c] * v[c - l];
+    }
+    double* o = out + (l - 1) * n;
+    for (int r = a; r < b; ++r) {
+      double* s = o + static_cast<std::size_t>(r - a) * C;
+      for (int c = 0; c < C; ++c) {
+        double sum = 0.0;
+        for (const int q : {r - l, r + l}) {
+          if (q < 0 || q >= R) continue;
+          const std::size_t at = static_cast<std::size_t>(q - w.first_row) * C + c;
+          sum += left[at] + w.v[at] + right[at];
+        }
+        if (c + l < C) sum += to_right[c] * column_piece(r, l, c + l);
+        if (c - l >= 0) sum += to_left[c] * column_piece(r, l, c - l);
+        s[c] = sum;
+      }
+    }
+  }
+}
+
+}  // namespace varnock

@@ -1,0 +1,59 @@
+// The neighbour sums of a block of rows at every spatial lag, in O(1) work per
+// cell and lag: the square pattern's rings from row and column prefix sums (or,
+// with barriers, from row sums grown lag by lag), the other patterns from their
+// few cells. The block reads a window of rows: its own and `halo()` rows on
+// each side, cut to the lattice.
+//
+// Until the one neighbour table of the run takes this over, the candidates are
+// those of the proximity-pattern table, the factors those of TOTAL_BARRIER
+// (the product of the strengths of the column boundaries crossed).
+#pragma once
+
+#include <vector>
+
+#include "engine/lattice_design.h"
+
+namespace varnock {
+
+// A window of one time's values: rows [first_row, end_row) of the lattice,
+// `columns` values a row, row after row.
+struct RowWindow {
+  const double* v = nullptr;
+  int first_row = 0;
+  int end_row = 0;
+};
+
+class NeighbourRings {
+ public:
+  explicit NeighbourRings(const LatticeDesign& design);
+
+  int lags() const { return L_; }
+  // Rows a block needs on each side.
+  int halo() const { return halo_; }
+
+  // out[(l - 1) * n + (r - a) * columns + c], l = 1 .. L, n = (b - a) * columns:
+  // the sum over the candidates q of cell (r, c) at lag l inside the lattice of
+  // f(c, q) * v(q), f the barrier factor when `weighted` and 1 otherwise; for
+  // the centre rows [a, b), which the window must cover with the halo. `work`
+  // is the caller's (one per thread).
+  void sums(const RowWindow& w, int a, int b, bool weighted, double* out,
+            std::vector<double>& work) const;
+
+ private:
+  void ring_sums(const RowWindow& w, int a, int b, bool weighted, double* out,
+                 std::vector<double>& work) const;
+  void offset_sums(const RowWindow& w, int a, int b, bool weighted, double* out,
+                   std::vector<double>& work) const;
+  // f[c] = the barrier factor between column c and column c + dc (0-based), for
+  // the columns where c + dc lies in the lattice.
+  void factors(int dc, double* f) const;
+
+  int rows_, columns_, L_, halo_;
+  MASK_TYPE mask_;
+  bool ring_, barrier_;
+  std::vector<double> strength_;  // [j]: between 0-based columns j and j + 1
+  // Per lag 1 .. L: the candidates' offsets in visiting order (not the ring).
+  std::vector<std::vector<std::pair<int, int>>> offsets_;
+};
+
+}  // namespace varnock
