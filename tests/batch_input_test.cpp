@@ -38,6 +38,18 @@ std::string short_data() {
 std::string long_data() {
   return lattice_data(15, 5, 9) + "1 2 3 4 5\n";
 }
+// Line 7 (lattice row 7 of time 1) with 4 values.
+std::string short_row_data() {
+  std::string data = lattice_data(15, 5, 9);
+  std::size_t at = 0;
+  for (int line = 1; line < 7; ++line)
+    at = data.find('\n', at) + 1;
+  return data.erase(at, data.find(' ', at) + 1 - at);
+}
+std::string spatial_limit() {
+  return std::to_string(edition::SPACE_LAG_LIMIT);
+}
+const std::string LOWERED = " (a larger one is lowered to what the lattice and the times allow, with a note)";
 std::string flat_data() {
   std::string data = lattice_data(15, 5, 9);
   for (char& c : data)
@@ -69,6 +81,35 @@ const BadInput CASES[] = {
     {"unknown option",
      {"data.txt", "--frobnicate", "3"},
      "%P run: --frobnicate: no such option; see %P run --help"},
+    // A mistyped option, command or word: the nearest by edit distance.
+    {"mistyped option",
+     {"data.txt", "--patern", "queen"},
+     "%P run: --patern: no such option (did you mean --pattern?); see %P run --help"},
+    {"mistyped option with its value",
+     {"data.txt", "--spatail-lag=2"},
+     "%P run: --spatail-lag=2: no such option (did you mean --spatial-lag?); see %P run --help"},
+    {"mistyped option before run",
+     {"--cvs", "out.csv"},
+     "%P: --cvs: no such option (did you mean --csv?); see %P --help",
+     {},
+     Start::PROGRAM},
+    {"mistyped command",
+     {"rnu", "data.txt"},
+     "%P: \"rnu\": no such command (did you mean run?); see %P --help",
+     {},
+     Start::PROGRAM},
+    {"mistyped pattern",
+     {"data.txt", "--pattern", "qeen"},
+     "%P run: --pattern: \"qeen\" is not a pattern; use " + PATTERNS + "; did you mean queen?"},
+    {"mistyped weighting",
+     {"data.txt", "--weights", "Inverse-Sqare"},
+     "%P run: --weights: \"Inverse-Sqare\" is not a weighting; use binary, inverse, "
+     "inverse-square, or typed weights W0,W1,... for lags 0 to the spatial lag order; did you "
+     "mean inverse-square?"},
+    {"mistyped null",
+     {"data.txt", "--permutations", "9", "--null", "toroidl"},
+     "%P run: --null: \"toroidl\" is not a null; use cells, series or toroidal; did you mean "
+     "toroidal?"},
     {"unknown option before run",
      {"--frobnicate"},
      "%P: --frobnicate: no such option; see %P --help",
@@ -89,7 +130,7 @@ const BadInput CASES[] = {
      "%P run: --rows: \"25\" is out of range; use a whole number from 1 to 20"},
     {"negative temporal lag",
      {"data.txt", "--temporal-lag", "-1"},
-     "%P run: --temporal-lag: \"-1\" is out of range; use a whole number from 0 to 32767"},
+     "%P run: --temporal-lag: \"-1\" is out of range; use a whole number from 0 to 5" + LOWERED},
     {"pattern word",
      {"data.txt", "--pattern", "hexagon"},
      "%P run: --pattern: \"hexagon\" is not a pattern; use " + PATTERNS},
@@ -103,7 +144,8 @@ const BadInput CASES[] = {
      "or typed weights W0,W1,... for lags 0 to the spatial lag order"},
     {"whole number",
      {"data.txt", "--spatial-lag", "two"},
-     "%P run: --spatial-lag: \"two\" is not a whole number; use a whole number from 0 to 32767"},
+     "%P run: --spatial-lag: \"two\" is not a whole number; use a whole number from 0 to " +
+         spatial_limit() + LOWERED},
     {"real number",
      {"data.txt", "--asymptote", "8O"},
      "%P run: --asymptote: \"8O\" is not a number; use a real number, such as 80, 0.5 or 1E2"},
@@ -159,8 +201,28 @@ const BadInput CASES[] = {
      {{"big.txt", "1 2\n3 1e999\n"}}},
     {"too few values",
      {"short.txt", "--rows", "15", "--columns", "5", "--times", "9"},
-     "%P run: \"short.txt\": holds 674 values; 15 rows x 5 columns x 9 times need 675",
+     "%P run: \"short.txt\": holds 674 values; 15 rows x 5 columns x 9 times need 675; line 143 "
+     "holds 4 values where most lines hold 5",
      {{"short.txt", short_data()}}},
+    // The reading takes the first value of line 8 into row 7 and skips the
+    // rest of line 8: the short line 7 is named, not where the shift shows.
+    {"a short row",
+     {"row.txt", "--rows", "15", "--columns", "5", "--times", "9"},
+     "%P run: \"row.txt\": holds 674 values; 15 rows x 5 columns x 9 times need 675; line 7 "
+     "holds 4 values where most lines hold 5",
+     {{"row.txt", short_row_data()}}},
+    {"dimensions not shown: a short row",
+     {"row.txt"},
+     "%P run: --rows, --columns, --times: not given, and \"row.txt\" does not show them (one "
+     "lattice row per line, a blank line between times): line 7 holds 4 values where most "
+     "lines hold 5; give them",
+     {{"row.txt", short_row_data()}}},
+    {"dimensions not shown: a short time",
+     {"time.txt"},
+     "%P run: --rows, --columns, --times: not given, and \"time.txt\" does not show them (one "
+     "lattice row per line, a blank line between times): the time that begins on line 4 has 1 "
+     "line where the others have 2; give them",
+     {{"time.txt", "1 2\n3 4\n\n5 6\n\n7 8\n9 1\n"}}},
     {"surplus values",
      {"long.txt", "--rows", "15", "--columns", "5", "--times", "9"},
      "%P run: \"long.txt\": holds 680 values; 15 rows x 5 columns x 9 times need 675; the surplus "
@@ -175,7 +237,8 @@ const BadInput CASES[] = {
     {"dimensions not shown",
      {"flat.txt"},
      "%P run: --rows, --columns, --times: not given, and \"flat.txt\" does not show them (one "
-     "lattice row per line, a blank line between times); give them",
+     "lattice row per line, a blank line between times): it shows 675 lattice columns, more "
+     "than 20; give them",
      {{"flat.txt", flat_data()}}},
     // The output files.
     {"append to a missing file",

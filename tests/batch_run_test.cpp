@@ -229,9 +229,14 @@ TEST_F(BatchRunTest, SameResultsAsTheInteractiveProgram) {
     const std::string check = check_csv(batch, "res.txt", "out.csv", agree);
     EXPECT_TRUE(agree) << check;
 
-    // The notes the dialogue's screen shows go to standard error.
+    // The notes the dialogue's screen shows go to standard error, each with
+    // the value used.
     const std::string prefix = std::string(edition::PROGRAM_NAME) + " run: ";
-    EXPECT_EQ(notes_in(run.errors, prefix), notes_in(dialogue.output, ""));
+    std::vector<std::string> screen_notes = notes_in(dialogue.output, "");
+    const std::vector<std::string> copies = notes_in(run.errors, prefix);
+    ASSERT_EQ(copies.size(), screen_notes.size());
+    for (std::size_t i = 0; i < copies.size(); ++i)
+      EXPECT_EQ(copies[i].rfind(screen_notes[i], 0), 0u) << copies[i];
     EXPECT_EQ(run.output, "") << "no --echo, no --results to standard output";
 
     // Without --results the results file's text is standard output.
@@ -254,10 +259,10 @@ TEST_F(BatchRunTest, NotesOfTheLoweredLagOrders) {
   const RunResult run = run_program_in(d, "", 60, VARNOCK_BINARY, args);
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string prefix = std::string(edition::PROGRAM_NAME) + " run: ";
-  EXPECT_NE(run.errors.find(prefix + "NOTE: max temp lag too large --- value was reset\n"),
+  EXPECT_NE(run.errors.find(prefix + "NOTE: max temp lag too large --- value was reset to 3\n"),
             std::string::npos)
       << run.errors;
-  EXPECT_NE(run.errors.find(prefix + "NOTE: max space lag too big --- value was reset\n"),
+  EXPECT_NE(run.errors.find(prefix + "NOTE: max space lag too big --- value was reset to 7\n"),
             std::string::npos);
   const std::string results = read_file(d + "/res.txt");
   EXPECT_NE(results.find("Maximum spatial lag  =  7\nMaximum temporal lag =  3\n"),
@@ -418,6 +423,52 @@ TEST_F(BatchRunTest, TwoRunsAtOnceInOneDirectoryBothSucceed) {
     EXPECT_FALSE(read_file(alone + file).empty()) << file;
   }
   EXPECT_TRUE(entries_of(tmp).empty());
+}
+
+}  // namespace
+}  // namespace varnock::testing
+
+namespace varnock::testing {
+namespace {
+
+// Words are taken in any letter case: the same run as in lower case.
+TEST_F(BatchRunTest, WordsInAnyLetterCase) {
+  const ParameterCase c{"", {}};
+  const std::string lower = directory("lower", c), upper = directory("upper", c);
+  const RunResult a = run_program_in(lower, "", 60, VARNOCK_BINARY,
+                                     {"run", "data.txt", "--results", "res.txt", "--pattern",
+                                      "queen", "--weights", "inverse", "--transform", "sqrt",
+                                      "--barriers", "none", "--temporal-lag", "1"});
+  const RunResult b = run_program_in(upper, "", 60, VARNOCK_BINARY,
+                                     {"run", "data.txt", "--results", "res.txt", "--pattern",
+                                      "Queen", "--weights", "INVERSE", "--transform", "Sqrt",
+                                      "--barriers", "None", "--temporal-lag", "1"});
+  ASSERT_EQ(a.status, 0) << a.errors;
+  ASSERT_EQ(b.status, 0) << b.errors;
+  EXPECT_EQ(read_file(upper + "/res.txt"), read_file(lower + "/res.txt"));
+  EXPECT_NE(read_file(upper + "/res.txt").find("Queen"), std::string::npos);
+}
+
+// Sizes that read the file in another shape than its lines show: the run
+// goes on as given, with a warning on standard error.
+TEST_F(BatchRunTest, SizesThatContradictTheFilesLayoutAreWarnedOf) {
+  const ParameterCase c{"", {}};
+  const std::string d = directory("transposed", c);
+  const RunResult r =
+      run_program_in(d, "", 60, VARNOCK_BINARY,
+                     {"run", "data.txt", "--results", "res.txt", "--rows", "5", "--columns", "15"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(split_lines(r.errors).at(0),
+            std::string(edition::PROGRAM_NAME) +
+                " run: warning: \"data.txt\" shows 15 rows x 5 columns x 9 times (one lattice row "
+                "per line), but the run reads it as 5 x 15 x 9 as given");
+  EXPECT_NE(read_file(d + "/res.txt").find(" Number of lattice rows  =  5\n"), std::string::npos);
+  // As the file shows it: no warning.
+  const RunResult shown = run_program_in(d, "", 60, VARNOCK_BINARY,
+                                         {"run", "data.txt", "--results", "res.txt", "--rows",
+                                          "15", "--columns", "5", "--times", "9"});
+  ASSERT_EQ(shown.status, 0) << shown.errors;
+  EXPECT_EQ(shown.errors.find("warning"), std::string::npos) << shown.errors;
 }
 
 }  // namespace

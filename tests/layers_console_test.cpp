@@ -14,8 +14,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The layers from the bottom up.
-const std::vector<std::string> LAYERS = {"base",   "data",   "neighbours", "spacetime", "engine",
-                                         "report", "inference", "run",      "app"};
+// The build enforces the same order (one library per folder); this test also
+// names every offending line at once.
+const std::vector<std::string> LAYERS = {"base",   "data",      "neighbours", "spacetime", "engine",
+                                         "report", "inference", "run",        "app"};
 
 int rank_of(const std::string& folder) {
   for (std::size_t i = 0; i < LAYERS.size(); ++i) {

@@ -134,6 +134,37 @@ TEST_F(PlotCommands, PermutationEnvelopesInTheCorrelograms) {
   }
 }
 
+// A band is a null band: without permutations the correlograms draw none and
+// their captions say so, and the heat maps show the tables' z; with
+// permutations the envelopes are drawn, the heat maps show z_sim, and the
+// captions name the null, the permutations and the seed. No band of standard
+// deviations is left.
+TEST_F(PlotCommands, NullBandsOnlyWithPermutations) {
+  ASSERT_EQ(run({"run", "data.txt", "--temporal-lag", "2", "--results", "res.txt", "--plot",
+                 "plain"})
+                .status,
+            0);
+  ASSERT_EQ(run({"run", "data.txt", "--temporal-lag", "2", "--permutations", "99", "--seed", "7",
+                 "--results", "res.txt", "--plot", "tested"})
+                .status,
+            0);
+  for (const char* figure : {"coefficients", "partials"}) {
+    const std::string plain = pdf_text(std::string("plain/run1_space_time_") + figure + ".pdf");
+    const std::string tested = pdf_text(std::string("tested/run1_space_time_") + figure + ".pdf");
+    EXPECT_NE(plain.find("no null band drawn (no permutations)"), std::string::npos) << figure;
+    EXPECT_EQ(plain.find("permutation 2.5"), std::string::npos) << figure;
+    EXPECT_NE(tested.find("permutation 2.5\u201397.5 %"), std::string::npos) << figure;
+    EXPECT_NE(tested.find("99 permutations (null: series, seed 7)"), std::string::npos) << figure;
+    for (const std::string& text : {plain, tested})
+      EXPECT_EQ(text.find("1.96 sd"), std::string::npos) << figure;
+  }
+  const std::string plain_z = pdf_text("plain/run1_space_time_z.pdf");
+  const std::string tested_z = pdf_text("tested/run1_space_time_z.pdf");
+  EXPECT_NE(plain_z.find("z-statistics of the autocorrelation coefficients"), std::string::npos);
+  EXPECT_NE(tested_z.find("z_sim of the autocorrelation coefficients"), std::string::npos);
+  EXPECT_NE(tested_z.find("permutation p \u2264 0.05"), std::string::npos);
+}
+
 TEST_F(PlotCommands, PlotHelpNamesItsArguments) {
   const RunResult r = run({"plot", "--help"});
   EXPECT_EQ(r.status, 0);

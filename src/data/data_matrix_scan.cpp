@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "base/number_syntax.h"
 #include "base/parameters.h"
@@ -89,6 +90,88 @@ std::optional<LatticeLayout> shown_layout(const DataMatrixScan& scan) {
     if (count != rows) return std::nullopt;
   if (rows > RMAX || columns > CMAX || times > TMAX) return std::nullopt;
   return LatticeLayout{rows, columns, times};
+}
+
+namespace {
+
+// The count that most entries have (the first such count on a tie).
+int usual_count(const std::vector<int>& counts) {
+  std::map<int, int> frequency;
+  for (int c : counts)
+    ++frequency[c];
+  int usual = counts.front(), most = 0;
+  for (int c : counts) {
+    if (frequency[c] > most) {
+      most = frequency[c];
+      usual = c;
+    }
+  }
+  return usual;
+}
+
+// The non-blank lines: their numbers and values, and the blocks of lines
+// between blank lines (the first line of each and its number of lines).
+struct LineCounts {
+  std::vector<int> line, values;
+  std::vector<int> block_start, block_lines;
+};
+
+LineCounts line_counts(const DataMatrixScan& scan) {
+  LineCounts c;
+  int previous_line = 0;
+  for (const TextPlace& v : scan.values) {
+    if (v.line == previous_line) {
+      ++c.values.back();
+      continue;
+    }
+    if (previous_line == 0 || v.line > previous_line + 1) {
+      c.block_start.push_back(v.line);
+      c.block_lines.push_back(0);
+    }
+    ++c.block_lines.back();
+    c.line.push_back(v.line);
+    c.values.push_back(1);
+    previous_line = v.line;
+  }
+  return c;
+}
+
+}  // namespace
+
+std::optional<OddLine> first_odd_line(const DataMatrixScan& scan) {
+  if (scan.values.empty()) return std::nullopt;
+  const LineCounts c = line_counts(scan);
+  const int usual = usual_count(c.values);
+  for (std::size_t i = 0; i < c.values.size(); ++i)
+    if (c.values[i] != usual) return OddLine{c.line[i], c.values[i], usual};
+  return std::nullopt;
+}
+
+std::string layout_doubt(const DataMatrixScan& scan) {
+  if (scan.values.empty()) return "it holds no values";
+  if (const auto odd = first_odd_line(scan)) {
+    return "line " + std::to_string(odd->line) + " holds " + std::to_string(odd->values) +
+           (odd->values == 1 ? " value" : " values") + " where most lines hold " +
+           std::to_string(odd->usual);
+  }
+  const LineCounts c = line_counts(scan);
+  const int usual = usual_count(c.block_lines);
+  for (std::size_t i = 0; i < c.block_lines.size(); ++i) {
+    if (c.block_lines[i] != usual) {
+      return "the time that begins on line " + std::to_string(c.block_start[i]) + " has " +
+             std::to_string(c.block_lines[i]) + (c.block_lines[i] == 1 ? " line" : " lines") +
+             " where the others have " + std::to_string(usual);
+    }
+  }
+  const auto over = [](int n, const char* what, int most) {
+    return "it shows " + std::to_string(n) + " " + what + ", more than " + std::to_string(most);
+  };
+  if (c.block_lines.front() > RMAX) return over(c.block_lines.front(), "lattice rows", RMAX);
+  if (c.values.front() > CMAX) return over(c.values.front(), "lattice columns", CMAX);
+  if (static_cast<int>(c.block_lines.size()) > TMAX) {
+    return over(static_cast<int>(c.block_lines.size()), "times", TMAX);
+  }
+  return "";
 }
 
 LatticeFit fit_lattice(const DataMatrixScan& scan, int rows, int columns, int times) {

@@ -46,6 +46,20 @@ struct LatticeLayout {
 // with blank lines between them, each count from 1 to 20. Nothing otherwise.
 std::optional<LatticeLayout> shown_layout(const DataMatrixScan& scan);
 
+// The first line whose number of values differs from that of most lines.
+struct OddLine {
+  int line = 0;    // its number, from 1
+  int values = 0;  // the values on it
+  int usual = 0;   // the values on most lines
+};
+std::optional<OddLine> first_odd_line(const DataMatrixScan& scan);
+
+// Why the file shows no layout (see shown_layout), naming the first line or
+// time that differs from the others: "line 7 holds 4 values where most lines
+// hold 5"; "the time that begins on line 17 has 14 lines where the others
+// have 15"; "it shows 25 lattice rows, more than 20". "" when it shows one.
+std::string layout_doubt(const DataMatrixScan& scan);
+
 // How the reading of a run (READ_DATA: `columns` values per lattice row, the
 // rest of the row's last line skipped) takes the values of the file.
 struct LatticeFit {

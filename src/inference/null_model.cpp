@@ -1,5 +1,7 @@
 #include "inference/null_model.h"
 
+#include "base/suggestion.h"
+
 namespace varnock {
 
 const char* null_name(NullModel null) {
@@ -16,7 +18,7 @@ const char* null_name(NullModel null) {
 
 std::optional<NullModel> null_of_name(std::string_view name) {
   for (NullModel null : {NullModel::CELLS, NullModel::SERIES, NullModel::TOROIDAL}) {
-    if (name == null_name(null)) return null;
+    if (same_ignoring_case(name, null_name(null))) return null;
   }
   return std::nullopt;
 }

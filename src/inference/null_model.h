@@ -24,6 +24,7 @@ enum class NullModel { CELLS, SERIES, TOROIDAL };
 
 // "cells", "series", "toroidal".
 const char* null_name(NullModel null);
+// Letter case does not matter.
 std::optional<NullModel> null_of_name(std::string_view name);
 
 // The null of a run that names none: series for the space-time analysis, cells

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "report/bands.h"
 #include "report/lag_plot.h"
 
 namespace varnock {
 namespace {
 
-constexpr double BAND_ALPHA = 0.35;
 constexpr double ENVELOPE_ALPHA = 0.22;
 const Colour COEFFICIENT_COLOUR = series_colour(0);
 const Colour PARTIAL_COLOUR = series_colour(1);
@@ -20,22 +18,6 @@ const LagSeries& series_or_empty(const SeriesByName& family, const char* name) {
   static const LagSeries EMPTY;
   const LagSeries* s = find_series(family, name);
   return s != nullptr ? *s : EMPTY;
-}
-
-// The band of plus and minus 1.96 standard deviations of `values` from their z.
-PlotBand sd_band(const SeriesByName& family, const char* value_name, const char* z_name,
-                 Colour colour, Stroke edges) {
-  const LagSeries sd =
-      standard_deviations(series_or_empty(family, value_name), series_or_empty(family, z_name));
-  PlotBand band;
-  band.colour = colour;
-  band.alpha = BAND_ALPHA;
-  band.edges = edges;
-  for (double s : sd) {
-    band.low.push_back(-BAND_Z * s);
-    band.high.push_back(BAND_Z * s);
-  }
-  return band;
 }
 
 // The names of the permutation quantiles in the family of the coefficients or
@@ -106,6 +88,13 @@ int grid_columns(int panels) {
 
 constexpr const char* ENVELOPE_LABEL = "permutation 2.5\u201397.5 %";
 
+// The caption's word on the bands: a band is always a null band, the
+// permutation envelope, and none is drawn without permutations.
+std::string band_note(bool envelopes) {
+  return envelopes ? "bands: the null's permutation 2.5\u201397.5 % envelopes"
+                   : "no null band drawn (no permutations)";
+}
+
 }  // namespace
 
 PageSize spatial_correlograms_page(const FigureModel& model) {
@@ -119,8 +108,8 @@ PageSize spatial_correlograms_page(const FigureModel& model) {
 void draw_spatial_correlograms(cairo_t* cr, PageSize page, const FigureModel& model) {
   Canvas canvas(cr);
   const int L = model.max_spatial_lag;
-  // With a permutation envelope the shading is the envelope's, and the band of
-  // the standard deviations is drawn as dashed edges.
+  // The only bands are null bands: each value's permutation envelope, the
+  // coefficients' shaded, the partials' dotted.
   bool coefficient_envelopes = false, partial_envelopes = false;
   for (const LagProfile& profile : model.profiles) {
     coefficient_envelopes = coefficient_envelopes || has_envelope(profile.coefficients, false);
@@ -140,15 +129,9 @@ void draw_spatial_correlograms(cairo_t* cr, PageSize page, const FigureModel& mo
       // Lag 0 is 1 by construction and is left off.
       const SeriesByName& c = profile.coefficients;
       const SeriesByName& q = profile.partials;
-      if (coefficient_envelopes) {
-        if (has_envelope(c, false)) {
-          plot.bands.push_back(envelope(c, false, COEFFICIENT_COLOUR, Stroke::SOLID));
-        }
-        plot.bands.push_back(sd_band(c, "coefficient", "z", DARK_GREY, Stroke::DASHED));
-      } else {
-        plot.bands.push_back(sd_band(c, "coefficient", "z", MID_GREY, Stroke::SOLID));
+      if (has_envelope(c, false)) {
+        plot.bands.push_back(envelope(c, false, COEFFICIENT_COLOUR, Stroke::SOLID));
       }
-      plot.bands.push_back(sd_band(q, "partial", "partial_z", PARTIAL_COLOUR, Stroke::DASHED));
       if (has_envelope(q, true)) {
         plot.bands.push_back(envelope(q, true, PARTIAL_COLOUR, Stroke::DOTTED));
       }
@@ -171,20 +154,14 @@ void draw_spatial_correlograms(cairo_t* cr, PageSize page, const FigureModel& mo
   if (coefficient_envelopes) {
     legend.push_back({Swatch::AREA, COEFFICIENT_COLOUR, Marker::CIRCLE, ENVELOPE_ALPHA,
                       std::string(ENVELOPE_LABEL) + ", autocorrelation"});
-    legend.push_back(
-        {Swatch::DASHED_LINE, DARK_GREY, Marker::CIRCLE, 1.0, "\u00b11.96 sd, autocorrelation"});
-  } else {
-    legend.push_back(
-        {Swatch::AREA, MID_GREY, Marker::CIRCLE, BAND_ALPHA, "\u00b11.96 sd, autocorrelation"});
   }
-  legend.push_back(
-      {Swatch::DASHED_LINE, PARTIAL_COLOUR, Marker::CIRCLE, 1.0, "\u00b11.96 sd, partial"});
   if (partial_envelopes) {
     legend.push_back({Swatch::DOTTED_LINE, PARTIAL_COLOUR, Marker::CIRCLE, 1.0,
                       std::string(ENVELOPE_LABEL) + ", partial"});
   }
   const Rect content =
-      draw_frame(canvas, page, model, "Spatial autocorrelation at each sample time", legend);
+      draw_frame(canvas, page, model, "Spatial autocorrelation at each sample time", legend,
+                 band_note(coefficient_envelopes || partial_envelopes));
   const Rect block = panel_block(canvas, content);
   axis_titles(canvas, content, "spatial lag order", "autocorrelation");
 
@@ -206,12 +183,11 @@ PageSize space_time_page(const FigureModel&) {
 void draw_space_time_profiles(cairo_t* cr, PageSize page, const FigureModel& model, bool partials) {
   Canvas canvas(cr);
   const char* value_name = partials ? "partial" : "coefficient";
-  const char* z_name = partials ? "partial_z" : "z";
   LagPlot plot;
   plot.first_lag = 0;
   plot.last_lag = model.max_spatial_lag;
   std::vector<LegendEntry> legend;
-  std::vector<PlotBand> sd_bands, envelopes;
+  std::vector<PlotBand> envelopes;
   int i = 0;
   for (const LagProfile& profile : model.profiles) {
     const SeriesByName& family = partials ? profile.partials : profile.coefficients;
@@ -223,13 +199,12 @@ void draw_space_time_profiles(cairo_t* cr, PageSize page, const FigureModel& mod
     plot.series.push_back({series_or_empty(family, value_name), colour, marker});
     legend.push_back({Swatch::LINE_AND_MARKER, colour, marker, 1.0,
                       "temporal lag " + std::to_string(profile.temporal_lag)});
-    sd_bands.push_back(sd_band(family, value_name, z_name, colour, Stroke::DASHED));
     if (has_envelope(family, partials)) {
       envelopes.push_back(envelope(family, partials, colour, Stroke::DOTTED));
     }
   }
-  // Bands alike for every temporal lag order (the partials' variance is the
-  // same for all) are drawn once; different ones each in its row's colour.
+  // The null bands: envelopes alike for every temporal lag order are drawn
+  // once; different ones each in its row's colour.
   if (!envelopes.empty()) {
     if (all_alike(envelopes, plot)) {
       PlotBand shared = envelopes.front();
@@ -244,23 +219,12 @@ void draw_space_time_profiles(cairo_t* cr, PageSize page, const FigureModel& mod
                         std::string(ENVELOPE_LABEL) + ", in the colour of its temporal lag"});
     }
   }
-  if (!sd_bands.empty() && all_alike(sd_bands, plot)) {
-    PlotBand shared = sd_bands.front();
-    shared.colour = envelopes.empty() ? MID_GREY : DARK_GREY;
-    shared.edges = envelopes.empty() ? Stroke::SOLID : Stroke::DASHED;
-    plot.bands.insert(plot.bands.begin(), shared);
-    legend.push_back({envelopes.empty() ? Swatch::AREA : Swatch::DASHED_LINE, shared.colour,
-                      Marker::CIRCLE, BAND_ALPHA, "\u00b11.96 sd"});
-  } else {
-    plot.bands.insert(plot.bands.end(), sd_bands.begin(), sd_bands.end());
-    legend.push_back({Swatch::DASHED_LINE, DARK_GREY, Marker::CIRCLE, 1.0,
-                      "\u00b11.96 sd, in the colour of its temporal lag"});
-  }
   plot.y = correlation_scale({&plot});
 
   const std::string subtitle =
       partials ? "Space-time partial autocorrelations" : "Space-time autocorrelation coefficients";
-  const Rect content = draw_frame(canvas, page, model, subtitle, legend);
+  const Rect content =
+      draw_frame(canvas, page, model, subtitle, legend, band_note(!envelopes.empty()));
   const Rect block = panel_block(canvas, content);
   axis_titles(canvas, content, "spatial lag order",
               partials ? "partial autocorrelation" : "autocorrelation");

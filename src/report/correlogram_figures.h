@@ -1,9 +1,9 @@
 // The correlograms: for the purely spatial analysis one panel per time with
 // the coefficients and the partials against spatial lag order 1 .. L; for the
 // space-time analysis the coefficients (or the partials) against spatial lag
-// order 0 .. L, one line per temporal lag order. Each with the band of plus and
-// minus 1.96 standard deviations (bands.h) and, where the model has them, the
-// 2.5 to 97.5 % permutation envelope.
+// order 0 .. L, one line per temporal lag order. The only bands are null
+// bands: where the model has them, the 2.5 to 97.5 % permutation envelopes;
+// without permutations no band is drawn, and the caption says so.
 #pragma once
 
 #include "report/figure_files.h"

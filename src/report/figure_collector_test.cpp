@@ -92,7 +92,7 @@ TEST_F(Collector, TitleAndCaptionFromTheParameters) {
       {"weights", "inverse"},   {"transform", "logistic"},
       {"asymptote", "80"},      {"barriers", "1,0.5,1,1,1"},
       {"temporal_diff", "true"}, {"spatial_diff", "false"},
-      {"null", "cells"},        {"permutations", "999"},
+      {"null_model", "cells"},        {"permutations", "999"},
       {"seed", "12345"}};
   collector.begin_run({"s-4", 4, parameters});
   const FigureModel& m = collector.model();

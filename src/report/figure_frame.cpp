@@ -85,7 +85,7 @@ std::vector<std::string> caption_pieces(const FigureModel& model) {
   const std::string permutations = parameter("permutations");
   if (!permutations.empty() && permutations != "0") {
     pieces.push_back(permutations + (permutations == "1" ? " permutation" : " permutations") +
-                     " (null: " + parameter("null") + ", seed " + parameter("seed") + ")");
+                     " (null: " + parameter("null_model") + ", seed " + parameter("seed") + ")");
   }
   return pieces;
 }
@@ -120,7 +120,8 @@ void draw_swatch(Canvas& canvas, const LegendEntry& entry, double x, double y, d
 }
 
 Rect draw_frame(Canvas& canvas, PageSize page, const FigureModel& model,
-                const std::string& subtitle, const std::vector<LegendEntry>& legend) {
+                const std::string& subtitle, const std::vector<LegendEntry>& legend,
+                const std::string& note) {
   const double width = page.width_px();
   const double height = page.height_px();
   const double inner = width - 2 * MARGIN;
@@ -166,7 +167,9 @@ Rect draw_frame(Canvas& canvas, PageSize page, const FigureModel& model,
 
   // The caption at the foot, wrapped to the page.
   canvas.font(CAPTION_SIZE);
-  const std::vector<std::string> lines = wrap(canvas, caption_pieces(model), inner);
+  std::vector<std::string> pieces = caption_pieces(model);
+  if (!note.empty()) pieces.push_back(note);
+  const std::vector<std::string> lines = wrap(canvas, pieces, inner);
   double foot = height - MARGIN - canvas.line_height() * static_cast<double>(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     canvas.text(lines[i], {MARGIN, foot + canvas.line_height() * static_cast<double>(i)},

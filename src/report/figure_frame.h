@@ -51,9 +51,11 @@ std::string figure_title(const FigureModel& model);
 // The caption's pieces: the data file, the run number, the parameters.
 std::vector<std::string> caption_pieces(const FigureModel& model);
 
-// Draws the frame and returns the rectangle left for the panels.
+// Draws the frame and returns the rectangle left for the panels. `note`, when
+// not empty, ends the caption (what the figure's bands or colours show).
 Rect draw_frame(Canvas& canvas, PageSize page, const FigureModel& model,
-                const std::string& subtitle, const std::vector<LegendEntry>& legend);
+                const std::string& subtitle, const std::vector<LegendEntry>& legend,
+                const std::string& note = "");
 
 // A legend's swatch, `w` wide, centred vertically on y.
 void draw_swatch(Canvas& canvas, const LegendEntry& entry, double x, double y, double w);

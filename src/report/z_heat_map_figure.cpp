@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "report/axis_scale.h"
-#include "report/bands.h"
 #include "report/figure_frame.h"
 
 namespace varnock {
@@ -14,8 +14,12 @@ namespace {
 struct HeatMap {
   std::string title;
   const char* statistic;  // in the family below
+  const char* p_value;    // with permutations: the cell is outlined where it is <= 0.05
   bool partials;
 };
+
+// Beyond this |z| a cell of the tables' z-statistics is outlined.
+constexpr double Z_BEYOND = 1.96;
 
 constexpr double BAR_WIDTH = pt(12);
 
@@ -25,10 +29,32 @@ std::string cell_text(double z) {
   return with_minus_signs(text);
 }
 
-double z_of(const LagProfile& profile, const HeatMap& map, int lag) {
+double value_of(const LagProfile& profile, const HeatMap& map, const char* statistic, int lag) {
   const SeriesByName& family = map.partials ? profile.partials : profile.coefficients;
-  const LagSeries* s = find_series(family, map.statistic);
+  const LagSeries* s = find_series(family, statistic);
   return s == nullptr ? std::nan("") : lag_value(*s, lag);
+}
+
+double z_of(const LagProfile& profile, const HeatMap& map, int lag) {
+  return value_of(profile, map, map.statistic, lag);
+}
+
+// Whether a cell stands out: its permutation p-value at most 0.05, or without
+// permutations its |z| beyond 1.96.
+bool outlined(const LagProfile& profile, const HeatMap& map, int lag) {
+  if (map.p_value != nullptr) return value_of(profile, map, map.p_value, lag) <= 0.05;
+  const double z = z_of(profile, map, lag);
+  return std::isfinite(z) && std::abs(z) > Z_BEYOND;
+}
+
+// Whether the model has the permutation statistics of the space-time tables.
+bool has_permutations(const FigureModel& model) {
+  for (const LagProfile& profile : model.profiles) {
+    if (find_series(profile.coefficients, "z_sim") != nullptr ||
+        find_series(profile.partials, "partial_z_sim") != nullptr)
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -42,14 +68,23 @@ PageSize z_heat_map_page(const FigureModel& model) {
 
 void draw_z_heat_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
   Canvas canvas(cr);
-  const HeatMap maps[] = {{"z-statistics of the autocorrelation coefficients", "z", false},
-                          {"z-statistics of the partial autocorrelations", "partial_z", true}};
+  // With permutations the maps show z_sim, the distance from the null's mean
+  // in null standard deviations, outlined where the permutation p-value is at
+  // most 0.05; without, the tables' z-statistics, which are no 5 % tests.
+  const bool permutations = has_permutations(model);
+  const HeatMap permutation_maps[] = {
+      {"z_sim of the autocorrelation coefficients", "z_sim", "p_sim", false},
+      {"z_sim of the partial autocorrelations", "partial_z_sim", "partial_p_sim", true}};
+  const HeatMap table_maps[] = {
+      {"z-statistics of the autocorrelation coefficients", "z", nullptr, false},
+      {"z-statistics of the partial autocorrelations", "partial_z", nullptr, true}};
+  const HeatMap* maps = permutations ? permutation_maps : table_maps;
   const int L = model.max_spatial_lag;
   const int K = std::max(1, static_cast<int>(model.profiles.size()));
 
   // One symmetric colour scale for both maps, at least as wide as the band.
-  double largest = BAND_Z * 1.5;
-  for (const HeatMap& map : maps) {
+  double largest = Z_BEYOND * 1.5;
+  for (const HeatMap& map : std::span(maps, 2)) {
     for (const LagProfile& profile : model.profiles) {
       for (int l = 0; l <= L; ++l) {
         const double z = z_of(profile, map, l);
@@ -61,9 +96,17 @@ void draw_z_heat_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
   const double limit = std::max(-scale.low, scale.high);
 
   const std::vector<LegendEntry> legend = {
-      {Swatch::OUTLINE, WHITE, Marker::CIRCLE, 1.0, "|z| > 1.96 (outlined, bold)"}};
-  const Rect content =
-      draw_frame(canvas, page, model, "z-statistics of the space-time analysis", legend);
+      {Swatch::OUTLINE, WHITE, Marker::CIRCLE, 1.0,
+       permutations ? "permutation p \u2264 0.05 (outlined, bold)" : "|z| > 1.96 (outlined, bold)"}};
+  const Rect content = draw_frame(
+      canvas, page, model,
+      permutations ? "z_sim of the space-time analysis (permutations)"
+                   : "z-statistics of the space-time analysis",
+      legend,
+      permutations ? "cells: z_sim = (value \u2212 permutation mean) / permutation sd; grey: "
+                     "not tested under the null"
+                   : "cells: the tables' z-statistics, which are no 5 % tests (see "
+                     "docs/statistics.md)");
 
   // Room for the row labels and the axis title on the left, the colour bar on
   // the right.
@@ -89,7 +132,7 @@ void draw_z_heat_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
   const double cell_h = std::min(pt(34), (per_map - map_title_room - column_label_room) / K);
 
   double y = content.y;
-  for (const HeatMap& map : maps) {
+  for (const HeatMap& map : std::span(maps, 2)) {
     canvas.font(LABEL_SIZE);
     canvas.text(map.title, {left + grid_w / 2, y}, Align::CENTRE, Baseline::TOP);
     const double top = y + map_title_room;
@@ -108,7 +151,7 @@ void draw_z_heat_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
         }
         const Colour fill = diverging_colour(z / limit);
         canvas.fill_rect(cx, cy, cell_w, cell_h, fill);
-        const bool beyond = std::abs(z) > BAND_Z;
+        const bool beyond = outlined(profile, map, l);
         canvas.font(TICK_SIZE, beyond);
         canvas.text(cell_text(z), {cx + cell_w / 2, cy + cell_h / 2}, Align::CENTRE,
                     Baseline::MIDDLE, text_colour_on(fill));
@@ -118,8 +161,7 @@ void draw_z_heat_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
     for (int k = 0; k < static_cast<int>(model.profiles.size()); ++k) {
       const LagProfile& profile = model.profiles[static_cast<std::size_t>(k)];
       for (int l = 0; l <= L; ++l) {
-        const double z = z_of(profile, map, l);
-        if (std::isfinite(z) && std::abs(z) > BAND_Z) {
+        if (std::isfinite(z_of(profile, map, l)) && outlined(profile, map, l)) {
           canvas.stroke_rect(left + l * cell_w + pt(1), top + k * cell_h + pt(1), cell_w - pt(2),
                              cell_h - pt(2), pt(1.8), BLACK);
         }
@@ -162,7 +204,8 @@ void draw_z_heat_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
     canvas.text(with_minus_signs(tick_label(t, scale.step)), {bar_x + BAR_WIDTH + pt(5), ty},
                 Align::START, Baseline::MIDDLE, DARK_GREY);
   }
-  canvas.text("z", {bar_x + BAR_WIDTH / 2, bar_top - pt(3)}, Align::CENTRE, Baseline::BOTTOM);
+  canvas.text(permutations ? "z_sim" : "z", {bar_x + BAR_WIDTH / 2, bar_top - pt(3)}, Align::CENTRE,
+              Baseline::BOTTOM);
 }
 
 }  // namespace varnock

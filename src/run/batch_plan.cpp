@@ -12,6 +12,7 @@
 #include "base/notation.h"
 #include "base/number_syntax.h"
 #include "base/profile.h"
+#include "base/suggestion.h"
 #include "data/data_matrix_scan.h"
 #include "run/batch_input.h"
 #include "neighbours/proximity_patterns.h"
@@ -64,9 +65,15 @@ std::string where_of(const GivenValue& v, Param param) {
   return v.given() ? v.where : std::string("--") + param_name(param);
 }
 
-std::int16_t whole_number(const GivenValue& v, Param param, long low, long high) {
+// `low` to `high` are taken; `limit`, when below `high`, is the most a run uses
+// (a larger value is lowered by the run), and the message names it.
+std::int16_t whole_number(const GivenValue& v, Param param, long low, long high, long limit = 0) {
   const std::string allowed =
-      "use a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+      "use a whole number from " + std::to_string(low) + " to " +
+      (limit > 0 && limit < high ? std::to_string(limit) +
+                                       " (a larger one is lowered to what the lattice and the "
+                                       "times allow, with a note)"
+                                 : std::to_string(high));
   long value = 0;
   if (!parse_whole(v.text, value)) {
     refuse(where_of(v, param), in_quotes(v.text) + " is not a whole number; " + allowed);
@@ -134,15 +141,17 @@ std::int16_t coded_word(const GivenValue& v, Param param, std::span<const CodeWo
                         const char* kind) {
   const auto code = code_of(words, v.text);
   if (!code) {
-    refuse(where_of(v, param), in_quotes(v.text) + " is not " + kind + "; use " + word_list(words));
+    refuse(where_of(v, param), in_quotes(v.text) + " is not " + kind + "; use " + word_list(words) +
+                                   did_you_mean(v.text, words_of(words)));
   }
   return *code;
 }
 
 std::uint8_t flag(const GivenValue& v, Param param) {
-  if (v.text == "true") return 1;
-  if (v.text == "false") return 0;
-  refuse(where_of(v, param), in_quotes(v.text) + " is neither true nor false");
+  if (same_ignoring_case(v.text, "true")) return 1;
+  if (same_ignoring_case(v.text, "false")) return 0;
+  refuse(where_of(v, param), in_quotes(v.text) + " is neither true nor false" +
+                                 did_you_mean(v.text, {"true", "false"}));
 }
 
 std::string place_text(const TextPlace& at) {
@@ -159,13 +168,23 @@ void check_fit(const DataMatrixScan& scan, const std::string& name, const Parame
                              std::to_string(needed);
   const std::string row_of =
       "lattice row " + std::to_string(fit.row) + " of time " + std::to_string(fit.time);
+  // A line with fewer or more values than the others is the likely cause.
+  std::string odd;
+  if (const auto line = first_odd_line(scan)) {
+    odd = "; line " + std::to_string(line->line) + " holds " + std::to_string(line->values) +
+          (line->values == 1 ? " value" : " values") + " where most lines hold " +
+          std::to_string(line->usual);
+  }
   switch (fit.kind) {
     case LatticeFit::TOO_FEW:
-      refuse(in_quotes(name), counts);
+      refuse(in_quotes(name), counts + odd);
     case LatticeFit::SURPLUS:
-      refuse(in_quotes(name), counts + "; the surplus starts on " + place_text(fit.at));
+      refuse(in_quotes(name), counts + "; the surplus starts on " + place_text(fit.at) + odd);
     case LatticeFit::SKIPPED:
       if (scan.values.size() != static_cast<std::size_t>(needed)) {
+        // A short or long line shifts every later row: name it, not the
+        // place where the shift shows.
+        if (!odd.empty()) refuse(in_quotes(name), counts + odd);
         refuse(in_quotes(name), counts + "; the surplus starts on " + place_text(fit.at) +
                                     ", after the last column of " + row_of);
       }
@@ -193,7 +212,8 @@ void take_dimensions(GivenParameters& r, const DataMatrixScan& scan, const std::
   if (!layout) {
     refuse(missing, "not given, and " + in_quotes(name) +
                         " does not show them (one lattice row per line, a blank line between "
-                        "times); give them");
+                        "times): " +
+                        layout_doubt(scan) + "; give them");
   }
   const int shown[] = {layout->rows, layout->columns, layout->times};
   for (int i = 0; i < 3; ++i) {
@@ -281,8 +301,9 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   }
   p.PROBLEM = title.text;
   p.CHPROX = coded_word(r[Param::PATTERN], Param::PATTERN, PATTERN_WORDS, "a pattern");
-  p.MAX_SPACE_LAG = whole_number(r[Param::SPATIAL_LAG], Param::SPATIAL_LAG, 0, LAG_MAX);
-  p.MAX_TEMP_LAG = whole_number(r[Param::TEMPORAL_LAG], Param::TEMPORAL_LAG, 0, LAG_MAX);
+  p.MAX_SPACE_LAG = whole_number(r[Param::SPATIAL_LAG], Param::SPATIAL_LAG, 0, LAG_MAX,
+                                 edition::SPACE_LAG_LIMIT);
+  p.MAX_TEMP_LAG = whole_number(r[Param::TEMPORAL_LAG], Param::TEMPORAL_LAG, 0, LAG_MAX, 5);
   {
     const GivenValue& v = r[Param::ASYMPTOTE];
     long double value = 0;
@@ -311,7 +332,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
       words += std::string(w.word) + ", ";
     plan.weights = real_list(weights, Param::WEIGHTS,
                              "a weighting; use " + words +
-                                 "or typed weights W0,W1,... for lags 0 to the spatial lag order");
+                                 "or typed weights W0,W1,... for lags 0 to the spatial lag order" +
+                                 did_you_mean(weights.text, words_of(WEIGHT_WORDS)));
     const int needed = typed_weight_count(p.MAX_SPACE_LAG, p.S_FLAG != 0);
     if (static_cast<int>(plan.weights.size()) != needed) {
       refuse(where_of(weights, Param::WEIGHTS),
@@ -321,7 +343,7 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     }
   }
   const GivenValue& barriers = r[Param::BARRIERS];
-  if (barriers.text != "none") {
+  if (!same_ignoring_case(barriers.text, "none")) {
     p.B_FLAG = 1;
     plan.barrier_strengths = real_list(barriers, Param::BARRIERS,
                                        "a list of barrier strengths; use none or one strength "
@@ -393,7 +415,19 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
            "besag needs a lattice of 3 or more rows or columns; this one is " + lattice);
   }
   if (data_matrix) {
-    check_fit(plan.input.scan, plan.data, p);
+    const DataMatrixScan& scan = plan.input.scan;
+    check_fit(scan, plan.data, p);
+    // Sizes given that read the values in another shape than the file shows.
+    if (const auto layout = shown_layout(scan)) {
+      if (layout->rows != p.ROWS || layout->columns != p.COLUMNS || layout->times != p.MAX_TIME) {
+        plan.warnings.push_back(
+            in_quotes(plan.data) + " shows " + std::to_string(layout->rows) + " rows x " +
+            std::to_string(layout->columns) + " columns x " + std::to_string(layout->times) +
+            " times (one lattice row per line), but the run reads it as " +
+            std::to_string(p.ROWS) + " x " + std::to_string(p.COLUMNS) + " x " +
+            std::to_string(p.MAX_TIME) + " as given");
+      }
+    }
     make_data_matrix_series(plan.input, p.ROWS, p.COLUMNS, p.MAX_TIME);
     check_classic_series(*plan.input.series, plan.data);
   }

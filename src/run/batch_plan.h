@@ -29,6 +29,9 @@ struct BatchPlan {
   // The options taken from the layout of the data matrix file, as they would
   // be typed ("--rows 15 --columns 5 --times 9"); empty when all were given.
   std::string taken_from_data;
+  // Warnings for standard error: sizes given that contradict the layout the
+  // data matrix file shows.
+  std::vector<std::string> warnings;
   BatchOutputs outputs;
   // The outputs as planned (base/output_file.h), checked against the scratch
   // files, the inputs and each other: the results ("-" when they go to

@@ -80,6 +80,8 @@ void claim_outputs(Program& p, const BatchPlan& plan, OutputFile& saved_params) 
 
 void run_batch(const CommandLine& command) {
   const BatchPlan plan = checked_plan(command);
+  for (const std::string& warning : plan.warnings)
+    std::fprintf(stderr, "%swarning: %s\n", prefix().c_str(), warning.c_str());
   if (!plan.taken_from_data.empty()) {
     std::fprintf(stderr, "%staken from \"%s\": %s\n", prefix().c_str(), plan.data.c_str(),
                  plan.taken_from_data.c_str());

@@ -9,6 +9,7 @@
 
 #include "base/notation.h"
 #include "base/profile.h"
+#include "base/suggestion.h"
 #include "inference/random_stream.h"
 #include "run/parameter_words.h"
 #include "run/run_description.h"
@@ -203,11 +204,23 @@ GivenParameters given_of(const RunOptions& o) {
 
 // The first argument CLI11 left over, named in a refusal: an unknown option,
 // or a word that is no command (before `run`) or a second data file (after).
-std::string extra_refusal(const std::string& extra, const std::string& command, bool batch) {
+std::string extra_refusal(const std::string& extra, const std::string& command, bool batch,
+                          const CLI::App& app) {
   if (!extra.empty() && extra[0] == '-') {
-    return extra + ": no such option; see " + command + " --help";
+    // The nearest option, its value left aside ("--patern=queen").
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app.get_options())
+      for (const std::string& name : option->get_lnames())
+        names.push_back("--" + name);
+    const std::string typed = extra.substr(0, extra.find('='));
+    const std::string nearest_option = nearest(typed, names);
+    return extra + ": no such option" +
+           (nearest_option.empty() ? "" : " (did you mean " + nearest_option + "?)") + "; see " +
+           command + " --help";
   }
-  return "\"" + extra + "\": " + (batch ? "one argument too many" : "no such command") + "; see " +
+  const std::string command_meant = batch ? "" : nearest(extra, {"run", "plot"});
+  return "\"" + extra + "\": " + (batch ? "one argument too many" : "no such command") +
+         (command_meant.empty() ? "" : " (did you mean " + command_meant + "?)") + "; see " +
          command + " --help";
 }
 
@@ -285,7 +298,7 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
     return result;
   }
   if (!app.remaining().empty()) {
-    refuse_line(program(), extra_refusal(app.remaining().front(), program(), false));
+    refuse_line(program(), extra_refusal(app.remaining().front(), program(), false, app));
     result.status = 2;
     return result;
   }
@@ -351,7 +364,7 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
   }
   if (!run->remaining().empty()) {
     refuse_line(program() + " run",
-                extra_refusal(run->remaining().front(), program() + " run", true));
+                extra_refusal(run->remaining().front(), program() + " run", true, *run));
     result.status = 2;
     return result;
   }

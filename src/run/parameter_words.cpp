@@ -1,10 +1,12 @@
 #include "run/parameter_words.h"
 
+#include "base/suggestion.h"
+
 namespace varnock {
 
 std::optional<std::int16_t> code_of(std::span<const CodeWord> words, std::string_view word) {
   for (const CodeWord& w : words)
-    if (word == w.word) return w.code;
+    if (same_ignoring_case(word, w.word)) return w.code;
   return std::nullopt;
 }
 
@@ -12,6 +14,13 @@ const char* word_of(std::span<const CodeWord> words, int code) {
   for (const CodeWord& w : words)
     if (w.code == code) return w.word;
   return "";
+}
+
+std::vector<std::string> words_of(std::span<const CodeWord> words) {
+  std::vector<std::string> list;
+  for (const CodeWord& w : words)
+    list.push_back(w.word);
+  return list;
 }
 
 std::string word_list(std::span<const CodeWord> words) {

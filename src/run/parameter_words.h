@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varnock {
 
@@ -36,7 +37,10 @@ inline constexpr CodeWord TRANSFORM_WORDS[] = {
     {4, "log"},  {5, "square"},   {6, "sqrt"},
 };
 
+// The code of `word`, letter case ignored ("Rook" is rook).
 std::optional<std::int16_t> code_of(std::span<const CodeWord> words, std::string_view word);
+// The words, in order.
+std::vector<std::string> words_of(std::span<const CodeWord> words);
 // The word of a code; "" for a code without one.
 const char* word_of(std::span<const CodeWord> words, int code);
 // "a, b, c or d".

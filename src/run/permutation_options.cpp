@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string>
 
+#include "base/suggestion.h"
+
 namespace varnock {
 namespace {
 
@@ -48,7 +50,8 @@ PermutationSettings permutation_settings(const GivenValue& permutations, const G
     s.NULL_MODEL = null_of_name(null.text);
     if (!s.NULL_MODEL) {
       throw BatchInputError{null.where + ": \"" + null.text +
-                            "\" is not a null; use cells, series or toroidal"};
+                            "\" is not a null; use cells, series or toroidal" +
+                            did_you_mean(null.text, {"cells", "series", "toroidal"})};
     }
   }
   return s;

@@ -1,5 +1,8 @@
 #include "run/reconcile.h"
 
+#include <string>
+#include <utility>
+
 #include "neighbours/neighbours.h"
 #include "neighbours/proximity_patterns.h"
 #include "base/messages.h"
@@ -8,9 +11,22 @@
 namespace varnock {
 namespace {
 
-void note(Program& p, const char* text) {
+// The note of a lowered value. The screen and the results show the dialogue's
+// text; its copy (a batch run's standard error) also says the value used,
+// unless the text already does.
+void note(Program& p, const char* text, int value) {
   p.MESSAGE = text;
+  const auto copy = std::exchange(p.message_copy, nullptr);
   ERROR_MESSAGE(p, p.MESSAGE, false);
+  p.message_copy = copy;
+  if (!copy) return;
+  std::string line = text;
+  const std::string number = std::to_string(value);
+  if (line.size() < number.size() ||
+      line.compare(line.size() - number.size(), number.size(), number) != 0) {
+    line += " to " + number;
+  }
+  copy(line, false);
 }
 
 }  // namespace
@@ -30,11 +46,12 @@ void reconcile_temporal_lag(Program& p) {
   // With temporal differencing the analyses see one time less.
   const int times = p.T_FLAG != 0 ? p.MAX_TIME - 1 : p.MAX_TIME;
   if (p.MAX_TEMP_LAG >= times) {
-    note(p, "NOTE: max temp lag too large --- value was reset");
-    p.MAX_TEMP_LAG = static_cast<std::int16_t>((times - 1) / 2 - 1);
+    const int lowered = (times - 1) / 2 - 1;
+    note(p, "NOTE: max temp lag too large --- value was reset", lowered);
+    p.MAX_TEMP_LAG = static_cast<std::int16_t>(lowered);
   }
   if (p.MAX_TEMP_LAG > 5) {
-    note(p, "NOTE: Max temp lag exceeds program limit: value set to 5");
+    note(p, "NOTE: Max temp lag exceeds program limit: value set to 5", 5);
     p.MAX_TEMP_LAG = 5;
   }
 }
@@ -51,11 +68,12 @@ void map_proximity_pattern(Program& p) {
 void reconcile_spatial_lag(Program& p) {
   if (p.MASK != BESAG) {
     if (p.SIZE / 2 < p.MAX_SPACE_LAG) {
-      note(p, "NOTE: max space lag too big --- value was reset");
-      p.MAX_SPACE_LAG = static_cast<std::int16_t>(p.SIZE / 2);
+      const int lowered = p.SIZE / 2;
+      note(p, "NOTE: max space lag too big --- value was reset", lowered);
+      p.MAX_SPACE_LAG = static_cast<std::int16_t>(lowered);
     }
     if (p.MAX_SPACE_LAG > edition::SPACE_LAG_LIMIT) {
-      note(p, "NOTE: max space lag exceeded program limit: value reset");
+      note(p, "NOTE: max space lag exceeded program limit: value reset", edition::SPACE_LAG_LIMIT);
       p.MAX_SPACE_LAG = edition::SPACE_LAG_LIMIT;
     }
   } else {
@@ -65,7 +83,7 @@ void reconcile_spatial_lag(Program& p) {
     }
     const edition::BesagLimit limit = edition::besag_limit(p.SIZE);
     if (p.MAX_SPACE_LAG > limit.allowed) {
-      note(p, limit.note);
+      note(p, limit.note, limit.allowed);
       p.MAX_SPACE_LAG = static_cast<std::int16_t>(limit.allowed);
     }
   }
@@ -76,7 +94,7 @@ void reconcile_spatial_lag(Program& p) {
     ++order;
   }
   if (order < p.MAX_SPACE_LAG) {
-    note(p, "NOTE: max space lag too big for this pattern --- value was reset");
+    note(p, "NOTE: max space lag too big for this pattern --- value was reset", order);
     p.MAX_SPACE_LAG = static_cast<std::int16_t>(order);
   }
 }

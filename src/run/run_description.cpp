@@ -86,12 +86,12 @@ RunDescription describe_run(const Program& p, const std::string& start_id, int n
   // The permutation tests: what the null shuffles, how many, from which seed;
   // "none" and empty without tests.
   const bool tested = p.PERMUTATIONS > 0;
-  add("null", tested ? null_name(p.NULL_MODEL.value_or(default_null(p.MAX_TEMP_LAG > 0))) : "none");
+  add("null_model", tested ? null_name(p.NULL_MODEL.value_or(default_null(p.MAX_TEMP_LAG > 0))) : "none");
   add("permutations", std::to_string(p.PERMUTATIONS));
   add("seed", tested ? std::to_string(p.SEED) : "");
   // The coefficients are centred on the grand mean in the space-time analysis
   // and on each time's own mean in the purely spatial one.
-  add("centring", p.MAX_TEMP_LAG > 0 ? "grand" : "time");
+  add("centring", p.MAX_TEMP_LAG > 0 && !p.TIME_CENTRING ? "grand" : "time");
   add("arithmetic", "classic");
   add("version", std::string(edition::PROGRAM_NAME) + " " + VARNOCK_VERSION);
   return run;

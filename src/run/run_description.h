@@ -24,7 +24,7 @@ std::string start_id_refusal(const std::string& id);
 // The run `number` of the program start `start_id`: id "<start_id>-<number>",
 // and the parameters data, title, rows, columns, times, pattern, spatial_lag,
 // temporal_lag, weights, transform, asymptote, barriers, temporal_diff,
-// spatial_diff, null, permutations, seed, centring, arithmetic, version, in
+// spatial_diff, null_model, permutations, seed, centring, arithmetic, version, in
 // that order. Called when the weights and barrier strengths are set (after
 // SELECT_WEIGHT). Reads IN_FILE, PROBLEM, ROWS, COLUMNS, MAX_TIME, CHPROX,
 // MAX_SPACE_LAG, MAX_TEMP_LAG, WT_CHOICE, WEIGHT, TRANSFORM_CODE, ASYMPTOTE,
