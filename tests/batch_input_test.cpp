@@ -318,8 +318,8 @@ const BadInput CASES[] = {
      {"data.txt", "--params", "p.toml"},
      "%P run: \"p.toml\", line 2: \"frobnicate\" is not a parameter; use rows, columns, times, "
      "title, pattern, spatial-lag, temporal-lag, asymptote, weights, transform, barriers, "
-     "temporal-diff, spatial-diff, permutations, seed, null, centre, value, missing, band, "
-     "variable or data",
+     "temporal-diff, spatial-diff, permutations, seed, null, centre, weight-deviations, value, "
+     "missing, band, variable or data",
      {{"p.toml", "rows = 15\nfrobnicate = 1\n"}}},
     {"output option in the file",
      {"data.txt", "--params", "p.toml"},

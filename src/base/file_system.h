@@ -58,6 +58,11 @@ enum class LockOutcome {
 };
 LockOutcome lock_exclusively(int fd);
 
+// Opens /dev/null onto any of the standard descriptors 0, 1 and 2 that is
+// closed, so that no file the program opens later takes its number (and
+// receives the report meant for standard output).
+void open_standard_descriptors();
+
 // The current directory's absolute name, or "." when it cannot be found.
 std::string current_directory();
 

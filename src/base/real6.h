@@ -43,6 +43,8 @@ class Real6 {
 
   // The largest magnitude a Real6 holds: a 40-bit significand of ones at 2^126.
   static constexpr long double MAX = 0x1.fffffffffep+126L;
+  // The smallest magnitude other than 0 a Real6 holds; below it a value is 0.
+  static constexpr long double MIN_MAGNITUDE = 0x1p-128L;
 
   // Scratch-file element: byte 0 the biased exponent, bytes 1..5 the fraction
   // (least significant byte first), bit 7 of byte 5 the sign.

@@ -29,6 +29,9 @@ class Real8 {
 
   // The largest magnitude a Real8 holds.
   static constexpr long double MAX = 0x1.fffffffffffffp+1023L;
+  // The smallest magnitude other than 0 a Real8 holds (a subnormal); a value
+  // below it rounds to 0 or to it.
+  static constexpr long double MIN_MAGNITUDE = 0x1p-1074L;
 
   // Scratch-file element: 8 bytes, IEEE binary64, least significant byte first.
   static constexpr int FILE_BYTES = 8;

@@ -7,6 +7,7 @@
 #include "base/number_syntax.h"
 #include "base/parameters.h"
 #include "base/profile.h"
+#include "data/data_matrix_file.h"
 
 namespace varnock {
 namespace {
@@ -22,14 +23,24 @@ void check_value(DataMatrixScan& scan, std::string_view text, TextPlace place,
     ++scan.missing;
     return;
   }
+  using BadValue = DataMatrixScan::BadValue;
   long double value = 0;
-  const bool number = parse_real(text, value);
+  const bool too_long = text.size() > DataMatrixFile::TOKEN_LIMIT;
+  const bool number = !too_long && parse_real(text, value);
   scan.numbers.push_back(number ? static_cast<double>(value)
                                 : std::numeric_limits<double>::quiet_NaN());
   if (scan.has_bad_value) return;
-  if (number && std::isfinite(value) && std::fabs(value) <= REAL::MAX) return;
+  const long double magnitude = std::fabs(value);
+  if (number && std::isfinite(value) && magnitude <= REAL::MAX &&
+      (magnitude == 0 || magnitude >= REAL::MIN_MAGNITUDE)) {
+    return;
+  }
   scan.has_bad_value = true;
   scan.bad_value_out_of_range = number;
+  scan.bad_kind = too_long                                ? BadValue::TOO_LONG
+                  : !number                               ? BadValue::NOT_A_NUMBER
+                  : magnitude < REAL::MIN_MAGNITUDE ? BadValue::TOO_SMALL
+                                                          : BadValue::OUT_OF_RANGE;
   scan.bad_place = place;
   scan.bad_text = std::string(text.substr(0, 40));
 }

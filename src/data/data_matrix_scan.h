@@ -24,9 +24,16 @@ struct DataMatrixScan {
   // token (and for a value that is no number).
   std::vector<double> numbers;
   std::size_t missing = 0;  // values that are the missing token
-  // The first value that is not a number, or not one a REAL holds.
+  // The first value that is not a number, or not one a REAL holds, or longer
+  // than the reader of a run takes (DataMatrixFile::TOKEN_LIMIT).
   bool has_bad_value = false;
   bool bad_value_out_of_range = false;  // a number, but beyond the range of REAL
+  enum class BadValue {
+    NOT_A_NUMBER,
+    OUT_OF_RANGE,  // beyond REAL::MAX in magnitude
+    TOO_SMALL,     // not 0, but below REAL::MIN_MAGNITUDE: the REAL would hold 0
+    TOO_LONG,      // more than 4096 characters
+  } bad_kind = BadValue::NOT_A_NUMBER;
   TextPlace bad_place;
   std::string bad_text;
 };

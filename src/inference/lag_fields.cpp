@@ -13,7 +13,8 @@ namespace varnock {
 //   (WEIGHT / n) * sum(b_q * y_q) + centre * (WEIGHT * sum(b_q) / n - 1),
 // b_q the barrier factor of neighbour q: the sums run over centred values,
 // which keeps them free of cancellation when the data sit far from 0, and the
-// second term is fixed by the lattice's shape.
+// second term is fixed by the lattice's shape. With weight_deviations the
+// factors multiply the deviations themselves and the second term is 0.
 LagFields::LagFields(const NeighbourDesign& design)
     : rows_(design.rows),
       columns_(design.columns),
@@ -74,7 +75,7 @@ LagFields::LagFields(const NeighbourDesign& design)
       count_[at] = static_cast<std::int16_t>(count);
       if (count > 0) {
         scale_[at] = design.weight[lag] / count;
-        mass_[at] = design.weight[lag] * factors / count - 1.0;
+        mass_[at] = design.weight_deviations ? 0.0 : design.weight[lag] * factors / count - 1.0;
       }
     }
   }

@@ -25,6 +25,11 @@ struct NeighbourDesign {
   std::array<double, edition::SPACE_LAG_LIMIT + 1> weight{};
   bool barrier = false;
   std::array<double, CMAX + 1> bar_strength{};  // [k]: between columns k and k + 1
+  // The weights and barrier factors multiply each neighbour's deviation from
+  // the centre instead of its value (the batch front end's
+  // --weight-deviations): a lag variable is then unchanged by adding a
+  // constant to the data, and a lag weight cannot change a coefficient.
+  bool weight_deviations = false;
 };
 
 class LagFields {

@@ -216,6 +216,7 @@ NeighbourDesign neighbour_design(const InferenceProgram& p) {
   for (int l = 0; l <= p.MAX_SPACE_LAG; ++l)
     d.weight[static_cast<std::size_t>(l)] = static_cast<double>(p.WEIGHT[l]);
   d.barrier = p.BARRIER;
+  d.weight_deviations = p.WEIGHTED_DEVIATIONS;
   for (int c = 1; c <= CMAX; ++c)
     d.bar_strength[static_cast<std::size_t>(c)] = static_cast<double>(p.BAR_STRENGTH[c]);
   return d;

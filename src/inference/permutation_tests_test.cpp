@@ -384,3 +384,83 @@ TEST_F(PermutationTests, TimeCentringIgnoresATrendInTheTimeMeans) {
 
 }  // namespace
 }  // namespace varnock
+
+namespace varnock {
+namespace {
+
+// With the weights applied to deviations, a lag variable is
+// sum(factor (x_q - mean)) / COUNT: adding a constant to every value changes
+// no coefficient, whatever the weights and barriers, and a lag weight, a mere
+// scale, gives the coefficients of binary weights. The tables and the engine
+// agree. Without it, inverse weights make the coefficients move with the
+// constant (their lag variables are WEIGHT x mean - mean plus noise).
+TEST_F(PermutationTests, WeightsOnDeviationsIgnoreTheLocation) {
+  const std::vector<Lattice> plain = testing::smooth_series(8, 9, 4, 6, 1.0);
+  std::vector<Lattice> shifted = plain;
+  for (Lattice& l : shifted) {
+    for (double& v : l)
+      v += 10.0;
+  }
+  const std::vector<double> inverse = {1, 1, 0.5, 1.0 / 3};
+  const std::vector<double> barriers = {1, 0.5, 1, 1, 0.2, 1, 1, 1, 1};
+  // Space-time (K 1) and purely spatial (K 0) coefficients of lags 1 .. 3.
+  auto tables = [&](const std::vector<Lattice>& data, int K, const std::vector<double>& weights,
+                    const std::vector<double>& strengths, bool on) {
+    capture.values.clear();
+    prepare(8, 9, ROOK, K, 3, data, weights, strengths);
+    build_neighbour_table(p);
+    p.WEIGHTED_DEVIATIONS = on;
+    std::vector<double> lattices;
+    for (const Lattice& l : data)
+      lattices.insert(lattices.end(), l.begin(), l.end());
+    std::vector<double> out, values;
+    std::unique_ptr<bool[]> defined;
+    NeighbourDesign design = neighbour_design(p);
+    if (K > 0) {
+      COEFFICIENTS(p);
+      const SpaceTimePermutationModel model(design, 4, K, static_cast<double>(p.GRAND_MEAN));
+      values.resize(static_cast<std::size_t>(model.value_count()));
+      defined = std::make_unique<bool[]>(values.size());
+      model.evaluate(lattices.data(), *model.make_workspace(), values.data(), defined.get());
+      for (int l = 1; l <= 3; ++l) {
+        out.push_back(static_cast<double>(
+            capture.at(Table::SPACE_TIME_COEFFICIENTS, Statistic::COEFFICIENT, 0, 1, l)));
+        EXPECT_NEAR(values[model.coefficient_index(1, l)], out.back(), AGREEMENT) << l;
+      }
+    } else {
+      SPATIAL(p);
+      std::vector<double> means;
+      for (int t = 1; t <= 4; ++t)
+        means.push_back(static_cast<double>(p.MEAN[t]));
+      const SpatialPermutationModel model(design, {1, 2, 3, 4}, means);
+      values.resize(static_cast<std::size_t>(model.value_count()));
+      defined = std::make_unique<bool[]>(values.size());
+      model.evaluate(lattices.data(), *model.make_workspace(), values.data(), defined.get());
+      for (int t = 1; t <= 4; ++t) {
+        for (int l = 1; l <= 3; ++l) {
+          out.push_back(static_cast<double>(capture.at(Table::SPATIAL, Statistic::COEFFICIENT, t, 0, l)));
+          EXPECT_NEAR(values[model.coefficient_index(t - 1, l)], out.back(), AGREEMENT) << t << l;
+        }
+      }
+    }
+    return out;
+  };
+  for (int K : {0, 1}) {
+    SCOPED_TRACE(K == 0 ? "purely spatial" : "space-time");
+    const std::vector<double> at_0 = tables(plain, K, inverse, barriers, true);
+    const std::vector<double> at_10 = tables(shifted, K, inverse, barriers, true);
+    for (std::size_t i = 0; i < at_0.size(); ++i)
+      EXPECT_NEAR(at_10[i], at_0[i], 1e-9 + AGREEMENT) << i;
+    const std::vector<double> binary = tables(plain, K, {}, {}, true);
+    const std::vector<double> scaled = tables(plain, K, inverse, {}, true);
+    for (std::size_t i = 0; i < binary.size(); ++i)
+      EXPECT_NEAR(scaled[i], binary[i], 1e-9 + AGREEMENT) << i;
+    // The specification's arithmetic: the constant moves the lag-2 coefficient.
+    EXPECT_GT(std::fabs(tables(shifted, K, inverse, barriers, false)[1] -
+                        tables(plain, K, inverse, barriers, false)[1]),
+              0.01);
+  }
+}
+
+}  // namespace
+}  // namespace varnock

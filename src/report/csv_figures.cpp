@@ -5,9 +5,13 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
+#include <string_view>
+
+#include "base/parameters.h"
+#include "base/whole_file.h"
 
 namespace varnock {
 namespace {
@@ -21,12 +25,36 @@ std::string at_line(long line) {
   return "line " + std::to_string(line) + ": ";
 }
 
-long parse_integer(const std::string& field, long line, const char* column) {
+// A field of more than this is no field the program writes.
+constexpr std::size_t FIELD_LIMIT = INPUT_LINE_LIMIT;
+constexpr std::size_t FIELDS_LIMIT = 1024;  // fields of one record
+
+// The largest indices a CSV of the program holds: the most sample times, the
+// larger edition's spatial lag limit, the temporal lag limit of the run's
+// reconciliation. A larger index is no run the program made.
+constexpr long TIME_LIMIT = TMAX;
+constexpr long SPATIAL_LAG_LIMIT = 10;
+constexpr long TEMPORAL_LAG_LIMIT = 5;
+
+std::string quoted_start(const std::string& field) {
+  return "\"" + (field.size() > 40 ? field.substr(0, 40) + "..." : field) + "\"";
+}
+
+long parse_integer(const std::string& field, long line, const char* column, long low,
+                   long high) {
   if (field.empty()) return 0;
   long n = 0;
   auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), n);
+  if (error == std::errc::result_out_of_range || (error == std::errc() &&
+                                                  end == field.data() + field.size() &&
+                                                  (n < low || n > high))) {
+    throw CsvError(at_line(line) + "the " + column + " " + quoted_start(field) +
+                   " is out of range; a run of the program has " + column + "s " +
+                   std::to_string(low) + " to " + std::to_string(high));
+  }
   if (error != std::errc() || end != field.data() + field.size()) {
-    throw CsvError(at_line(line) + "the " + column + " \"" + field + "\" is not a whole number");
+    throw CsvError(at_line(line) + "the " + column + " " + quoted_start(field) +
+                   " is not a whole number");
   }
   return n;
 }
@@ -37,7 +65,7 @@ double parse_real(const std::string& field, long line) {
   if (!field.empty() && field[0] == '+') ++first;
   auto [end, error] = std::from_chars(first, field.data() + field.size(), x);
   if (field.empty() || error != std::errc() || end != field.data() + field.size()) {
-    throw CsvError(at_line(line) + "the value \"" + field + "\" is not a number");
+    throw CsvError(at_line(line) + "the value " + quoted_start(field) + " is not a number");
   }
   return x;
 }
@@ -86,6 +114,9 @@ bool read_csv_record(std::istream& in, std::vector<std::string>& fields) {
   bool quoted = false;      // inside a quoted field
   bool was_quoted = false;  // the current field began with a quote
   for (;; ch = in.get()) {
+    if (field.size() > FIELD_LIMIT) {
+      throw CsvError("a field of more than " + std::to_string(FIELD_LIMIT) + " characters");
+    }
     if (quoted) {
       if (ch == EOF) throw CsvError("a quoted field is not closed at the end of the file");
       if (ch == '"') {
@@ -104,6 +135,9 @@ bool read_csv_record(std::istream& in, std::vector<std::string>& fields) {
       if (!was_quoted && !field.empty() && field.back() == '\r' && ch == '\n') field.pop_back();
       fields.push_back(field);
       if (ch != ',') return true;
+      if (fields.size() >= FIELDS_LIMIT) {
+        throw CsvError("a record of more than " + std::to_string(FIELDS_LIMIT) + " fields");
+      }
       field.clear();
       was_quoted = false;
     } else if (ch == '\r' && was_quoted) {
@@ -121,6 +155,15 @@ bool read_csv_record(std::istream& in, std::vector<std::string>& fields) {
 std::vector<FigureModel> read_csv_figures(std::istream& in, const std::string& source) {
   std::vector<std::string> fields;
   long line = 1;
+  // A byte-order mark (as spreadsheets write UTF-8) before the header.
+  if (in.peek() == 0xEF) {
+    char mark[3] = {};
+    in.read(mark, 3);
+    if (!in || std::string_view(mark, 3) != "\xEF\xBB\xBF") {
+      in.clear();
+      in.seekg(0);
+    }
+  }
   if (!read_csv_record(in, fields)) throw CsvError("the CSV is empty");
   int index[COLUMN_COUNT];
   for (int c = 0; c < COLUMN_COUNT; ++c) {
@@ -157,7 +200,7 @@ std::vector<FigureModel> read_csv_figures(std::istream& in, const std::string& s
       parameters_of_run[run].push_back({field(STATISTIC), field(VALUE)});
       continue;
     }
-    const int time = static_cast<int>(parse_integer(field(TIME), line, "time"));
+    const int time = static_cast<int>(parse_integer(field(TIME), line, "time", 1, TIME_LIMIT));
     RunFacts& facts = facts_of_run[run];
     if (analysis == "aspatial" || analysis == "aspatial_differenced") {
       if (!field(TIME).empty()) {
@@ -170,10 +213,10 @@ std::vector<FigureModel> read_csv_figures(std::istream& in, const std::string& s
     }
     const std::string& statistic = field(STATISTIC);
     if (field(SPATIAL_LAG).empty()) continue;  // a value that stands in no lag column
-    const int temporal_lag =
-        static_cast<int>(parse_integer(field(TEMPORAL_LAG), line, "temporal_lag"));
-    const int spatial_lag =
-        static_cast<int>(parse_integer(field(SPATIAL_LAG), line, "spatial_lag"));
+    const int temporal_lag = static_cast<int>(
+        parse_integer(field(TEMPORAL_LAG), line, "temporal_lag", 0, TEMPORAL_LAG_LIMIT));
+    const int spatial_lag = static_cast<int>(
+        parse_integer(field(SPATIAL_LAG), line, "spatial_lag", 0, SPATIAL_LAG_LIMIT));
     const double value = parse_real(field(VALUE), line);
 
     auto found = model_of_run.find(run);
@@ -202,8 +245,17 @@ std::vector<FigureModel> read_csv_figures(std::istream& in, const std::string& s
 }
 
 std::vector<FigureModel> read_csv_figures_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CsvError(std::string("cannot be read (") + std::strerror(errno) + ")");
+  std::string text;
+  int error = 0;
+  switch (read_bounded_file(path, INPUT_BYTES_LIMIT, text, error)) {
+    case BoundedRead::READ:
+      break;
+    case BoundedRead::FAILED:
+      throw CsvError(std::string("cannot be read (") + std::strerror(error) + ")");
+    case BoundedRead::TOO_LONG:
+      throw CsvError(too_long_text(INPUT_BYTES_LIMIT));
+  }
+  std::istringstream in(std::move(text));
   return read_csv_figures(in, std::filesystem::path(path).filename().string());
 }
 

@@ -1,12 +1,15 @@
 #include "run/batch_input.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "base/notation.h"
 #include "base/number_syntax.h"
 #include "base/profile.h"
 #include "base/whole_file.h"
+#include "data/data_matrix_file.h"
 #include "data/transformation_domain.h"
 #include "data/transformations.h"
 
@@ -45,6 +48,18 @@ bool read_text(const std::string& name, std::string& text, int& error) {
       break;
   }
   refuse(in_quotes(name), too_long_text(DATA_BYTES_LIMIT));
+}
+
+bool starts_as_binary(const std::string& name) {
+  // Only a regular file is looked into twice: a FIFO's bytes are read once.
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::FILE* f = std::fopen(name.c_str(), "rbe");
+  if (f == nullptr) return false;
+  char head[4096];
+  const std::size_t got = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  return std::memchr(head, '\0', got) != nullptr;
 }
 
 // --band: whole numbers from 1 and ranges of them ("1,3,5", "2-7").
@@ -117,6 +132,12 @@ BatchInput read_batch_input(const GivenParameters& r) {
     read_raster_input(input, r);
     return input;
   }
+  // A binary file (a NUL among its first bytes: GeoTIFF, netCDF, ...) goes to
+  // GDAL before its whole text is read.
+  if (starts_as_binary(name) && opens_as_raster(name)) {
+    read_raster_input(input, r);
+    return input;
+  }
   std::string text;
   int error = 0;
   if (!read_text(name, text, error)) {
@@ -154,6 +175,13 @@ BatchInput read_batch_input(const GivenParameters& r) {
                                                     "columns row and col)");
   }
   input.kind = BatchInput::Kind::DATA_MATRIX;
+  // The reading of a run takes no value beyond the first 64 MiB of a data
+  // matrix file.
+  if (text.size() > static_cast<std::size_t>(DataMatrixFile::READ_LIMIT) && !opens_as_raster(name)) {
+    refuse(in_quotes(name), "more than 64 MiB; a data matrix file of the lattices a run takes "
+                            "is far shorter, and the reading of a run takes no value beyond "
+                            "its first 64 MiB");
+  }
   input.scan = scan_data_matrix(text, missing);
   // A file that is no text of numbers may be a raster (a GeoTIFF, a netCDF).
   if (input.scan.has_bad_value && opens_as_raster(name)) {

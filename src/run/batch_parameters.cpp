@@ -6,8 +6,8 @@ namespace {
 constexpr const char* NAMES[PARAM_COUNT] = {
     "rows",         "columns",      "times",   "title",     "pattern",  "spatial-lag",
     "temporal-lag", "asymptote",    "weights", "transform", "barriers", "temporal-diff",
-    "spatial-diff", "permutations", "seed",    "null",      "centre",   "value",
-    "missing",      "band",         "variable", "data",
+    "spatial-diff", "permutations", "seed",    "null",      "centre",
+    "weight-deviations", "value", "missing", "band", "variable", "data",
 };
 
 }  // namespace

@@ -31,17 +31,18 @@ enum class Param {
   SEED,
   NULL_MODEL,
   CENTRE,
+  WEIGHT_DEVIATIONS,
   VALUE,     // a table's value column
   MISSING,   // the text of a missing value
   BAND,      // the raster bands that are the times
   VARIABLE,  // the netCDF variable of a raster file
   DATA,
 };
-inline constexpr int PARAM_COUNT = 22;
+inline constexpr int PARAM_COUNT = 23;
 
 // The option name without its dashes, also the key of the parameter file:
 // "rows", "spatial-lag", ..., "permutations", "seed", "null", "centre",
-// "value", "missing", "band", "variable", "data".
+// "weight-deviations", "value", "missing", "band", "variable", "data".
 const char* param_name(Param param);
 std::optional<Param> param_named(std::string_view name);
 

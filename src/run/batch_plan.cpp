@@ -13,6 +13,7 @@
 #include "base/number_syntax.h"
 #include "base/profile.h"
 #include "base/suggestion.h"
+#include "data/data_matrix_file.h"
 #include "data/data_matrix_scan.h"
 #include "run/batch_input.h"
 #include "neighbours/proximity_patterns.h"
@@ -295,9 +296,13 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   if (title.text.find_first_of("\r\n") != std::string::npos) {
     refuse(where_of(title, Param::TITLE), "a line end in the title; use one line");
   }
-  if (title.text.size() > 80) {
+  // Characters, not bytes: a UTF-8 sequence counts once.
+  std::size_t characters = 0;
+  for (char c : title.text)
+    characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (characters > 80) {
     refuse(where_of(title, Param::TITLE),
-           std::to_string(title.text.size()) + " characters; use at most 80");
+           std::to_string(characters) + " characters; use at most 80");
   }
   p.PROBLEM = title.text;
   p.CHPROX = coded_word(r[Param::PATTERN], Param::PATTERN, PATTERN_WORDS, "a pattern");
@@ -319,6 +324,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   if (!r[Param::CENTRE].text.empty())
     plan.time_centring =
         coded_word(r[Param::CENTRE], Param::CENTRE, CENTRE_WORDS, "a centring") == 1;
+  if (!r[Param::WEIGHT_DEVIATIONS].text.empty())
+    plan.weight_deviations = flag(r[Param::WEIGHT_DEVIATIONS], Param::WEIGHT_DEVIATIONS) != 0;
   p.S_FLAG = flag(r[Param::SPATIAL_DIFF], Param::SPATIAL_DIFF);
   plan.permutations = permutation_settings(r[Param::PERMUTATIONS], r[Param::SEED], threads,
                                            r[Param::NULL_MODEL]);
@@ -376,11 +383,25 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   if (data_matrix) {
     const DataMatrixScan& scan = plan.input.scan;
     if (scan.has_bad_value) {
-      refuse(in_quotes(plan.data) + ", " + place_text(scan.bad_place),
-             in_quotes(scan.bad_text) +
-                 (scan.bad_value_out_of_range
-                      ? " is out of range; the magnitude is at most " + real_range()
-                      : " is not a number"));
+      using BadValue = DataMatrixScan::BadValue;
+      const std::string where = in_quotes(plan.data) + ", " + place_text(scan.bad_place);
+      switch (scan.bad_kind) {
+        case BadValue::TOO_LONG:
+          refuse(where, "a value of more than " + std::to_string(DataMatrixFile::TOKEN_LIMIT) +
+                            " characters");
+        case BadValue::TOO_SMALL: {
+          char least[64];
+          std::snprintf(least, sizeof least, "%.6Lg", REAL::MIN_MAGNITUDE);
+          refuse(where, in_quotes(scan.bad_text) + " is too small: " + edition::PROGRAM_NAME +
+                            " holds no magnitude below " + least + " but 0" +
+                            (REAL::MIN_MAGNITUDE > 1e-300L ? "; use varnock" : "; scale the data"));
+        }
+        case BadValue::OUT_OF_RANGE:
+          refuse(where, in_quotes(scan.bad_text) + " is out of range; the magnitude is at most " +
+                            real_range());
+        case BadValue::NOT_A_NUMBER:
+          refuse(where, in_quotes(scan.bad_text) + " is not a number");
+      }
     }
     take_dimensions(r, scan, plan.data, plan.taken_from_data);
   } else {

@@ -23,6 +23,7 @@ struct BatchPlan {
   BatchInput input;                            // the data read, as the one lattice series
   PermutationSettings permutations;            // none unless --permutations
   bool time_centring = false;                  // --centre time
+  bool weight_deviations = false;              // --weight-deviations
   // Every parameter as the run takes it: given, default, or taken from the
   // data matrix file; what --save-params writes.
   GivenParameters resolved;

@@ -137,6 +137,7 @@ void run_batch(const CommandLine& command) {
   // The permutation tests, their tables in the results file as well.
   static_cast<PermutationSettings&>(p) = plan.permutations;
   p.TIME_CENTRING = plan.time_centring;
+  p.WEIGHTED_DEVIATIONS = plan.weight_deviations;
   p.TEXT_REPORT.show_permutation_tables(true);
 
   // The screen report goes to standard output with --echo, nowhere without.

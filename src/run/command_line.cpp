@@ -127,6 +127,7 @@ struct RunOptions {
   std::map<Param, CLI::Option*> options;
   bool temporal_diff = false, no_temporal_diff = false;
   bool spatial_diff = false, no_spatial_diff = false;
+  bool weight_deviations = false;
   std::vector<std::string> data;
   CLI::Option* data_option = nullptr;
   CLI::Option* csv_option = nullptr;
@@ -150,6 +151,10 @@ void add_run_options(CLI::App& run, RunOptions& o, const ParameterSet& d) {
                "no temporal differencing (over a parameter file)");
   run.add_flag("--spatial-diff", o.spatial_diff,
                with_default("first spatial differencing", d.S_FLAG ? "on" : "off"));
+  run.add_flag("--weight-deviations", o.weight_deviations,
+               "the lag weights and barrier strengths multiply each neighbour's deviation from "
+               "the mean instead of its value, so that adding a constant to the data changes no "
+               "coefficient (default: off, the interactive program's arithmetic)");
   run.add_flag("--no-spatial-diff", o.no_spatial_diff,
                "no spatial differencing (over a parameter file)");
   o.data_option =
@@ -198,6 +203,7 @@ GivenParameters given_of(const RunOptions& o) {
   if (o.no_temporal_diff) given[Param::TEMPORAL_DIFF] = {"false", "--no-temporal-diff"};
   if (o.spatial_diff) given[Param::SPATIAL_DIFF] = {"true", "--spatial-diff"};
   if (o.no_spatial_diff) given[Param::SPATIAL_DIFF] = {"false", "--no-spatial-diff"};
+  if (o.weight_deviations) given[Param::WEIGHT_DEVIATIONS] = {"true", "--weight-deviations"};
   if (o.data_option->count() > 0) given[Param::DATA] = {data_text(o.data), "DATA_FILE"};
   return given;
 }

@@ -359,6 +359,7 @@ std::string parameter_file_text(const GivenParameters& r) {
   }
   // The centring, only when given: without it the file is as before.
   if (!r[Param::CENTRE].text.empty()) line(Param::CENTRE, toml_string(r[Param::CENTRE].text));
+  if (r[Param::WEIGHT_DEVIATIONS].text == "true") line(Param::WEIGHT_DEVIATIONS, "true");
   // How the data are read, where given.
   for (Param p : {Param::VALUE, Param::MISSING, Param::BAND, Param::VARIABLE})
     if (r[p].given()) line(p, toml_string(r[p].text));

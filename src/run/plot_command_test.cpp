@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/exit_status.h"
 #include "helpers/scripted_console.h"
 
 namespace varnock {
@@ -90,7 +91,7 @@ TEST_F(PlotCommand, AFigureThatCannotBeWritten) {
   testing::write_file("results.csv", CSV);
   testing::write_file("figs", "a file");
   const Call call = plot("results.csv", "figs");
-  EXPECT_EQ(call.status, 1);
+  EXPECT_EQ(call.status, EXIT_CANNOT_WRITE);
   EXPECT_NE(call.errors.find("cannot make the directory figs"), std::string::npos);
 }
 

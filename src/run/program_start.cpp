@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/exit_status.h"
+#include "base/file_system.h"
 #include "base/profile.h"
 #include "base/runtime_error.h"
 #include "run/batch_run.h"
@@ -18,6 +19,8 @@ namespace varnock {
 
 int start_program(int argc, char** argv,
                   const std::function<std::unique_ptr<Console>()>& make_console) {
+  // Before any file is opened.
+  open_standard_descriptors();
   ParameterSet defaults;
   INITIALIZE(defaults);
   const CommandLine command = parse_command_line(argc, argv, defaults);

@@ -24,6 +24,7 @@ void write_run_summary(Program& p, TextChannel& channel) {
   // interactive program's.
   if (p.TIME_CENTRING && p.MAX_TEMP_LAG > 0)
     channel.write_line("Centring             = each time on its own mean");
+  if (p.WEIGHTED_DEVIATIONS) channel.write_line("Weights applied to deviations from the mean");
   channel.write_line();
   if (p.BARRIER) {
     channel.write_line("Barrier strengths are: ");

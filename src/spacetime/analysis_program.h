@@ -12,6 +12,11 @@ struct AnalysisProgram : NeighbourProgram, CorrelationState {
   // The space-time lag variables are deviations from each time's own mean
   // MEAN[t] instead of the grand mean (the batch front end's --centre time).
   bool TIME_CENTRING = false;
+  // The lag weights and barrier factors multiply each neighbour's deviation
+  // from the centre instead of its value (--weight-deviations): the lag
+  // variable of a cell is sum(factor (x_q - centre)) / COUNT.
+  bool WEIGHTED_DEVIATIONS = false;
 };
+
 
 }  // namespace varnock

@@ -9,6 +9,7 @@
 #include "data/scratch_records.h"
 #include "neighbours/neighbour_sums.h"
 #include "spacetime/analysis_program.h"
+#include "spacetime/centre_share.h"
 
 namespace varnock {
 namespace {
@@ -25,8 +26,14 @@ const REAL& centre(const AnalysisProgram& p, int t) {
 
 // Deviation of a neighbour sum of time t from its centre, as its weighted
 // neighbour mean; a cell without neighbours keeps the empty sum 0.
-void deviation(const AnalysisProgram& p, REAL& sum, std::int16_t count, int t) {
-  if (count > 0) sum = sum / count - centre(p, t);
+void deviation(const AnalysisProgram& p, REAL& sum, std::int16_t count, int t, int l, int cell) {
+  if (count > 0) {
+    if (p.WEIGHTED_DEVIATIONS) {
+      sum = sum / count - centre(p, t) * centre_share(p, l, cell);
+    } else {
+      sum = sum / count - centre(p, t);
+    }
+  }
 }
 
 // The neighbour sums of time t at spatial lag order l, formed from record
@@ -52,7 +59,10 @@ void sums_of_squares(AnalysisProgram& p, ScratchRecords& first, DENOMINATORS& RP
         for (int cell = 0; cell < sums.cells; ++cell) {
           const std::int16_t NEIGHBOR_COUNT = sums.count(l, cell);
           if (NEIGHBOR_COUNT > 0) {
-            const long double d = sums.sums(t, cell)[l] / NEIGHBOR_COUNT - centre(p, t);
+            const long double d =
+                p.WEIGHTED_DEVIATIONS
+                    ? sums.sums(t, cell)[l] / NEIGHBOR_COUNT - centre(p, t) * centre_share(p, l, cell)
+                    : sums.sums(t, cell)[l] / NEIGHBOR_COUNT - centre(p, t);
             RP_DENOM[k][l] = RP_DENOM[k][l] + d * d;
             ++terms;
           }
@@ -83,7 +93,7 @@ Deviations deviations(const AnalysisProgram& p) {
       if (!sums.formed(t, l)) continue;
       for (int cell = 0; cell < sums.cells; ++cell) {
         REAL SUM = sums.sums(t, cell)[l];
-        deviation(p, SUM, sums.count(l, cell), t);
+        deviation(p, SUM, sums.count(l, cell), t, l, cell);
         dev.value[(static_cast<std::size_t>(t - 1) * sums.cells + cell) * sums.lags + l] = SUM;
       }
     }

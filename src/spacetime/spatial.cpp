@@ -8,6 +8,7 @@
 #include "base/runtime_error.h"
 #include "neighbours/neighbour_sums.h"
 #include "spacetime/analysis_program.h"
+#include "spacetime/centre_share.h"
 #include "spacetime/partials.h"
 
 namespace varnock {
@@ -38,7 +39,10 @@ void sums_of_squares(AnalysisProgram& p, int t, LAG_SUMS& RP_DENOM) {
     for (int cell = 0; cell < sums.cells; ++cell) {
       const std::int16_t NEIGHBOR_COUNT = sums.count(SINDEX, cell);
       if (NEIGHBOR_COUNT > 0) {
-        const long double u = sums.sums(t, cell)[SINDEX] / NEIGHBOR_COUNT - time_mean;
+        const long double u =
+            p.WEIGHTED_DEVIATIONS
+                ? sums.sums(t, cell)[SINDEX] / NEIGHBOR_COUNT - time_mean * centre_share(p, SINDEX, cell)
+                : sums.sums(t, cell)[SINDEX] / NEIGHBOR_COUNT - time_mean;
         RP_DENOM[SINDEX] = RP_DENOM[SINDEX] + u * u;
         ++terms;
       }
@@ -73,7 +77,13 @@ void correlations(AnalysisProgram& p, int t, const LAG_SUMS& RP_DENOM) {
     for (int SINDEX = 0; SINDEX <= L; ++SINDEX) {
       REAL SUM = sums.sums(t, cell)[SINDEX];
       const std::int16_t NEIGHBOR_COUNT = sums.count(SINDEX, cell);
-      if (NEIGHBOR_COUNT > 0) SUM = SUM / NEIGHBOR_COUNT - time_mean;
+      if (NEIGHBOR_COUNT > 0) {
+        if (p.WEIGHTED_DEVIATIONS) {
+          SUM = SUM / NEIGHBOR_COUNT - time_mean * centre_share(p, SINDEX, cell);
+        } else {
+          SUM = SUM / NEIGHBOR_COUNT - time_mean;
+        }
+      }
       centred[static_cast<std::size_t>(cell) * lags + SINDEX] = SUM;
     }
   }
