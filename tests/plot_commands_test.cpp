@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -62,6 +63,21 @@ class PlotCommands : public ::testing::Test {
   }
   TempDir dir;
 };
+
+// cairo is loaded with the figures module when figures are drawn, and not at
+// a start without figures (the dynamic loader names every library it loads).
+TEST_F(PlotCommands, CairoIsLoadedOnlyWhenFiguresAreDrawn) {
+  auto loaded = [&](const std::vector<std::string>& args) {
+    const RunResult r = run_program_in(dir.path(), "", 60, VARNOCK_BINARY, args,
+                                       [] { setenv("LD_DEBUG", "libs", 1); });
+    EXPECT_EQ(r.status, 0) << r.errors.substr(r.errors.size() > 2000 ? r.errors.size() - 2000 : 0);
+    return r.errors.find("libcairo.so") != std::string::npos;
+  };
+  EXPECT_FALSE(loaded({"--version"}));
+  EXPECT_FALSE(loaded({"run", "data.txt", "--results", "res.txt", "--csv", "res.csv"}));
+  EXPECT_TRUE(loaded({"run", "data.txt", "--results", "res.txt", "--plot", "figs"}));
+  EXPECT_TRUE(loaded({"plot", "res.csv", "--out", "again"}));
+}
 
 TEST_F(PlotCommands, ABatchRunDrawsItsFiguresAndPlotDrawsThemAgainFromTheCsv) {
   struct Case {

@@ -18,10 +18,15 @@ std::string executable_directory() {
 
 }  // namespace
 
+#ifndef VARNOCK_MODULES_FROM_BINDIR
+#define VARNOCK_MODULES_FROM_BINDIR "../lib/varnock"
+#endif
+
 void* module_entry(const std::string& file_name, const char* symbol, std::string& error) {
   const std::string dir = executable_directory();
+  const std::string installed = dir + "/" + VARNOCK_MODULES_FROM_BINDIR;
   error.clear();
-  for (const std::string& path : {dir + "/" + file_name, dir + "/../lib/varnock/" + file_name}) {
+  for (const std::string& path : {dir + "/" + file_name, installed + "/" + file_name}) {
     if (::access(path.c_str(), F_OK) != 0) continue;
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
@@ -33,8 +38,7 @@ void* module_entry(const std::string& file_name, const char* symbol, std::string
     if (entry == nullptr) error = std::string(path) + " has no entry " + symbol;
     return entry;
   }
-  error = file_name + " is neither beside the program (" + dir + ") nor in " + dir +
-          "/../lib/varnock";
+  error = file_name + " is neither beside the program (" + dir + ") nor in " + installed;
   return nullptr;
 }
 

@@ -2,6 +2,9 @@
 
 #include "data/aspatial_statistics.h"
 #include "data/data_program.h"
+#include "data/series_lattices.h"
+
+#include <utility>
 
 namespace varnock {
 
@@ -43,13 +46,16 @@ void difference_series(DataProgram& p) {
   REAL GRAND_VAR = 0.0L;
   SPACE TEMP_MATRIX{};
   REAL SUM_SQUARES = 0.0L;
+  // The differenced series replaces the series it is formed from.
+  const LatticeSeries undifferenced = std::move(p.SERIES);
+  p.SERIES = classic_series(p.ROWS, p.COLUMNS, p.TIME);
 
   for (int TINDEX = 1; TINDEX <= p.TIME; ++TINDEX) {
     start_time_sums(p, TINDEX);
-    p.TEMP_FILE1.seek(REC_NUM);
-    p.TEMP_FILE1.read(p.LATTICE1.LAT1);
-    p.TEMP_FILE2.seek(REC_NUM + OFFSET);
-    p.TEMP_FILE2.read(p.LATTICE2.LAT2);
+    // The operands: the undifferenced lattices of this time and, with temporal
+    // differencing, the next, in the buffers the neighbour sums read.
+    load_lattice(undifferenced, TINDEX, p.LATTICE1.LAT1);
+    load_lattice(undifferenced, TINDEX + OFFSET, p.LATTICE2.LAT2);
 
     // Every cell from the undifferenced lattices before any result is put back.
     for (std::int16_t RINDEX = 1; RINDEX <= p.ROWS; ++RINDEX) {
@@ -62,6 +68,7 @@ void difference_series(DataProgram& p) {
         const REAL DAT = TEMP_MATRIX(RINDEX, CINDEX);
         p.LATTICE1.LAT1(RINDEX, CINDEX) = DAT;
         p.LATTICE2.LAT2(RINDEX, CINDEX) = DAT;
+        p.SERIES.set_value(TINDEX, RINDEX, CINDEX, static_cast<long double>(DAT));
         add_to_sums(p, TINDEX, DAT, GRAND_VAR);
       }
     }

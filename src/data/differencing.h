@@ -23,13 +23,15 @@ REAL differenced_cell(const DataProgram& p, std::int16_t r, std::int16_t c);
 
 // The differencing pass: the heading of the table with differencing; TIME
 // lowered by one with temporal differencing; for every time of the (reduced)
-// series, record t - 1 of TEMP_FILE1 and record t - 1 + OFFSET of TEMP_FILE2
-// differenced into record t - 1 of both files, its statistics and table line;
-// the grand statistics, the closing block and the pause. With temporal
-// differencing the last record of the reading pass is left as it is.
+// series, time t and t + OFFSET of the series differenced into time t of the
+// differenced series, which replaces it, and written to record t - 1 of both
+// scratch files; its statistics and table line; the grand statistics, the
+// closing block and the pause. With temporal differencing the last record of
+// the reading pass is left as it is.
 // Needs TIME >= 2 with TEMP_DIFF, and a lag-1 neighbour for every cell with
 // SPACE_DIFF (the run driver refuses other runs).
-// Writes LATTICE1/2, TEMP_FILE1/2, MEAN, VARIANCE, GRAND_MEAN, TIME.
+// Reads SERIES; writes SERIES, LATTICE1/2, TEMP_FILE1/2, MEAN, VARIANCE,
+// GRAND_MEAN, TIME.
 void difference_series(DataProgram& p);
 
 }  // namespace varnock

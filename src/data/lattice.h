@@ -3,6 +3,7 @@
 
 #include <cassert>
 
+#include "data/lattice_series.h"
 #include "data/scratch_file.h"
 #include "base/profile.h"
 #include "base/parameters.h"
@@ -40,6 +41,10 @@ struct SPACE_MATRIX2 {
 inline constexpr int RECORD_SIZE = RMAX * ROW_LENGTH * REAL::FILE_BYTES;
 
 struct LatticeState {
+  // The analysed series: the data as read and transformed, then differenced;
+  // every analysis reads it. The lattice buffers and the scratch files below
+  // are its export, written where the data preparation writes them.
+  LatticeSeries SERIES;
   SPACE_MATRIX1 LATTICE1;
   SPACE_MATRIX2 LATTICE2;
   ScratchFile TEMP_FILE1;   // "Temp1"

@@ -304,11 +304,11 @@ RasterData gdal_read_rasters(const std::vector<std::string>& names, const Raster
 
 // The module's entries. A refusal is returned, not thrown, so that no
 // exception crosses from the module into the program.
-extern "C" int varnock_gdal_opens_as_raster(const std::string* name) {
+extern "C" __attribute__((visibility("default"))) int varnock_gdal_opens_as_raster(const std::string* name) {
   return varnock::gdal_opens_as_raster(*name) ? 1 : 0;
 }
 
-extern "C" int varnock_gdal_read_rasters(const std::vector<std::string>* names,
+extern "C" __attribute__((visibility("default"))) int varnock_gdal_read_rasters(const std::vector<std::string>* names,
                                          const varnock::RasterOptions* options,
                                          varnock::RasterData* raster, std::string* refusal) {
   try {

@@ -2,6 +2,7 @@
 
 #include "data/aspatial_statistics.h"
 #include "data/differencing.h"
+#include "data/series_lattices.h"
 #include "data/transformations.h"
 #include "data/data_program.h"
 #include "base/runtime_error.h"
@@ -20,6 +21,7 @@ void READ_DATA(DataProgram& p) {
   p.IN_FILE.reset();
   p.TEMP_FILE1.rewrite();
   p.TEMP_FILE2.rewrite();
+  p.SERIES = classic_series(p.ROWS, p.COLUMNS, p.TIME);
 
   // 3. A later run without transformation repeats nothing of the first table.
   const bool P = TRANSFORM != TRANSFORM_TYPE::NONE || p.FIRST_TIME;
@@ -28,7 +30,8 @@ void READ_DATA(DataProgram& p) {
   }
 
   // 4. The reading pass: each value read, transformed, summed and stored in
-  // both lattices before the next is read.
+  // the series and both lattice buffers before the next is read; each time's
+  // buffers are written to the scratch files as its records.
   p.GRAND_MEAN = 0.0L;
   REAL GRAND_VAR = 0.0L;
   REAL SUM_SQUARES = 0.0L;
@@ -40,6 +43,7 @@ void READ_DATA(DataProgram& p) {
         REAL DAT = p.IN_FILE.read_real();
         DAT = transformed(TRANSFORM, p.ASYMPTOTE, DAT);
         add_to_sums(p, TINDEX, DAT, GRAND_VAR);
+        p.SERIES.set_value(TINDEX, RINDEX, CINDEX, static_cast<long double>(DAT));
         p.LATTICE1.LAT1(RINDEX, CINDEX) = DAT;
         p.LATTICE2.LAT2(RINDEX, CINDEX) = DAT;
       }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/series_lattices.h"
 #include "base/table_writer.h"
 #include "data/lattice.h"
 #include "helpers/scripted_console.h"
@@ -128,8 +129,7 @@ class PreparedRunTest : public ProgramTest {
       p.BAR_STRENGTH[c] = static_cast<std::size_t>(c - 1) < barriers.size()
                               ? barriers[static_cast<std::size_t>(c - 1)]
                               : 1.0;
-    p.TEMP_FILE1.rewrite();
-    p.TEMP_FILE2.rewrite();
+    p.SERIES = LatticeSeries(rows, columns, static_cast<int>(times.size()));
     long double grand_total = 0;
     for (std::size_t t = 0; t < times.size(); ++t) {
       SPACE space{};
@@ -142,8 +142,7 @@ class PreparedRunTest : public ProgramTest {
       }
       grand_total += total;
       p.MEAN[t + 1] = total / p.CELLS;
-      p.TEMP_FILE1.write(space);
-      p.TEMP_FILE2.write(space);
+      store_lattice(space, static_cast<int>(t) + 1, p.SERIES);
     }
     p.GRAND_MEAN = grand_total / (p.CELLS * static_cast<long double>(times.size()));
     // Every pause of the analyses.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "data/series_lattices.h"
 #include "base/console.h"
 #include "base/runtime_error.h"
 #include "inference/inference_program.h"
@@ -223,17 +224,10 @@ NeighbourDesign neighbour_design(const InferenceProgram& p) {
 }
 
 std::vector<double> prepared_lattices(InferenceProgram& p) {
-  std::vector<double> lattices;
-  lattices.reserve(static_cast<std::size_t>(p.TIME) * p.CELLS);
-  for (int t = 1; t <= p.TIME; ++t) {
-    p.TEMP_FILE1.seek(t - 1);
-    p.TEMP_FILE1.read(p.LATTICE1.LAT1);
-    for (int r = 1; r <= p.ROWS; ++r) {
-      for (int c = 1; c <= p.COLUMNS; ++c)
-        lattices.push_back(static_cast<double>(p.LATTICE1.LAT1(r, c)));
-    }
-  }
-  return lattices;
+  // LATTICE1 is left with the last time's lattice, as the analyses leave it
+  // for the records of a later run.
+  if (p.TIME >= 1) load_lattice(p.SERIES, p.TIME, p.LATTICE1.LAT1);
+  return analysed_lattices(p.SERIES);
 }
 
 void PERMUTATION_TESTS(InferenceProgram& p) {

@@ -27,7 +27,8 @@ void PERMUTATION_TESTS(InferenceProgram& p);
 NullModel run_null(const InferenceProgram& p);
 
 // The neighbour design of the run, and its prepared lattices in binary64
-// (records 0 .. TIME - 1 of TEMP_FILE1, each ROWS x COLUMNS row after row).
+// (times 1 .. TIME of SERIES, each ROWS x COLUMNS row after row); the latter
+// leaves LATTICE1 with the lattice of time TIME.
 NeighbourDesign neighbour_design(const InferenceProgram& p);
 std::vector<double> prepared_lattices(InferenceProgram& p);
 

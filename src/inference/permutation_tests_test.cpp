@@ -455,7 +455,7 @@ TEST_F(PermutationTests, WeightsOnDeviationsIgnoreTheLocation) {
     const std::vector<double> scaled = tables(plain, K, inverse, {}, true);
     for (std::size_t i = 0; i < binary.size(); ++i)
       EXPECT_NEAR(scaled[i], binary[i], 1e-9 + AGREEMENT) << i;
-    // The specification's arithmetic: the constant moves the lag-2 coefficient.
+    // The interactive program's arithmetic: the constant moves the lag-2 coefficient.
     EXPECT_GT(std::fabs(tables(shifted, K, inverse, barriers, false)[1] -
                         tables(plain, K, inverse, barriers, false)[1]),
               0.01);

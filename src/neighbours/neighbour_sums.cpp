@@ -1,6 +1,6 @@
 #include "neighbours/neighbour_sums.h"
 
-#include "data/lattice.h"
+#include "data/lattice_series.h"
 #include "neighbours/neighbour_program.h"
 
 namespace varnock {
@@ -19,7 +19,7 @@ void start_neighbour_sums(NeighbourProgram& p) {
   s.listed_.assign(s.lags, false);
 }
 
-void form_neighbour_sums(NeighbourProgram& p, int time, int lag, const SPACE& lattice) {
+void form_neighbour_sums(NeighbourProgram& p, int time, int lag, const LatticeSeries& series) {
   NeighbourSums& s = p.NEIGHBOUR_SUMS;
   if (s.formed_[s.slot(time, lag)]) return;
   NeighbourTable& table = *s.table;
@@ -29,17 +29,17 @@ void form_neighbour_sums(NeighbourProgram& p, int time, int lag, const SPACE& la
     s.listed_[lag] = true;
     if (lag > 0) p.TALLY.neighbour_visits += table.lag_visits(lag);
   }
+  assert(series.rows() == p.ROWS && series.columns() == p.COLUMNS && time <= series.times());
+  const double* values = series.binary64_time(time);
   REAL* out = &s.sum_[static_cast<std::size_t>(time - 1) * s.cells * s.lags + lag];
   if (lag == 0) {
-    for (int r = 1; r <= p.ROWS; ++r) {
-      for (int c = 1; c <= p.COLUMNS; ++c, out += s.lags)
-        *out = lattice(r, c);
-    }
+    for (int cell = 0; cell < s.cells; ++cell, out += s.lags)
+      *out = values[cell];
   } else {
     for (int cell = 0; cell < s.cells; ++cell, out += s.lags) {
       REAL SUM = 0.0L;
       for (const NeighbourTable::Listed& n : table.neighbours(lag, cell))
-        add_neighbour(SUM, n.factor, lattice.cell[n.row - 1][n.col - COL_FIRST]);
+        add_neighbour(SUM, n.factor, values[table.cell_index(n.row, n.col)]);
       *out = SUM;
     }
     p.TALLY.neighbour_visits += table.lag_visits(lag);

@@ -21,7 +21,7 @@
 namespace varnock {
 
 struct NeighbourProgram;
-struct SPACE;
+class LatticeSeries;
 
 // Cells are numbered row after row from 0: (r, c) is (r - 1) * COLUMNS + c - 1.
 // The procedures below fill it; the analyses read it. The neighbours and their
@@ -58,10 +58,10 @@ struct NeighbourSums {
 // Reads TIME, ROWS, COLUMNS, MAX_SPACE_LAG, NEIGHBOUR_TABLE; writes NEIGHBOUR_SUMS.
 void start_neighbour_sums(NeighbourProgram& p);
 
-// Forms the sums of every cell of `lattice`, the lattice of `time`, at `lag`,
+// Forms the sums of every cell of the lattice of `time` of `series` at `lag`,
 // unless they are formed; lists the lag's neighbours first when they are not.
 // Reads ROWS, COLUMNS; writes NEIGHBOUR_TABLE (its listed lags),
 // NEIGHBOUR_SUMS, TALLY.
-void form_neighbour_sums(NeighbourProgram& p, int time, int lag, const SPACE& lattice);
+void form_neighbour_sums(NeighbourProgram& p, int time, int lag, const LatticeSeries& series);
 
 }  // namespace varnock

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/lattice_series.h"
 #include "neighbours/neighbours.h"
 
 #include <cstdint>
@@ -58,10 +59,16 @@ TEST_F(NeighbourSumsTest, AreTheSumsOfCheckNeighborsBitForBit) {
           for (int c = 1; c <= size.columns; ++c)
             p.LATTICE1.LAT1(r, c) = value(rng);
         }
+        // Time 2 of the series holds LATTICE1's values.
+        LatticeSeries series(size.rows, size.columns, 2);
+        for (int r = 1; r <= size.rows; ++r) {
+          for (int c = 1; c <= size.columns; ++c)
+            series.set_value(2, r, c, static_cast<long double>(p.LATTICE1.LAT1(r, c)));
+        }
         build_neighbour_table(p);
         start_neighbour_sums(p);
         for (int lag = 0; lag <= edition::SPACE_LAG_LIMIT; ++lag)
-          form_neighbour_sums(p, 2, lag, p.LATTICE1.LAT1);
+          form_neighbour_sums(p, 2, lag, series);
 
         const NeighbourSums& sums = p.NEIGHBOUR_SUMS;
         for (int lag = 0; lag <= edition::SPACE_LAG_LIMIT; ++lag) {
@@ -92,20 +99,24 @@ TEST_F(NeighbourSumsTest, EachIsFormedOnceAndTheListsOncePerAnalysis) {
   set_lattice(3, 3, ROOK, 2, 1);
   p.BARRIER = false;
   p.WEIGHT[1] = 1.0L;
+  // Time 1 is 10 r + c, time 2 all ones; `ones` is all ones at both times.
+  LatticeSeries series(3, 3, 2), ones(3, 3, 2);
   for (int r = 1; r <= 3; ++r) {
     for (int c = 1; c <= 3; ++c) {
-      p.LATTICE1.LAT1(r, c) = 10 * r + c;
-      p.LATTICE2.LAT2(r, c) = 1.0L;
+      series.set_value(1, r, c, 10 * r + c);
+      series.set_value(2, r, c, 1.0);
+      ones.set_value(1, r, c, 1.0);
+      ones.set_value(2, r, c, 1.0);
     }
   }
   build_neighbour_table(p);
   start_neighbour_sums(p);
   const std::uint64_t before = p.TALLY.neighbour_visits;
-  form_neighbour_sums(p, 1, 1, p.LATTICE1.LAT1);
+  form_neighbour_sums(p, 1, 1, series);
   EXPECT_EQ(p.TALLY.neighbour_visits - before, 48u);
-  form_neighbour_sums(p, 1, 1, p.LATTICE2.LAT2);  // formed: the lattice is not read
+  form_neighbour_sums(p, 1, 1, ones);  // formed: the lattice is not read
   EXPECT_EQ(p.TALLY.neighbour_visits - before, 48u);
-  form_neighbour_sums(p, 2, 1, p.LATTICE2.LAT2);
+  form_neighbour_sums(p, 2, 1, series);
   EXPECT_EQ(p.TALLY.neighbour_visits - before, 72u);
 
   const NeighbourSums& sums = p.NEIGHBOUR_SUMS;

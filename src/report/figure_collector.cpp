@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/series_lattices.h"
 #include "base/notation.h"
 #include "data/transformations.h"
 #include "neighbours/proximity_patterns.h"
@@ -42,16 +43,13 @@ void FigureCollector::no_variation(Table /*table*/, int time) {
 
 void FigureCollector::add_lattices(AnalysisProgram& p) {
   model_.lattices.clear();
-  SPACE lattice{};
+  const std::vector<double> values = analysed_lattices(p.SERIES);
+  const auto cells = static_cast<std::ptrdiff_t>(p.SERIES.cells_per_time());
   for (int t = 1; t <= p.TIME; ++t) {
-    p.TEMP_FILE1.seek(t - 1);
-    p.TEMP_FILE1.read(lattice);
     LatticeImage image;
     image.time = t;
-    for (int r = 1; r <= p.ROWS; ++r) {
-      for (int c = 1; c <= p.COLUMNS; ++c)
-        image.values.push_back(static_cast<double>(static_cast<long double>(lattice(r, c))));
-    }
+    const auto first = values.begin() + (t - 1) * cells;
+    image.values.assign(first, first + cells);
     model_.lattices.push_back(std::move(image));
   }
   model_.barriers.clear();

@@ -30,9 +30,9 @@ class FigureCollector : public TableConsumer {
   void end_analysis(Analysis) override {}
 
   // After the analysis of a run: the lattice of every analysed time t = 1 ..
-  // TIME from record t - 1 of TEMP_FILE1, and the barriers (strengths other
-  // than 1 between columns) when barrier effects are on. Moves TEMP_FILE1's
-  // position only. Reads ROWS, COLUMNS, TIME, BARRIER, BAR_STRENGTH.
+  // TIME from the series, and the barriers (strengths other than 1 between
+  // columns) when barrier effects are on.
+  // Reads SERIES, COLUMNS, TIME, BARRIER, BAR_STRENGTH.
   void add_lattices(AnalysisProgram& p);
 
   // The model of the run whose tables were written last.

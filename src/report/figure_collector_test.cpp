@@ -121,14 +121,12 @@ TEST_F(Collector, AnalysedLatticesAndBarriersAfterTheRun) {
   p.ROWS = 2;
   p.COLUMNS = 3;
   p.TIME = 2;
-  p.TEMP_FILE1.rewrite();
+  p.SERIES = LatticeSeries(2, 3, 2);
   for (int t = 1; t <= 2; ++t) {
-    SPACE lattice{};
     for (int r = 1; r <= 2; ++r) {
       for (int c = 1; c <= 3; ++c)
-        lattice(r, c) = 100.0L * t + 10.0L * r + c;
+        p.SERIES.set_value(t, r, c, 100.0 * t + 10.0 * r + c);
     }
-    p.TEMP_FILE1.write(lattice);
   }
   p.BARRIER = true;
   p.BAR_STRENGTH[1] = 0.5L;

@@ -11,18 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "report/figure_error.h"
+
 namespace varnock {
 
-class FigureError : public std::runtime_error {
- public:
-  explicit FigureError(const std::string& what, bool in_use = false)
-      : std::runtime_error(what), in_use_(in_use) {}
-  // Another run holds the lock of a figure file.
-  bool in_use() const { return in_use_; }
-
- private:
-  bool in_use_;
-};
 
 // A page in inches; its image is inches x 150 pixels on each side.
 struct PageSize {

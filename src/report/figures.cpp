@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "report/correlogram_figures.h"
-#include "report/figure_files.h"
-#include "report/lattice_map_figure.h"
-#include "report/z_heat_map_figure.h"
+#include <dlfcn.h>
+
+#include "report/figure_drawing.h"
+#include "report/figure_error.h"
 
 namespace varnock {
 namespace {
@@ -44,35 +44,35 @@ bool is_figure_file_name(std::string_view entry) {
 }
 
 std::vector<std::string> write_figures(const FigureModel& model, const std::string& directory) {
-  std::error_code error;
-  std::filesystem::create_directories(directory, error);
-  if (error) throw FigureError("cannot make the directory " + directory + ": " + error.message());
-  const std::string base =
-      (std::filesystem::path(directory) / ("run" + std::to_string(model.run) + "_")).string();
+  // cairo and the libraries it brings (fonts, images, X) are loaded with the
+  // figures module when figures are first drawn, not at every start.
+  static std::string failure;
+  static const DrawFiguresEntry draw = [] {
+    const std::string module = figures_module_path();
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* entry = handle != nullptr ? dlsym(handle, DRAW_FIGURES_ENTRY) : nullptr;
+    if (entry == nullptr) {
+      const char* why = dlerror();
+      failure = "the figures module cannot be loaded (" + std::string(why ? why : module) + ")";
+    }
+    return reinterpret_cast<DrawFiguresEntry>(entry);
+  }();
+  if (draw == nullptr) throw FigureError(failure);
+  DrawnFigures drawn;
+  draw(model, directory, drawn);
+  if (!drawn.error.empty()) throw FigureError(drawn.error, drawn.in_use);
+  return drawn.written;
+}
 
-  std::vector<std::string> written;
-  auto add = [&](const std::string& name, PageSize page, const DrawFigure& draw) {
-    for (std::string& path : write_figure_files(base + name, page, draw))
-      written.push_back(std::move(path));
-  };
-  if (!model.lattices.empty()) {
-    const PageSize page = lattice_maps_page(model);
-    add("lattice_maps", page, [&](cairo_t* cr) { draw_lattice_maps(cr, page, model); });
-  }
-  if (model.analysis == Analysis::SPATIAL) {
-    const PageSize page = spatial_correlograms_page(model);
-    add("spatial_correlograms", page,
-        [&](cairo_t* cr) { draw_spatial_correlograms(cr, page, model); });
-  } else {
-    const PageSize page = space_time_page(model);
-    add("space_time_coefficients", page,
-        [&](cairo_t* cr) { draw_space_time_profiles(cr, page, model, false); });
-    add("space_time_partials", page,
-        [&](cairo_t* cr) { draw_space_time_profiles(cr, page, model, true); });
-    const PageSize z_page = z_heat_map_page(model);
-    add("space_time_z", z_page, [&](cairo_t* cr) { draw_z_heat_maps(cr, z_page, model); });
-  }
-  return written;
+std::string figures_module_path() {
+  // Beside the program in the build tree; installed, in its own directory
+  // under the library directory, found from the program's directory.
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path here = error ? std::filesystem::path(".") : program.parent_path();
+  const std::filesystem::path beside = here / FIGURES_MODULE_NAME;
+  if (std::filesystem::exists(beside, error)) return beside.string();
+  return (here / VARNOCK_FIGURES_MODULE_FROM_BINDIR / FIGURES_MODULE_NAME).lexically_normal().string();
 }
 
 }  // namespace varnock

@@ -11,14 +11,20 @@
 #include <string_view>
 #include <vector>
 
+#include "report/figure_error.h"
 #include "report/figure_model.h"
 
 namespace varnock {
 
 // Writes the figures of `model` into `directory`, which is made when it is
 // missing, and returns the paths written. Throws FigureError when a directory
-// or a file cannot be written.
+// or a file cannot be written, or the figures module cannot be loaded (it is
+// loaded at the first call; see figure_drawing.h).
 std::vector<std::string> write_figures(const FigureModel& model, const std::string& directory);
+
+// Where the figures module is looked for: beside the program, else in the
+// installation's library directory.
+std::string figures_module_path();
 
 // Every file the figures of run `run` may be written to in `directory`: the
 // five figures above as PNG, SVG and PDF.

@@ -7,7 +7,7 @@
 
 #include "base/profile.h"
 #include "report/csv_figures.h"
-#include "report/figure_files.h"
+#include "report/figure_error.h"
 #include "report/figures.h"
 #include "run/output_plan.h"
 

@@ -7,7 +7,7 @@
 #include "base/console.h"
 #include "base/file_system.h"
 #include "base/exit_status.h"
-#include "report/figure_files.h"
+#include "report/figure_error.h"
 #include "report/figures.h"
 #include "run/output_plan.h"
 #include "run/program.h"

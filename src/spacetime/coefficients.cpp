@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/runtime_error.h"
-#include "data/scratch_records.h"
+#include "data/series_lattices.h"
 #include "neighbours/neighbour_sums.h"
 #include "spacetime/analysis_program.h"
 #include "spacetime/centre_share.h"
@@ -36,25 +36,24 @@ void deviation(const AnalysisProgram& p, REAL& sum, std::int16_t count, int t, i
   }
 }
 
-// The neighbour sums of time t at spatial lag order l, formed from record
-// t - 1 of TEMP_FILE1 when first needed.
-const NeighbourSums& sums_at(AnalysisProgram& p, ScratchRecords& first, int t, int l) {
-  if (!p.NEIGHBOUR_SUMS.formed(t, l)) form_neighbour_sums(p, t, l, first.record(t - 1));
+// The neighbour sums of time t at spatial lag order l, formed from the series
+// when first needed.
+const NeighbourSums& sums_at(AnalysisProgram& p, int t, int l) {
+  if (!p.NEIGHBOUR_SUMS.formed(t, l)) form_neighbour_sums(p, t, l, p.SERIES);
   return p.NEIGHBOUR_SUMS;
 }
 
 // Step 1: the sum of squares of every lag variable (k, l), over the times s - k
 // of the reference times s = K + 1 .. T. The deviations are not rounded here.
-// These are the first uses of every neighbour sum of the analysis, and of every
-// record of TEMP_FILE1.
-void sums_of_squares(AnalysisProgram& p, ScratchRecords& first, DENOMINATORS& RP_DENOM) {
+// These are the first uses of every neighbour sum of the analysis.
+void sums_of_squares(AnalysisProgram& p, DENOMINATORS& RP_DENOM) {
   const int K = p.MAX_TEMP_LAG, L = p.MAX_SPACE_LAG, T = p.TIME;
   for (int k = 0; k <= K; ++k) {
     const int top = k == 0 ? 0 : L;
     for (int l = 0; l <= top; ++l) {
       RP_DENOM[k][l] = 0.0L;
       for (int t = T - k; t >= K - k + 1; --t) {
-        const NeighbourSums& sums = sums_at(p, first, t, l);
+        const NeighbourSums& sums = sums_at(p, t, l);
         std::uint64_t terms = 0;
         for (int cell = 0; cell < sums.cells; ++cell) {
           const std::int16_t NEIGHBOR_COUNT = sums.count(l, cell);
@@ -103,17 +102,12 @@ Deviations deviations(const AnalysisProgram& p) {
 
 // Step 3 (c): the sums of products of the first variable (INDEX1, SINDEX) with
 // the second variables (INDEX2, SINDEX1), SINDEX1 from FIRST down to LAST, over
-// the reference times, cells row after row. Each reference time reads the
-// second variable's record of TEMP_FILE2 where it is first needed; its
-// lattices are the same as TEMP_FILE1's (the data preparation writes the same
-// lattice to both), so the values come from the deviations formed from
-// TEMP_FILE1.
-void sums_of_products(AnalysisProgram& p, ScratchRecords& second, const Deviations& dev, int INDEX1,
+// the reference times, cells row after row, from the deviations.
+void sums_of_products(AnalysisProgram& p, const Deviations& dev, int INDEX1,
                       int SINDEX, int INDEX2, int FIRST, int LAST,
                       REAL (&RP_NUMER)[edition::SPACE_LAG_LIMIT + 1]) {
   const int K = p.MAX_TEMP_LAG, T = p.TIME;
   for (int t = T - INDEX2; t >= K - INDEX2 + 1; --t) {
-    second.record(t - 1);
     const int first_time = t + INDEX2 - INDEX1;
     assert(p.NEIGHBOUR_SUMS.formed(first_time, SINDEX));
     assert(p.NEIGHBOUR_SUMS.formed(t, FIRST) && p.NEIGHBOUR_SUMS.formed(t, LAST));
@@ -131,7 +125,7 @@ void sums_of_products(AnalysisProgram& p, ScratchRecords& second, const Deviatio
 // highest matrix index down; for each, one group of pairs per temporal lag
 // order INDEX2 of the second variable, from K down to INDEX1, so that every
 // unordered pair is formed once. The diagonal entries add up to ACT_TRACE.
-void correlations(AnalysisProgram& p, ScratchRecords& second, const Deviations& dev,
+void correlations(AnalysisProgram& p, const Deviations& dev,
                   const DENOMINATORS& RP_DENOM, REAL& ACT_TRACE) {
   const int K = p.MAX_TEMP_LAG, L = p.MAX_SPACE_LAG;
   REAL RP_NUMER[edition::SPACE_LAG_LIMIT + 1];
@@ -148,7 +142,7 @@ void correlations(AnalysisProgram& p, ScratchRecords& second, const Deviations& 
         if (INDEX2 == INDEX1) LAST = SINDEX;
         if (INDEX1 == 0 && INDEX2 == 0) FIRST = 0;
         // (c)
-        sums_of_products(p, second, dev, INDEX1, SINDEX, INDEX2, FIRST, LAST, RP_NUMER);
+        sums_of_products(p, dev, INDEX1, SINDEX, INDEX2, FIRST, LAST, RP_NUMER);
         // (d)
         for (int SINDEX1 = LAST; SINDEX1 <= FIRST; ++SINDEX1) {
           const int I = matrix_index(INDEX1, SINDEX, L);
@@ -225,15 +219,12 @@ void COEFFICIENTS(AnalysisProgram& p) {
   // The run driver refuses a negative spatial lag order before any analysis.
   assert(K >= 1 && K <= TEMP_LAG_LIMIT && L >= 0 && L <= edition::SPACE_LAG_LIMIT);
 
-  // Each record of the scratch files is read once, where it is first needed,
-  // and each neighbour sum is formed once.
-  ScratchRecords first(p.TEMP_FILE1, p.TIME);
-  ScratchRecords second(p.TEMP_FILE2, p.TIME);
+  // Each neighbour sum is formed once, from the series, where first needed.
   start_neighbour_sums(p);
 
   // 1.
   DENOMINATORS RP_DENOM;
-  sums_of_squares(p, first, RP_DENOM);
+  sums_of_squares(p, RP_DENOM);
   const Deviations dev = deviations(p);
 
   // 2. The trace expected of a correlation matrix of N lag variables.
@@ -241,12 +232,12 @@ void COEFFICIENTS(AnalysisProgram& p) {
   REAL ACT_TRACE = 0.0L;
 
   // 3.
-  correlations(p, second, dev, RP_DENOM, ACT_TRACE);
-  // The lattice buffers are left with the records read last, those of time
-  // K + 1, which a later run's smaller lattice keeps beyond its own cells.
+  correlations(p, dev, RP_DENOM, ACT_TRACE);
+  // The lattice buffers are left with the lattices of time K + 1, which a
+  // later run's smaller lattice keeps beyond its own cells in its records.
   if (p.TIME > K) {
-    p.LATTICE1.LAT1 = first.record(K);
-    p.LATTICE2.LAT2 = second.record(K);
+    load_lattice(p.SERIES, K + 1, p.LATTICE1.LAT1);
+    load_lattice(p.SERIES, K + 1, p.LATTICE2.LAT2);
   }
 
   // 4 to 9.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "data/series_lattices.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -39,9 +41,13 @@ class Coefficients : public testing::ProgramTest {
     for (REAL& w : p.WEIGHT)
       w = 1.0L;
     data = times;
+    // The series the analysis reads, and its export, which the literal
+    // reading below reads.
+    p.SERIES = LatticeSeries(rows, columns, static_cast<int>(times.size()));
     p.TEMP_FILE1.rewrite();
     p.TEMP_FILE2.rewrite();
     long double total = 0;
+    int t = 0;
     for (const Lattice& lattice : times) {
       SPACE space{};
       for (int r = 1; r <= rows; ++r) {
@@ -50,6 +56,7 @@ class Coefficients : public testing::ProgramTest {
           total += space(r, c);
         }
       }
+      store_lattice(space, ++t, p.SERIES);
       p.TEMP_FILE1.write(space);
       p.TEMP_FILE2.write(space);
     }
@@ -341,9 +348,9 @@ MATRIX literal_reading(AnalysisProgram& p) {
 
 // Square pattern on 6 x 5, seven times, K = 3, L = 4, barriers with uneven
 // strengths and weights that no binary fraction holds: the correlations are
-// the literal reading's bit for bit, and the lattice buffers are left with the
-// records that reading reads last, record K of both files (each record carries
-// its number in cell (20, 20), outside the lattice).
+// the literal reading's bit for bit (from the export, each record carrying its
+// number in cell (20, 20), outside the lattice), and the lattice buffers are
+// left with the lattice of time K + 1.
 TEST_F(Coefficients, CorrelationsAreTheLiteralReadingsBitForBit) {
   const int rows = 6, columns = 5, K = 3, L = 4;
   std::vector<Lattice> times(7, Lattice(rows * columns));
@@ -379,8 +386,13 @@ TEST_F(Coefficients, CorrelationsAreTheLiteralReadingsBitForBit) {
   build_neighbour_table(p);
   COEFFICIENTS(p);
   const MATRIX analysis = p.RP;
-  EXPECT_EQ(p.LATTICE1.LAT1(20, 20), 100 + K);
-  EXPECT_EQ(p.LATTICE2.LAT2(20, 20), 200 + K);
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= columns; ++c) {
+      const REAL expected = times[K][(r - 1) * columns + c - 1];
+      EXPECT_EQ(p.LATTICE1.LAT1(r, c), expected);
+      EXPECT_EQ(p.LATTICE2.LAT2(r, c), expected);
+    }
+  }
 
   const MATRIX literal = literal_reading(p);
   const int N = K * (L + 1) + 1;

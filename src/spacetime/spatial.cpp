@@ -1,5 +1,7 @@
 #include "spacetime/spatial.h"
 
+#include "data/series_lattices.h"
+
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -152,11 +154,11 @@ void SPATIAL(AnalysisProgram& p) {
   start_neighbour_sums(p);
   LAG_SUMS RP_DENOM;
   for (int TINDEX = 1; TINDEX <= p.TIME; ++TINDEX) {
-    // 1. The time's record, and its neighbour sums at every lag, lag by lag.
-    p.TEMP_FILE1.seek(TINDEX - 1);
-    p.TEMP_FILE1.read(p.LATTICE1.LAT1);
+    // 1. The time's lattice, into LATTICE1 as well, and its neighbour sums at
+    // every lag, lag by lag.
+    load_lattice(p.SERIES, TINDEX, p.LATTICE1.LAT1);
     for (int SINDEX = 0; SINDEX <= p.MAX_SPACE_LAG; ++SINDEX)
-      form_neighbour_sums(p, TINDEX, SINDEX, p.LATTICE1.LAT1);
+      form_neighbour_sums(p, TINDEX, SINDEX, p.SERIES);
     // 2.
     sums_of_squares(p, TINDEX, RP_DENOM);
     // A time without variation is reported with a note instead, and the

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "data/series_lattices.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -33,8 +35,7 @@ class Spatial : public testing::ProgramTest {
     p.BARRIER = false;
     for (REAL& w : p.WEIGHT)
       w = 1.0L;
-    p.TEMP_FILE1.rewrite();
-    p.TEMP_FILE2.rewrite();
+    p.SERIES = LatticeSeries(rows, columns, static_cast<int>(times.size()));
     for (std::size_t t = 0; t < times.size(); ++t) {
       SPACE space{};
       long double total = 0;
@@ -45,8 +46,7 @@ class Spatial : public testing::ProgramTest {
         }
       }
       p.MEAN[t + 1] = total / p.CELLS;
-      p.TEMP_FILE1.write(space);
-      p.TEMP_FILE2.write(space);
+      store_lattice(space, static_cast<int>(t) + 1, p.SERIES);
     }
     // Enough Enter presses for every pause of the analysis.
     for (std::size_t t = 0; t <= times.size(); ++t)
