@@ -430,5 +430,59 @@ TEST(OutputFaults, AFullDiskLeavesEveryOutputWholeOrAsItWas) {
   }
 }
 
+// The interactive program's --csv is checked as run's outputs are: at the
+// start against the scratch files and where it can be written, and against the
+// data and results files when they are named (the question comes again).
+TEST(OutputFaults, TheInteractiveCsvFileIsCheckedToo) {
+  struct Case {
+    const char* name;
+    std::string csv;
+    std::string input;
+    int status;
+    std::string output;  // found in standard output; "" for none
+    std::string errors;  // standard error
+  } cases[] = {
+      {"a scratch file", "Temp1", "", EXIT_INPUT_REFUSED, "",
+       "%P: --csv: \"Temp1\" is a scratch file (Temp1, Temp2)\n"},
+      {"a missing directory", "missing/x.csv", "", EXIT_CANNOT_WRITE, "",
+       "%P: --csv: \"missing/x.csv\" cannot be written (No such file or directory)\n"},
+      {"the data file", "./data.txt", "data.txt\n", EXIT_END_OF_INPUT,
+       "Name of data matrix file? Data matrix file must not be the CSV file (--csv); give "
+       "another name.\nName of data matrix file? ",
+       "\n%P: the input ended where an answer was awaited; the program stops.\n"},
+      {"the results file", "res.txt", "data.txt\nres.txt\n", EXIT_END_OF_INPUT,
+       "Name of results file? Results file must not be the CSV file (--csv); give another "
+       "name.\nName of results file? ",
+       "\n%P: the input ended where an answer was awaited; the program stops.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file("data.txt", lattice_data(15, 5, 9));
+    write_file("res.txt", "earlier results\n");
+    const RunResult r =
+        run_program_in(dir.path(), c.input, 20, VARNOCK_BINARY, {"--csv", c.csv});
+    EXPECT_EQ(r.status, c.status) << r.errors;
+    EXPECT_EQ(r.errors, named(c.errors));
+    if (c.output.empty()) {
+      EXPECT_EQ(r.output, "");
+    } else {
+      EXPECT_NE(r.output.find(c.output), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(read_file("data.txt"), lattice_data(15, 5, 9));
+    EXPECT_EQ(read_file("res.txt"), "earlier results\n");
+  }
+}
+
+TEST(OutputFaults, HelpListsTheExitStatuses) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"run", "--help"}, {"plot", "--help"}}) {
+    const RunResult r = run_program_in(".", "", 20, VARNOCK_BINARY, args);
+    EXPECT_NE(r.output.find("73 an output cannot be written"), std::string::npos);
+    EXPECT_NE(r.output.find("75 the scratch files or an output in use by another run"),
+              std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace varnock::testing

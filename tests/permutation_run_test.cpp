@@ -161,6 +161,43 @@ TEST_F(PermutationRunTest, ParameterFileRepeatsTheRun) {
   EXPECT_EQ(read_file(again + "/q.toml").find("seed"), std::string::npos);
 }
 
+// The value of one statistic at (temporal lag, spatial lag) of the space-time
+// rows of a tidy CSV.
+double space_time_value(const std::string& csv, int k, int l, const std::string& statistic) {
+  const std::string tail =
+      ",space_time,," + std::to_string(k) + "," + std::to_string(l) + "," + statistic + ",";
+  for (const std::string& line : split_lines(csv)) {
+    const std::size_t at = line.find(tail);
+    if (at != std::string::npos) return std::stod(line.substr(at + tail.size()));
+  }
+  ADD_FAILURE() << "no " << statistic << " at " << k << ", " << l;
+  return 0;
+}
+
+// A partial far below its envelope is extreme. On the example data (temporal
+// lag order 2, spatial lag order 3, cells null) the partial of (1, 2) is about
+// 0.157 while every permutation gives more (the null sits near 0.32): the
+// two-sided p-value about the permutation mean is the smallest, 1 / 200, as is
+// p_less, while |r*| >= |r| would count nearly every permutation.
+TEST_F(PermutationRunTest, PartialBelowItsEnvelopeGetsASmallPValue) {
+  const std::string d = directory("below");
+  std::filesystem::copy_file(std::string(VARNOCK_SOURCE_DIR) + "/examples/severity.dat",
+                             d + "/data.txt", std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(run(d, {"--temporal-lag", "2", "--spatial-lag", "3", "--pattern", "rook", "--weights",
+                    "binary", "--transform", "logistic", "--asymptote", "80", "--permutations",
+                    "199", "--null", "cells"})
+                .status,
+            0);
+  const std::string csv = read_file(d + "/out.csv");
+  const double partial = space_time_value(csv, 1, 2, "partial");
+  EXPECT_NEAR(partial, 0.157, 0.001);
+  EXPECT_LT(partial, space_time_value(csv, 1, 2, "partial_perm_q025"));
+  EXPECT_GT(space_time_value(csv, 1, 2, "partial_perm_q025"), 0.2);
+  EXPECT_DOUBLE_EQ(space_time_value(csv, 1, 2, "partial_p_sim"), 1.0 / 200);
+  EXPECT_DOUBLE_EQ(space_time_value(csv, 1, 2, "partial_p_less"), 1.0 / 200);
+  EXPECT_DOUBLE_EQ(space_time_value(csv, 1, 2, "partial_p_greater"), 1.0);
+}
+
 // --centre time: the run summary says so, the tables change (the example's
 // time means vary), --save-params keeps it; --centre grand is the default run.
 TEST_F(PermutationRunTest, CentreTimeIsNamedAndSaved) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -13,6 +14,23 @@
 
 namespace varnock {
 namespace {
+
+// Blocks every signal while it lives: a step that changes a file and the
+// table the signal handler reads happens whole or not at all for the handler.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous_);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 std::string directory_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -208,9 +226,12 @@ OutputFile::Claim OutputFile::claim(int& error) {
       fd = ::open(target_.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     }
     if (fd < 0 && errno == ENOENT) {
+      // Entered in the table at once, so that a signal handler removes it.
+      SignalsHeld held;
       fd = ::open(target_.path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd < 0 && errno == EEXIST) continue;
       made = fd >= 0;
+      if (made && slot_ >= 0) g_slots[slot_].placeholder = 1;
     }
     if (fd < 0) {
       error = errno;
@@ -223,14 +244,14 @@ OutputFile::Claim OutputFile::claim(int& error) {
       return Claim::FAILED;
     }
     const LockOutcome outcome = lock_exclusively(fd);
-    if (outcome == LockOutcome::HELD_BY_ANOTHER) {
-      ::close(fd);
-      return Claim::IN_USE;
-    }
     struct stat now {};
-    if (::lstat(target_.path.c_str(), &now) != 0 || now.st_dev != held.st_dev ||
-        now.st_ino != held.st_ino) {
+    const bool replaced = ::lstat(target_.path.c_str(), &now) != 0 ||
+                          now.st_dev != held.st_dev || now.st_ino != held.st_ino;
+    if (outcome == LockOutcome::HELD_BY_ANOTHER || replaced) {
+      // The file made here is another program's now: not ours to remove.
+      if (slot_ >= 0) g_slots[slot_].placeholder = 0;
       ::close(fd);
+      if (outcome == LockOutcome::HELD_BY_ANOTHER) return Claim::IN_USE;
       continue;
     }
     lock_fd_ = fd;
@@ -265,11 +286,19 @@ bool OutputFile::begin(int& error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temporary = directory + "/." + base + "." + random_suffix();
     const mode_t mode = target_.kind == Kind::REGULAR ? 0600 : 0666;
-    const int fd = ::open(temporary.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
-    if (fd < 0 && errno == EEXIST) continue;
+    // No signal between making the temporary and entering it in the table, so
+    // that a signal handler always finds it to remove.
+    int fd, open_error;
+    {
+      SignalsHeld held;
+      fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                  mode);
+      open_error = errno;
+      if (fd >= 0 && slot_ >= 0) copy_path(g_slots[slot_].temporary, temporary);
+    }
+    if (fd < 0 && open_error == EEXIST) continue;
     if (fd < 0) {
-      error = errno;
+      error = open_error;
       return false;
     }
     // The new version keeps the permissions of the file it replaces.
@@ -278,10 +307,7 @@ bool OutputFile::begin(int& error) {
     lock_exclusively(fd);
     fd_ = fd;
     temporary_ = temporary;
-    if (slot_ >= 0) {
-      copy_path(g_slots[slot_].temporary, temporary_);
-      g_slots[slot_].streaming = streaming_ ? 1 : 0;
-    }
+    if (slot_ >= 0) g_slots[slot_].streaming = streaming_ ? 1 : 0;
     return true;
   }
   error = EEXIST;
@@ -367,6 +393,7 @@ bool OutputFile::commit(int& error) {
     if (slot_ >= 0) g_slots[slot_].temporary[0] = '\0';
     return false;
   }
+  SignalsHeld held;  // the rename and the table change together
   if (::rename(temporary.c_str(), target_.path.c_str()) != 0) {
     error = errno;
     ::close(fd);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "base/runtime_error.h"
 #include "base/output_file.h"
 #include "report/canvas.h"
 
@@ -161,9 +162,16 @@ int PageSize::height_px() const {
 
 std::vector<std::string> write_figure_files(const std::string& base, PageSize page,
                                             const DrawFigure& draw) {
-  write_file_bytes(base + ".png", png_bytes(base + ".png", page, draw));
-  write_file_bytes(base + ".svg", svg_bytes(base + ".svg", page, draw));
-  write_file_bytes(base + ".pdf", pdf_bytes(base + ".pdf", page, draw));
+  // cairo's arithmetic is its own: the program's fault traps are off while
+  // it draws, and on again while the file is written.
+  using Drawing = std::string (*)(const std::string&, PageSize, const DrawFigure&);
+  const auto drawn = [&](Drawing drawing, const std::string& path) {
+    const MaskedFaultTraps masked;
+    return drawing(path, page, draw);
+  };
+  write_file_bytes(base + ".png", drawn(png_bytes, base + ".png"));
+  write_file_bytes(base + ".svg", drawn(svg_bytes, base + ".svg"));
+  write_file_bytes(base + ".pdf", drawn(pdf_bytes, base + ".pdf"));
   return {base + ".png", base + ".svg", base + ".pdf"};
 }
 

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "report/colour_bar.h"
 #include "report/axis_scale.h"
 #include "report/figure_frame.h"
 
 namespace varnock {
 namespace {
 
-constexpr double BAR_WIDTH = pt(12);
+constexpr double BAR_WIDTH = COLOUR_BAR_WIDTH;
 constexpr double SMALLEST_CELL = 16;  // pixels: below this the page grows
 constexpr double LARGEST_CELL = pt(28);
 constexpr double GAP = pt(10);  // between maps
@@ -198,31 +199,25 @@ void draw_lattice_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
   }
 
   // The colour bar: low at the foot, high at the top, ticks inside the range.
-  const double bar_h = std::min(content.h * 0.8, pt(240));
-  const double bar_top = content.y + (content.h - bar_h) / 2;
-  const int steps = 100;
-  for (int i = 0; i < steps; ++i) {
-    const double f = (i + 0.5) / steps;
-    canvas.fill_rect(bar_x, bar_top + bar_h * (1.0 - static_cast<double>(i + 1) / steps), BAR_WIDTH,
-                     bar_h / steps + 0.5, sequential_colour(constant ? 0.5 : f));
-  }
-  canvas.stroke_rect(bar_x, bar_top, BAR_WIDTH, bar_h, 1.0, MID_GREY);
-  canvas.font(TICK_SIZE);
+  ColourBar bar;
+  bar.x = bar_x;
+  bar.height = std::min(content.h * 0.8, pt(240));
+  bar.top = content.y + (content.h - bar.height) / 2;
+  bar.colour_at = [constant](double f) { return sequential_colour(constant ? 0.5 : f); };
   if (constant) {
-    canvas.text(value_label(low, 0.0001), {bar_x + BAR_WIDTH + pt(5), bar_top + bar_h / 2},
-                Align::START, Baseline::MIDDLE, DARK_GREY);
+    bar.labels.push_back({bar.top + bar.height / 2, value_label(low, 0.0001), false});
   } else {
     const AxisScale ticks = nice_scale(low, high, 5);
     for (double t : ticks.ticks) {
       if (t < low - 1e-9 * (high - low) || t > high + 1e-9 * (high - low)) continue;
-      const double ty = bar_top + bar_h * (1.0 - fraction(t));
-      canvas.line({bar_x + BAR_WIDTH, ty}, {bar_x + BAR_WIDTH + pt(3), ty}, 1.0, DARK_GREY);
-      canvas.text(value_label(t, ticks.step), {bar_x + BAR_WIDTH + pt(5), ty}, Align::START,
-                  Baseline::MIDDLE, DARK_GREY);
+      bar.labels.push_back(
+          {bar.top + bar.height * (1.0 - fraction(t)), value_label(t, ticks.step), true});
     }
   }
-  canvas.font(LABEL_SIZE);
-  canvas.text("value", {bar_x + BAR_WIDTH / 2, bar_top - pt(4)}, Align::CENTRE, Baseline::BOTTOM);
+  bar.title = "value";
+  bar.title_size = LABEL_SIZE;
+  bar.title_gap = pt(4);
+  draw_colour_bar(canvas, bar);
 }
 
 }  // namespace varnock

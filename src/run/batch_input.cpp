@@ -34,12 +34,14 @@ int given_size(const GivenValue& v) {
   return static_cast<int>(value);
 }
 
-// The bytes of a data file: at most 1 GiB (a long table of some 50 million
-// lines), so that a device that never ends stops at the bound.
-constexpr std::size_t DATA_BYTES_LIMIT = std::size_t{1} << 30;
+// A table may hold up to 1 GiB (some 50 million lines); any other data file
+// is read up to the 64 MiB of the data matrix file's reading, so that a device
+// that never ends stops at that bound.
+constexpr std::size_t TABLE_BYTES_LIMIT = std::size_t{1} << 30;
+constexpr auto DATA_MATRIX_BYTES_LIMIT = static_cast<std::size_t>(DataMatrixFile::READ_LIMIT);
 
 bool read_text(const std::string& name, std::string& text, int& error) {
-  switch (read_bounded_file(name, DATA_BYTES_LIMIT, text, error)) {
+  switch (read_bounded_file(name, DATA_MATRIX_BYTES_LIMIT, text, error)) {
     case BoundedRead::READ:
       return true;
     case BoundedRead::FAILED:
@@ -47,7 +49,19 @@ bool read_text(const std::string& name, std::string& text, int& error) {
     case BoundedRead::TOO_LONG:
       break;
   }
-  refuse(in_quotes(name), too_long_text(DATA_BYTES_LIMIT));
+  if (looks_like_table(text)) {
+    switch (read_bounded_file(name, TABLE_BYTES_LIMIT, text, error)) {
+      case BoundedRead::READ:
+        return true;
+      case BoundedRead::FAILED:
+        return false;
+      case BoundedRead::TOO_LONG:
+        refuse(in_quotes(name), too_long_text(TABLE_BYTES_LIMIT));
+    }
+  }
+  refuse(in_quotes(name), "more than 64 MiB; a data matrix file of the lattices a run takes "
+                          "is far shorter, and the reading of a run takes no value beyond "
+                          "its first 64 MiB");
 }
 
 bool starts_as_binary(const std::string& name) {
@@ -123,6 +137,14 @@ BatchInput read_batch_input(const GivenParameters& r) {
   input.files = data_files(r[Param::DATA].text);
   const std::string& name = input.files.front();
   const std::string& missing = r[Param::MISSING].text;
+  // The check reads the file, and the run reads it again: a FIFO would give
+  // its data once and then hold the run up for ever.
+  for (const std::string& file : input.files) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) continue;
+    refuse(in_quotes(file), "is a FIFO, whose data can be read only once, and a run reads its "
+                            "data matrix file twice (to check it, then to analyse it); give a file");
+  }
   const bool raster_options = r[Param::BAND].given() || r[Param::VARIABLE].given();
   if (input.files.size() > 1 || raster_options) {
     if (input.files.size() > 1 && !raster_options && !opens_as_raster(name)) {
@@ -175,13 +197,6 @@ BatchInput read_batch_input(const GivenParameters& r) {
                                                     "columns row and col)");
   }
   input.kind = BatchInput::Kind::DATA_MATRIX;
-  // The reading of a run takes no value beyond the first 64 MiB of a data
-  // matrix file.
-  if (text.size() > static_cast<std::size_t>(DataMatrixFile::READ_LIMIT) && !opens_as_raster(name)) {
-    refuse(in_quotes(name), "more than 64 MiB; a data matrix file of the lattices a run takes "
-                            "is far shorter, and the reading of a run takes no value beyond "
-                            "its first 64 MiB");
-  }
   input.scan = scan_data_matrix(text, missing);
   // A file that is no text of numbers may be a raster (a GeoTIFF, a netCDF).
   if (input.scan.has_bad_value && opens_as_raster(name)) {

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <sys/stat.h>
 
+#include "base/comma_list.h"
 #include "base/file_system.h"
 #include "base/whole_file.h"
 #include "base/notation.h"
@@ -101,30 +103,11 @@ bool real_number(const std::string& text, long double& value, const std::string&
   return true;
 }
 
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::vector<std::string> items_of(const std::string& list) {
-  std::vector<std::string> items;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = list.find(',', start);
-    items.push_back(trimmed(std::string_view(list).substr(start, comma - start)));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return items;
-}
-
 // A list of reals separated by commas. `what` names the list in a refusal of a
 // lone word ("a weighting; use binary, ... or").
 std::vector<long double> real_list(const GivenValue& v, Param param, const std::string& lone_word) {
   const std::string where = where_of(v, param);
-  const std::vector<std::string> items = items_of(v.text);
+  const std::vector<std::string> items = comma_list(v.text);
   std::vector<long double> values;
   for (const std::string& item : items) {
     long double value = 0;

@@ -31,6 +31,14 @@ void refuse_line(const std::string& prefix, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", prefix.c_str(), message.c_str());
 }
 
+// The exit statuses, below every help (base/exit_status.h).
+const std::string EXIT_STATUSES =
+    "Exit status: 0 done; 1 the input ended where an answer was awaited; 2 input refused, "
+    "nothing touched; 73 an output cannot be written (the reason on standard error); 75 the "
+    "scratch files or an output in use by another run; otherwise a run-time error's number "
+    "(106 invalid number, 200, 205, 207 arithmetic, or the system's number of a file that "
+    "failed).";
+
 const std::string PERMUTATIONS_HELP =
     "permutation p-values of every coefficient and partial from N permutations, 1 to " +
     std::to_string(PERMUTATIONS_MAX) + " (default: none)";
@@ -241,6 +249,7 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
       "command: the interactive program (parameter dialogue, tables page by page).",
       program()};
   app.get_formatter()->column_width(28);
+  app.footer(EXIT_STATUSES);
   bool version = false;
   std::string csv;
   app.add_option("--csv", csv,
@@ -273,6 +282,7 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
       "run",
       "one analysis as one command: no dialogue, no pause; the results file is the "
       "interactive program's for the same parameters and one run");
+  run->footer(EXIT_STATUSES);
   RunOptions options;
   add_run_options(*run, options, defaults);
   run->allow_extras();
@@ -281,6 +291,7 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
       "draw the figures of every run of a tidy CSV written with --csv, without running the "
       "analysis (the lattice maps are left out: the CSV holds no data)");
   std::string plot_csv, plot_out;
+  plot_command->footer(EXIT_STATUSES);
   plot_command->add_option("CSV_FILE", plot_csv, "the tidy CSV")->required()->type_name("");
   plot_command->add_option("--out", plot_out, "the directory of the figures")
       ->required()
