@@ -1,7 +1,6 @@
 #include "data/data_matrix_scan.h"
 
 #include <cmath>
-#include <limits>
 #include <map>
 
 #include "base/number_syntax.h"
@@ -15,21 +14,13 @@ namespace {
 constexpr unsigned char CTRL_Z = 26;
 
 // Records a value's text: the first that is no number, or no REAL, is kept.
-void check_value(DataMatrixScan& scan, std::string_view text, TextPlace place,
-                 std::string_view missing) {
+void check_value(DataMatrixScan& scan, std::string_view text, TextPlace place) {
   scan.values.push_back(place);
-  if (!missing.empty() && text == missing) {
-    scan.numbers.push_back(std::numeric_limits<double>::quiet_NaN());
-    ++scan.missing;
-    return;
-  }
+  if (scan.has_bad_value) return;
   using BadValue = DataMatrixScan::BadValue;
   long double value = 0;
   const bool too_long = text.size() > DataMatrixFile::TOKEN_LIMIT;
   const bool number = !too_long && parse_real(text, value);
-  scan.numbers.push_back(number ? static_cast<double>(value)
-                                : std::numeric_limits<double>::quiet_NaN());
-  if (scan.has_bad_value) return;
   const long double magnitude = std::fabs(value);
   if (number && std::isfinite(value) && magnitude <= REAL::MAX &&
       (magnitude == 0 || magnitude >= REAL::MIN_MAGNITUDE)) {
@@ -47,7 +38,7 @@ void check_value(DataMatrixScan& scan, std::string_view text, TextPlace place,
 
 }  // namespace
 
-DataMatrixScan scan_data_matrix(std::string_view text, std::string_view missing) {
+DataMatrixScan scan_data_matrix(std::string_view text) {
   DataMatrixScan scan;
   int line = 1;
   std::size_t line_start = 0;
@@ -71,7 +62,7 @@ DataMatrixScan scan_data_matrix(std::string_view text, std::string_view missing)
     while (i<n&& static_cast<unsigned char>(text[i])> 32)
       ++i;
     check_value(scan, text.substr(start, i - start),
-                {line, static_cast<int>(start - line_start) + 1}, missing);
+                {line, static_cast<int>(start - line_start) + 1});
   }
   return scan;
 }
@@ -127,31 +118,46 @@ struct LineCounts {
   std::vector<int> block_start, block_lines;
 };
 
-LineCounts line_counts(const DataMatrixScan& scan) {
+LineCounts line_counts(const ValueLines& lines) {
   LineCounts c;
+  c.line = lines.line;
+  c.values = lines.values;
   int previous_line = 0;
-  for (const TextPlace& v : scan.values) {
-    if (v.line == previous_line) {
-      ++c.values.back();
-      continue;
-    }
-    if (previous_line == 0 || v.line > previous_line + 1) {
-      c.block_start.push_back(v.line);
+  for (const int line : lines.line) {
+    if (previous_line == 0 || line > previous_line + 1) {
+      c.block_start.push_back(line);
       c.block_lines.push_back(0);
     }
     ++c.block_lines.back();
-    c.line.push_back(v.line);
-    c.values.push_back(1);
-    previous_line = v.line;
+    previous_line = line;
   }
   return c;
 }
 
 }  // namespace
 
+ValueLines value_lines(const DataMatrixScan& scan) {
+  ValueLines lines;
+  int previous_line = 0;
+  for (const TextPlace& v : scan.values) {
+    if (v.line == previous_line) {
+      ++lines.values.back();
+      continue;
+    }
+    lines.line.push_back(v.line);
+    lines.values.push_back(1);
+    previous_line = v.line;
+  }
+  return lines;
+}
+
 std::optional<OddLine> first_odd_line(const DataMatrixScan& scan) {
-  if (scan.values.empty()) return std::nullopt;
-  const LineCounts c = line_counts(scan);
+  return first_odd_line(value_lines(scan));
+}
+
+std::optional<OddLine> first_odd_line(const ValueLines& lines) {
+  if (lines.line.empty()) return std::nullopt;
+  const LineCounts c = line_counts(lines);
   const int usual = usual_count(c.values);
   for (std::size_t i = 0; i < c.values.size(); ++i)
     if (c.values[i] != usual) return OddLine{c.line[i], c.values[i], usual};
@@ -159,13 +165,17 @@ std::optional<OddLine> first_odd_line(const DataMatrixScan& scan) {
 }
 
 std::string layout_doubt(const DataMatrixScan& scan) {
-  if (scan.values.empty()) return "it holds no values";
-  if (const auto odd = first_odd_line(scan)) {
+  return layout_doubt(value_lines(scan));
+}
+
+std::string layout_doubt(const ValueLines& lines) {
+  if (lines.line.empty()) return "it holds no values";
+  if (const auto odd = first_odd_line(lines)) {
     return "line " + std::to_string(odd->line) + " holds " + std::to_string(odd->values) +
            (odd->values == 1 ? " value" : " values") + " where most lines hold " +
            std::to_string(odd->usual);
   }
-  const LineCounts c = line_counts(scan);
+  const LineCounts c = line_counts(lines);
   const int usual = usual_count(c.block_lines);
   for (std::size_t i = 0; i < c.block_lines.size(); ++i) {
     if (c.block_lines[i] != usual) {

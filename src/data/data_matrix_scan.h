@@ -20,10 +20,6 @@ struct TextPlace {
 
 struct DataMatrixScan {
   std::vector<TextPlace> values;  // every value, in the order of the file
-  // The number of each value, in the same order; a quiet NaN for the missing
-  // token (and for a value that is no number).
-  std::vector<double> numbers;
-  std::size_t missing = 0;  // values that are the missing token
   // The first value that is not a number, or not one a REAL holds, or longer
   // than the reader of a run takes (DataMatrixFile::TOKEN_LIMIT).
   bool has_bad_value = false;
@@ -38,9 +34,7 @@ struct DataMatrixScan {
   std::string bad_text;
 };
 
-// `missing`, when not empty, is the text of a missing cell: such a value is
-// counted in `missing` and is not refused.
-DataMatrixScan scan_data_matrix(std::string_view text, std::string_view missing = {});
+DataMatrixScan scan_data_matrix(std::string_view text);
 
 struct LatticeLayout {
   int rows = 0;
@@ -60,6 +54,14 @@ struct OddLine {
   int usual = 0;   // the values on most lines
 };
 std::optional<OddLine> first_odd_line(const DataMatrixScan& scan);
+
+// The lines that hold values, in order: their numbers and how many each holds.
+struct ValueLines {
+  std::vector<int> line, values;
+};
+ValueLines value_lines(const DataMatrixScan& scan);
+std::optional<OddLine> first_odd_line(const ValueLines& lines);
+std::string layout_doubt(const ValueLines& lines);
 
 // Why the file shows no layout (see shown_layout), naming the first line or
 // time that differs from the others: "line 7 holds 4 values where most lines

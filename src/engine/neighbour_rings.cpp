@@ -4,52 +4,42 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "neighbours/proximity_patterns.h"
-
 namespace varnock {
+namespace {
+
+NeighbourInputs inputs_of(const LatticeDesign& d) {
+  NeighbourInputs in;
+  in.mask = d.mask;
+  in.rows = d.rows;
+  in.columns = d.columns;
+  in.weight.assign(d.weight.begin(), d.weight.end());
+  in.barrier = d.barrier;
+  in.bar_strength.assign(d.bar_strength.begin(), d.bar_strength.end());
+  return in;
+}
+
+}  // namespace
 
 NeighbourRings::NeighbourRings(const LatticeDesign& d)
-    : rows_(d.rows),
+    : table_(inputs_of(d)),
+      rows_(d.rows),
       columns_(d.columns),
       L_(d.max_lag),
-      halo_(0),
-      mask_(d.mask),
-      ring_(pattern_of(d.mask).shape == Shape::RING),
+      halo_(std::min(table_.max_row_offset(), std::max(d.rows - 1, 0))),
+      ring_(table_.pattern().shape == Shape::RING),
       barrier_(d.barrier) {
   strength_.assign(static_cast<std::size_t>(columns_), 1.0);
   if (barrier_) {
     for (int j = 0; j + 1 < columns_; ++j)
       strength_[j] = d.bar_strength[static_cast<std::size_t>(j) + 1];
   }
-  const ProximityPattern& pattern = pattern_of(d.mask);
-  offsets_.resize(static_cast<std::size_t>(L_) + 1);
-  for (int l = 1; l <= L_; ++l) {
-    if (ring_) {
-      halo_ = l;
-      continue;
-    }
-    // The candidates around a centre at the origin, in visiting order.
-    for_each_candidate(pattern, l, 0, 0, [&](int row, int col) {
-      offsets_[l].emplace_back(row, col);
-      halo_ = std::max(halo_, std::abs(row));
-    });
-  }
-  halo_ = std::min(halo_, std::max(rows_ - 1, 0));
 }
 
 void NeighbourRings::factors(int dc, double* f) const {
   const int C = columns_;
-  for (int c = 0; c < C; ++c)
-    f[c] = 1.0;
-  if (!barrier_ || dc == 0) return;
-  // The product from the lower boundary up, as TOTAL_BARRIER forms it.
   for (int c = 0; c < C; ++c) {
     const int q = c + dc;
-    if (q < 0 || q >= C) continue;
-    double total = 1.0;
-    for (int k = std::min(c, q); k < std::max(c, q); ++k)
-      total = total * strength_[k];
-    f[c] = total;
+    f[c] = q < 0 || q >= C ? 1.0 : table_.barrier_product<double>(q + 1, c + 1);
   }
 }
 
@@ -75,7 +65,8 @@ void NeighbourRings::offset_sums(const RowWindow& w, int a, int b, bool weighted
   for (int l = 1; l <= L_; ++l) {
     double* o = out + (l - 1) * n;
     std::fill(o, o + n, 0.0);
-    for (const auto& [dr, dc] : offsets_[l]) {
+    for (const Offset& offset : table_.offsets(l)) {
+      const int dr = offset.row, dc = offset.col;
       const int c_first = std::max(0, -dc), c_end = std::min(C, C - dc);
       if (c_first >= c_end) continue;
       const bool factored = weighted && barrier_ && dc != 0;

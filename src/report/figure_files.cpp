@@ -161,7 +161,8 @@ int PageSize::height_px() const {
 }
 
 std::vector<std::string> write_figure_files(const std::string& base, PageSize page,
-                                            const DrawFigure& draw) {
+                                            const DrawFigure& draw,
+                                            const std::vector<std::string>& formats) {
   // cairo's arithmetic is its own: the program's fault traps are off while
   // it draws, and on again while the file is written.
   using Drawing = std::string (*)(const std::string&, PageSize, const DrawFigure&);
@@ -169,10 +170,15 @@ std::vector<std::string> write_figure_files(const std::string& base, PageSize pa
     const MaskedFaultTraps masked;
     return drawing(path, page, draw);
   };
-  write_file_bytes(base + ".png", drawn(png_bytes, base + ".png"));
-  write_file_bytes(base + ".svg", drawn(svg_bytes, base + ".svg"));
-  write_file_bytes(base + ".pdf", drawn(pdf_bytes, base + ".pdf"));
-  return {base + ".png", base + ".svg", base + ".pdf"};
+  std::vector<std::string> written;
+  for (const std::string& format : formats) {
+    const std::string path = base + "." + format;
+    if (format == "png") write_file_bytes(path, drawn(png_bytes, path));
+    if (format == "svg") write_file_bytes(path, drawn(svg_bytes, path));
+    if (format == "pdf") write_file_bytes(path, drawn(pdf_bytes, path));
+    written.push_back(path);
+  }
+  return written;
 }
 
 }  // namespace varnock

@@ -96,9 +96,10 @@ void draw_z_heat_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
   const AxisScale scale = nice_scale(-largest, largest, 6);
   const double limit = std::max(-scale.low, scale.high);
 
-  const std::vector<LegendEntry> legend = {
-      {Swatch::OUTLINE, WHITE, Marker::CIRCLE, 1.0,
-       permutations ? "permutation p \u2264 0.05 (outlined, bold)" : "|z| > 1.96 (outlined, bold)"}};
+  const std::vector<LegendEntry> legend = {{Swatch::OUTLINE, WHITE, Marker::CIRCLE, 1.0,
+                                            permutations
+                                                ? "permutation p \u2264 0.05 (outlined, bold)"
+                                                : "|z| > 1.96 (outlined, bold)"}};
   const Rect content = draw_frame(
       canvas, page, model,
       permutations ? "z_sim of the space-time analysis (permutations)"

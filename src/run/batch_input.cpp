@@ -64,6 +64,28 @@ bool read_text(const std::string& name, std::string& text, int& error) {
                           "its first 64 MiB");
 }
 
+// The first 64 KiB of a file (all of a shorter one); false when it cannot
+// be opened.
+bool read_head(const std::string& name, std::string& head) {
+  std::FILE* f = std::fopen(name.c_str(), "rbe");
+  if (f == nullptr) return false;
+  head.resize(64 * 1024);
+  head.resize(std::fread(head.data(), 1, head.size(), f));
+  std::fclose(f);
+  return true;
+}
+
+// Whether the first value of a text is a number (or the text holds none).
+bool opens_with_a_number(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) <= 32) ++i;
+  std::size_t end = i;
+  while (end < text.size() && static_cast<unsigned char>(text[end]) > 32) ++end;
+  if (end == i) return true;
+  long double value = 0;
+  return parse_real(text.substr(i, end - i), value);
+}
+
 bool starts_as_binary(const std::string& name) {
   // Only a regular file is looked into twice: a FIFO's bytes are read once.
   struct stat st {};
@@ -160,18 +182,24 @@ BatchInput read_batch_input(const GivenParameters& r) {
     read_raster_input(input, r);
     return input;
   }
-  std::string text;
-  int error = 0;
-  if (!read_text(name, text, error)) {
+  // The first bytes tell a table (its header) from a data matrix file; a text
+  // that opens with no number may be a raster GDAL reads (an ASCII grid).
+  std::string head;
+  if (!read_head(name, head)) {
     // A dataset name such as NETCDF:"file.nc":pr is no file of its own.
     if (opens_as_raster(name)) {
       read_raster_input(input, r);
       return input;
     }
-    refuse(in_quotes(name),
-           std::string("the data matrix file cannot be read (") + std::strerror(error) + ")");
+    input.kind = BatchInput::Kind::DATA_MATRIX;  // its reading names the system's error
+    return input;
   }
-  if (looks_like_table(text)) {
+  if (looks_like_table(head)) {
+    std::string text;
+    int error = 0;
+    if (!read_text(name, text, error)) {
+      refuse(in_quotes(name), std::string("cannot be read (") + std::strerror(error) + ")");
+    }
     if (r[Param::MISSING].given() && missing.empty()) {
       refuse(r[Param::MISSING].where, "an empty token; a table's empty fields are missing anyway");
     }
@@ -192,17 +220,19 @@ BatchInput read_batch_input(const GivenParameters& r) {
     input.time_labels = input.table.time_labels;
     return input;
   }
-  if (r[Param::VALUE].given()) {
-    refuse(r[Param::VALUE].where, in_quotes(name) + " is not a table (its first line names no "
-                                                    "columns row and col)");
+  if (!opens_with_a_number(head) && opens_as_raster(name)) {
+    read_raster_input(input, r);
+    return input;
+  }
+  for (Param p : {Param::VALUE, Param::MISSING}) {
+    if (r[p].given()) {
+      refuse(r[p].where, in_quotes(name) + " is not a table (its first line names no columns "
+                                           "row and col); a data matrix file has no " +
+                             (p == Param::VALUE ? std::string("value column")
+                                                : std::string("missing token in this build")));
+    }
   }
   input.kind = BatchInput::Kind::DATA_MATRIX;
-  input.scan = scan_data_matrix(text, missing);
-  // A file that is no text of numbers may be a raster (a GeoTIFF, a netCDF).
-  if (input.scan.has_bad_value && opens_as_raster(name)) {
-    input.scan = {};
-    read_raster_input(input, r);
-  }
   return input;
 }
 
@@ -221,26 +251,11 @@ void take_input_dimensions(GivenParameters& r, const BatchInput& input, std::str
   }
 }
 
-void make_data_matrix_series(BatchInput& input, int rows, int columns, int times) {
-  auto series = std::make_shared<LatticeSeries>(rows, columns, times);
-  for (std::size_t i = 0; i < series->size(); ++i) {
-    const double v = input.scan.numbers[i];
-    if (std::isnan(v)) {
-      series->set_missing_at(i);
-    } else {
-      series->set_value_at(i, v);
-    }
-  }
-  input.series = std::move(series);
-}
-
 std::string input_place(const BatchInput& input, std::size_t i) {
   const std::string file = in_quotes(input.files.front());
   switch (input.kind) {
-    case BatchInput::Kind::DATA_MATRIX: {
-      const TextPlace& at = input.scan.values[i];
-      return file + ", line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
-    }
+    case BatchInput::Kind::DATA_MATRIX:
+      break;
     case BatchInput::Kind::TABLE:
       return file + ", " + table_place(input.table, i);
     case BatchInput::Kind::RASTER:
@@ -249,10 +264,10 @@ std::string input_place(const BatchInput& input, std::size_t i) {
   return file;
 }
 
-void check_transformation_domain(const BatchInput& input, const ParameterSet& p) {
+void check_transformation_domain(const LatticeSeries& s, const ParameterSet& p,
+                                 const std::function<std::string(std::size_t)>& place) {
   const auto t = static_cast<TRANSFORM_TYPE>(p.TRANSFORM_CODE);
   const long double A = p.ASYMPTOTE;
-  const LatticeSeries& s = *input.series;
   const auto bad = first_outside_domain(s, t, A, REAL::MAX);
   if (!bad) return;
   const double x = s.value_at(*bad);
@@ -270,7 +285,7 @@ void check_transformation_domain(const BatchInput& input, const ParameterSet& p)
       if (s.present_at(i)) all = in_domain(t, largest, s.value_at(i), REAL::MAX);
     if (all) remedy += ", or --asymptote " + shortest_text(largest) + " or more (the largest value)";
   }
-  refuse(input_place(input, *bad),
+  refuse(place(*bad),
          shortest_text(x) + " is outside the domain of " + what + ", which needs " +
              domain_text(t, A, REAL::MAX) + "; " + remedy);
 }

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/parameters.h"
-#include "data/data_matrix_scan.h"
 #include "data/lattice_series.h"
 #include "data/raster_file.h"
 #include "data/table_file.h"
@@ -20,9 +20,8 @@ namespace varnock {
 struct BatchInput {
   enum class Kind { DATA_MATRIX, TABLE, RASTER } kind = Kind::DATA_MATRIX;
   std::vector<std::string> files;  // as given, in order
-  // DATA_MATRIX: the scan of the file (its series is made once the lattice's
-  // sizes are known); TABLE: the table, its series moved to `series`.
-  DataMatrixScan scan;
+  // TABLE: the table, its series moved to `series`. A data matrix file is
+  // read by the batch checks themselves, once its kind is known.
   TableData table;
   RasterData raster;  // RASTER: the files and bands of the times, the cell size; its series moved
   std::shared_ptr<LatticeSeries> series;
@@ -31,8 +30,8 @@ struct BatchInput {
 
 // Reads the input that DATA names, after its kind: several files, or --band or
 // --variable, are rasters; a text whose header names row and col is a table;
-// a text of numbers (and the --missing token) is a data matrix file; anything
-// else GDAL reads is a raster. Throws BatchInputError. `r` holds the resolved
+// a binary file, or a text that opens with no number, that GDAL reads is a
+// raster; anything else is a data matrix file, left to the caller to read. Throws BatchInputError. `r` holds the resolved
 // parameters (sizes where given, value, missing, band, variable).
 BatchInput read_batch_input(const GivenParameters& r);
 
@@ -40,15 +39,14 @@ BatchInput read_batch_input(const GivenParameters& r);
 // given, as DATA_MATRIX's layout gives them; `taken` lists them as options.
 void take_input_dimensions(GivenParameters& r, const BatchInput& input, std::string& taken);
 
-// The series of a data matrix file whose values the reading takes exactly
-// (rows x columns x times of them, in the file's order).
-void make_data_matrix_series(BatchInput& input, int rows, int columns, int times);
-
-// "\"f.csv\", line 12, column 4 (value)": where the series' cell i stands.
+// "\"f.csv\", line 12, column 4 (value)": where cell i of a table's or the
+// rasters' series stands.
 std::string input_place(const BatchInput& input, std::size_t i);
 
 // Refuses data that the run's transformation cannot take, naming the first
-// value outside its domain, its place, the domain and a remedy.
-void check_transformation_domain(const BatchInput& input, const ParameterSet& p);
+// value outside its domain, its place (`place` of its index), the domain and
+// a remedy.
+void check_transformation_domain(const LatticeSeries& series, const ParameterSet& p,
+                                 const std::function<std::string(std::size_t)>& place);
 
 }  // namespace varnock

@@ -14,15 +14,21 @@
 #include "base/notation.h"
 #include "base/number_syntax.h"
 #include "base/profile.h"
+#include "data/data_matrix_values.h"
+#include "engine/lattice_design.h"
+#include "base/memory.h"
+#include "engine/memory_estimate.h"
+#include "inference/permutation_engine.h"
+#include "neighbours/neighbours.h"
 #include "base/suggestion.h"
 #include "data/data_matrix_file.h"
 #include "data/data_matrix_scan.h"
-#include "run/batch_input.h"
 #include "neighbours/proximity_patterns.h"
 #include "neighbours/weights.h"
 #include "inference/random_stream.h"
 #include "run/parameter_words.h"
 #include "run/permutation_options.h"
+#include "run/batch_input.h"
 #include "run/output_plan.h"
 #include "run/refusal.h"
 
@@ -32,6 +38,46 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int LAG_MAX = 32767;
+// Rows, columns and times of a run: the classic analysis takes up to 20 of
+// each, the binary64 analysis as many as memory holds, up to this.
+constexpr int SIZE_MAX_GIVEN = 32767;
+
+// Beyond the classic limits: more than 20 rows, columns or times, or a spatial
+// lag order that the classic reconciliation would cut at the edition's limit
+// although the lattice has lags beyond it (the cut to half the lattice's
+// larger side and the Besag pattern's limits stay the classic analysis's),
+// unless permutation tests are asked for.
+bool needs_binary64(const ParameterSet& p, bool permutations) {
+  if (p.ROWS > RMAX || p.COLUMNS > CMAX || p.MAX_TIME > TMAX) return true;
+  // The permutation tests are the classic runs' alone as yet: such a run keeps
+  // its lag order lowered to the edition's limit.
+  if (permutations) return false;
+  const ProximityPattern* pattern = pattern_by_code(p.CHPROX);
+  if (pattern == nullptr || pattern->mask == BESAG) return false;
+  const int size = p.ROWS > p.COLUMNS ? p.ROWS : p.COLUMNS;
+  return std::min<int>(p.MAX_SPACE_LAG, size / 2) > edition::SPACE_LAG_LIMIT;
+}
+
+// The refusals of the binary64 analysis: the classic ones without its limits.
+Refusal binary64_refusal(const ParameterSet& p) {
+  if (p.T_FLAG != 0 && p.MAX_TIME < 2) return Refusal::TEMPORAL_DIFFERENCING;
+  const ProximityPattern* pattern = pattern_by_code(p.CHPROX);
+  if (p.S_FLAG != 0 && pattern != nullptr &&
+      !every_cell_has_neighbour(pattern->mask, p.ROWS, p.COLUMNS, 1)) {
+    return Refusal::SPATIAL_DIFFERENCING;
+  }
+  return Refusal::NONE;
+}
+
+int available_threads(const BatchPlan& plan) {
+  return plan.threads > 0 ? plan.threads : available_cores();
+}
+
+std::string gigabytes(double bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+  return text;
+}
 
 [[noreturn]] void refuse(const std::string& where, const std::string& problem) {
   throw BatchInputError{where + ": " + problem};
@@ -138,12 +184,61 @@ std::uint8_t flag(const GivenValue& v, Param param) {
                                  did_you_mean(v.text, {"true", "false"}));
 }
 
+// The most a data matrix file may hold: 64 MiB, as the classic reading takes;
+// when the sizes are given, also room for 40 characters a value, for a
+// lattice beyond the classic limits.
+std::size_t data_file_limit(const GivenParameters& r) {
+  long sizes[3] = {0, 0, 0};
+  const Param dims[] = {Param::ROWS, Param::COLUMNS, Param::TIMES};
+  for (int i = 0; i < 3; ++i) {
+    if (!r[dims[i]].given() || !parse_whole(r[dims[i]].text, sizes[i]) || sizes[i] < 1)
+      return DataMatrixFile::READ_LIMIT;
+  }
+  const double values = static_cast<double>(sizes[0]) * sizes[1] * sizes[2];
+  return std::max<std::size_t>(DataMatrixFile::READ_LIMIT,
+                               static_cast<std::size_t>(std::min(values * 40.0, 1e15)));
+}
+
+std::string in_megabytes(std::size_t bytes) {
+  return bytes >= (std::size_t{1} << 30) ? std::to_string(bytes >> 30) + " GiB"
+                                         : std::to_string(bytes >> 20) + " MiB";
+}
+
+// The data matrix file's bytes, or a refusal naming the system's error.
+std::string data_file_text(const std::string& name, std::size_t limit) {
+  // The check reads the file, and the run reads it again: a FIFO would give
+  // its data once and then hold the run up for ever.
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+    refuse(in_quotes(name), "is a FIFO, whose data can be read only once, and a run reads its "
+                            "data matrix file twice (to check it, then to analyse it); give a file");
+  }
+  std::string text;
+  int error = 0;
+  switch (read_bounded_file(name, limit, text, error)) {
+    case BoundedRead::READ:
+      break;
+    case BoundedRead::FAILED:
+      refuse(in_quotes(name),
+             std::string("the data matrix file cannot be read (") + std::strerror(error) + ")");
+    case BoundedRead::TOO_LONG:
+      if (limit == DataMatrixFile::READ_LIMIT) {
+        refuse(in_quotes(name), "more than 64 MiB; for a larger lattice give --rows, --columns "
+                                "and --times");
+      }
+      refuse(in_quotes(name), "more than " + in_megabytes(limit) +
+                                  ", far more than 40 characters a value of the lattice given");
+  }
+  return text;
+}
+
 std::string place_text(const TextPlace& at) {
   return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
 }
 
-void check_fit(const DataMatrixScan& scan, const std::string& name, const ParameterSet& p) {
-  const LatticeFit fit = fit_lattice(scan, p.ROWS, p.COLUMNS, p.MAX_TIME);
+void check_fit(const DataMatrixValues& scan, std::string_view text, const std::string& name,
+               const ParameterSet& p) {
+  const LatticeFit fit = fit_lattice(scan, text, p.ROWS, p.COLUMNS, p.MAX_TIME);
   if (fit.kind == LatticeFit::EXACT) return;
   const long needed = long{p.ROWS} * p.COLUMNS * p.MAX_TIME;
   const std::string counts = "holds " + std::to_string(scan.values.size()) + " values; " +
@@ -154,7 +249,7 @@ void check_fit(const DataMatrixScan& scan, const std::string& name, const Parame
       "lattice row " + std::to_string(fit.row) + " of time " + std::to_string(fit.time);
   // A line with fewer or more values than the others is the likely cause.
   std::string odd;
-  if (const auto line = first_odd_line(scan)) {
+  if (const auto line = first_odd_line(value_lines(scan))) {
     odd = "; line " + std::to_string(line->line) + " holds " + std::to_string(line->values) +
           (line->values == 1 ? " value" : " values") + " where most lines hold " +
           std::to_string(line->usual);
@@ -182,7 +277,7 @@ void check_fit(const DataMatrixScan& scan, const std::string& name, const Parame
 
 // Rows, columns and times not given are taken from the layout the data matrix
 // file shows.
-void take_dimensions(GivenParameters& r, const DataMatrixScan& scan, const std::string& name,
+void take_dimensions(GivenParameters& r, const DataMatrixValues& scan, const std::string& name,
                      std::string& taken) {
   const Param dims[] = {Param::ROWS, Param::COLUMNS, Param::TIMES};
   std::string missing;
@@ -197,7 +292,7 @@ void take_dimensions(GivenParameters& r, const DataMatrixScan& scan, const std::
     refuse(missing, "not given, and " + in_quotes(name) +
                         " does not show them (one lattice row per line, a blank line between "
                         "times): " +
-                        layout_doubt(scan) + "; give them");
+                        layout_doubt(value_lines(scan)) + "; give them");
   }
   const int shown[] = {layout->rows, layout->columns, layout->times};
   for (int i = 0; i < 3; ++i) {
@@ -207,22 +302,6 @@ void take_dimensions(GivenParameters& r, const DataMatrixScan& scan, const std::
     v.where = "--" + std::string(param_name(dims[i])) + " (taken from " + in_quotes(name) + ")";
     if (!taken.empty()) taken += ' ';
     taken += "--" + std::string(param_name(dims[i])) + " " + v.text;
-  }
-}
-
-// A series the classic analysis takes: at most 20 x 20 x 20 cells, none
-// missing. Others need the binary64 analysis of lattices of any size.
-void check_classic_series(const LatticeSeries& s, const std::string& name) {
-  const std::string sizes = std::to_string(s.rows()) + " rows x " + std::to_string(s.columns()) +
-                            " columns x " + std::to_string(s.times()) + " times";
-  if (!s.all_present()) {
-    refuse(in_quotes(name), std::to_string(s.missing_count()) + " of the " + sizes +
-                                " cells are missing; runs with missing cells need the binary64 "
-                                "analysis, which this build does not have yet");
-  }
-  if (s.rows() > RMAX || s.columns() > CMAX || s.times() > TMAX) {
-    refuse(in_quotes(name), sizes + "; lattices beyond 20 x 20 x 20 need the binary64 analysis, "
-                                    "which this build does not have yet");
   }
 }
 
@@ -310,8 +389,13 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   if (!r[Param::WEIGHT_DEVIATIONS].text.empty())
     plan.weight_deviations = flag(r[Param::WEIGHT_DEVIATIONS], Param::WEIGHT_DEVIATIONS) != 0;
   p.S_FLAG = flag(r[Param::SPATIAL_DIFF], Param::SPATIAL_DIFF);
-  plan.permutations = permutation_settings(r[Param::PERMUTATIONS], r[Param::SEED], threads,
+  // --threads without --permutations serves the binary64 analysis alone.
+  const bool threads_alone = threads.given() && !r[Param::PERMUTATIONS].given();
+  plan.permutations = permutation_settings(r[Param::PERMUTATIONS], r[Param::SEED],
+                                           threads_alone ? GivenValue{} : threads,
                                            r[Param::NULL_MODEL]);
+  if (threads_alone) plan.threads = whole_number(threads, Param::PERMUTATIONS, 1, 1024);
+  if (plan.permutations.THREADS > 0) plan.threads = plan.permutations.THREADS;
   const GivenValue& weights = r[Param::WEIGHTS];
   if (const auto scheme = code_of(WEIGHT_WORDS, weights.text)) {
     p.WT_CHOICE = *scheme;
@@ -342,8 +426,7 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     p.B_FLAG = 0;
   }
 
-  // The data: a data matrix file, a table or rasters, readable and holding
-  // the lattice's values.
+  // The data matrix file: readable, numbers only, and the lattice's values.
   const GivenValue& data = r[Param::DATA];
   if (!data.given() || data.text.empty()) {
     refuse("no data matrix file", "name it after the options (" +
@@ -360,40 +443,48 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                                      " is a scratch file (Temp1, Temp2), which every run makes anew");
     }
   }
+  // A table or rasters, read into the lattice series; a data matrix file is
+  // read below.
   plan.input = read_batch_input(r);
   plan.data = plan.input.files.front();
   const bool data_matrix = plan.input.kind == BatchInput::Kind::DATA_MATRIX;
-  if (data_matrix) {
-    const DataMatrixScan& scan = plan.input.scan;
-    if (scan.has_bad_value) {
-      using BadValue = DataMatrixScan::BadValue;
-      const std::string where = in_quotes(plan.data) + ", " + place_text(scan.bad_place);
-      switch (scan.bad_kind) {
-        case BadValue::TOO_LONG:
-          refuse(where, "a value of more than " + std::to_string(DataMatrixFile::TOKEN_LIMIT) +
-                            " characters");
-        case BadValue::TOO_SMALL: {
-          char least[64];
-          std::snprintf(least, sizeof least, "%.6Lg", REAL::MIN_MAGNITUDE);
-          refuse(where, in_quotes(scan.bad_text) + " is too small: " + edition::PROGRAM_NAME +
-                            " holds no magnitude below " + least + " but 0" +
-                            (REAL::MIN_MAGNITUDE > 1e-300L ? "; use varnock" : "; scale the data"));
-        }
-        case BadValue::OUT_OF_RANGE:
-          refuse(where, in_quotes(scan.bad_text) + " is out of range; the magnitude is at most " +
-                            real_range());
-        case BadValue::NOT_A_NUMBER:
-          refuse(where, in_quotes(scan.bad_text) + " is not a number");
+  const std::string text = data_matrix ? data_file_text(plan.data, data_file_limit(r)) : "";
+  DataMatrixValues scan = read_data_matrix_values(text);
+  if (scan.has_bad_value) {
+    using BadValue = DataMatrixScan::BadValue;
+    const std::string where = in_quotes(plan.data) + ", " + place_text(scan.bad_place);
+    switch (scan.bad_kind) {
+      case BadValue::TOO_LONG:
+        refuse(where, "a value of more than " + std::to_string(DataMatrixFile::TOKEN_LIMIT) +
+                          " characters");
+      case BadValue::TOO_SMALL: {
+        char least[64];
+        std::snprintf(least, sizeof least, "%.6Lg", REAL::MIN_MAGNITUDE);
+        refuse(where, in_quotes(scan.bad_text) + " is too small: " + edition::PROGRAM_NAME +
+                          " holds no magnitude below " + least + " but 0" +
+                          (REAL::MIN_MAGNITUDE > 1e-300L ? "; use varnock" : "; scale the data"));
       }
+      case BadValue::OUT_OF_RANGE:
+        refuse(where, in_quotes(scan.bad_text) + " is out of range; the magnitude is at most " +
+                          real_range());
+      case BadValue::NOT_A_NUMBER:
+        refuse(where, in_quotes(scan.bad_text) + " is not a number");
     }
+  }
+  if (data_matrix) {
     take_dimensions(r, scan, plan.data, plan.taken_from_data);
   } else {
     take_input_dimensions(r, plan.input, plan.taken_from_data);
-    check_classic_series(*plan.input.series, plan.data);
   }
-  p.ROWS = whole_number(r[Param::ROWS], Param::ROWS, 1, RMAX);
-  p.COLUMNS = whole_number(r[Param::COLUMNS], Param::COLUMNS, 1, CMAX);
-  p.MAX_TIME = whole_number(r[Param::TIMES], Param::TIMES, 1, TMAX);
+  p.ROWS = whole_number(r[Param::ROWS], Param::ROWS, 1, SIZE_MAX_GIVEN);
+  p.COLUMNS = whole_number(r[Param::COLUMNS], Param::COLUMNS, 1, SIZE_MAX_GIVEN);
+  p.MAX_TIME = whole_number(r[Param::TIMES], Param::TIMES, 1, SIZE_MAX_GIVEN);
+  // Missing cells are the binary64 analysis's: the classic one has none.
+  plan.binary64 = needs_binary64(p, plan.permutations.PERMUTATIONS > 0) ||
+                  (!data_matrix && !plan.input.series->all_present());
+  if (threads_alone && !plan.binary64) {
+    refuse(threads.where, "only with --permutations; without it no permutation tests are made");
+  }
 
   // What needs the lattice.
   if (p.B_FLAG != 0 && static_cast<int>(plan.barrier_strengths.size()) != p.COLUMNS) {
@@ -403,7 +494,7 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                std::to_string(p.COLUMNS));
   }
   const std::string lattice = std::to_string(p.ROWS) + " x " + std::to_string(p.COLUMNS);
-  switch (refusal_of(p)) {
+  switch (plan.binary64 ? binary64_refusal(p) : refusal_of(p)) {
     case Refusal::TEMPORAL_DIFFERENCING:
       refuse(where_of(r[Param::TEMPORAL_DIFF], Param::TEMPORAL_DIFF),
              "needs at least 2 sample times; --times is 1");
@@ -418,24 +509,57 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     refuse(where_of(r[Param::PATTERN], Param::PATTERN),
            "besag needs a lattice of 3 or more rows or columns; this one is " + lattice);
   }
-  if (data_matrix) {
-    const DataMatrixScan& scan = plan.input.scan;
-    check_fit(scan, plan.data, p);
-    // Sizes given that read the values in another shape than the file shows.
-    if (const auto layout = shown_layout(scan)) {
-      if (layout->rows != p.ROWS || layout->columns != p.COLUMNS || layout->times != p.MAX_TIME) {
-        plan.warnings.push_back(
-            in_quotes(plan.data) + " shows " + std::to_string(layout->rows) + " rows x " +
-            std::to_string(layout->columns) + " columns x " + std::to_string(layout->times) +
-            " times (one lattice row per line), but the run reads it as " +
-            std::to_string(p.ROWS) + " x " + std::to_string(p.COLUMNS) + " x " +
-            std::to_string(p.MAX_TIME) + " as given");
-      }
+  if (data_matrix) check_fit(scan, text, plan.data, p);
+  // Sizes given that read the values in another shape than the file shows.
+  // A file without blank lines between times shows one time of many rows:
+  // that is no contradiction unless its rows would fit one classic lattice.
+  if (const auto layout = data_matrix ? shown_layout(scan) : std::nullopt;
+      layout && (layout->times > 1 || (layout->rows <= RMAX && layout->columns <= CMAX))) {
+    if (layout->rows != p.ROWS || layout->columns != p.COLUMNS || layout->times != p.MAX_TIME) {
+      plan.warnings.push_back(
+          in_quotes(plan.data) + " shows " + std::to_string(layout->rows) + " rows x " +
+          std::to_string(layout->columns) + " columns x " + std::to_string(layout->times) +
+          " times (one lattice row per line), but the run reads it as " +
+          std::to_string(p.ROWS) + " x " + std::to_string(p.COLUMNS) + " x " +
+          std::to_string(p.MAX_TIME) + " as given");
     }
-    make_data_matrix_series(plan.input, p.ROWS, p.COLUMNS, p.MAX_TIME);
-    check_classic_series(*plan.input.series, plan.data);
   }
-  check_transformation_domain(plan.input, p);
+  if (plan.binary64) {
+    if (plan.permutations.PERMUTATIONS > 0) {
+      refuse(where_of(r[Param::PERMUTATIONS], Param::PERMUTATIONS),
+             "the permutation tests are not yet offered for lattices beyond 20 x 20 x 20 "
+             "(the binary64 analysis); this one is " + lattice + " x " +
+                 std::to_string(p.MAX_TIME));
+    }
+    const MemoryEstimate need = binary64_memory(p.ROWS, p.COLUMNS, p.MAX_TIME, 1, p.MAX_SPACE_LAG,
+                                                p.MAX_TEMP_LAG, available_threads(plan));
+    const double have = available_memory_bytes();
+    if (need.bytes + static_cast<double>(text.size()) > have) {
+      refuse(in_quotes(plan.data),
+             "the " + lattice + " x " + std::to_string(p.MAX_TIME) +
+                 " run needs about " + gigabytes(need.bytes + static_cast<double>(text.size())) +
+                 " of memory; " + gigabytes(have) + " are available");
+    }
+  }
+  // Every value against the transformation, named by its place.
+  if (!data_matrix) {
+    if (plan.binary64) plan.series = plan.input.series;
+    check_transformation_domain(*plan.input.series, p,
+                                [&](std::size_t i) { return input_place(plan.input, i); });
+  } else {
+    const DataMatrixValues places = read_data_matrix_values(text);
+    auto place = [&](std::size_t i) {
+      return in_quotes(plan.data) + ", " + place_text(places.place_of(i, text));
+    };
+    if (plan.binary64) {
+      plan.series = std::make_shared<LatticeSeries>(
+          series_of(std::move(scan), p.ROWS, p.COLUMNS, p.MAX_TIME));
+      check_transformation_domain(*plan.series, p, place);
+    } else {
+      const LatticeSeries values = series_of(std::move(scan), p.ROWS, p.COLUMNS, p.MAX_TIME);
+      check_transformation_domain(values, p, place);
+    }
+  }
   check_outputs(plan);
   return plan;
 }

@@ -4,11 +4,13 @@
 // typed lists, and the files.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/output_file.h"
 #include "base/parameters.h"
+#include "data/lattice_series.h"
 #include "inference/inference_program.h"
 #include "run/batch_input.h"
 #include "run/batch_parameters.h"
@@ -20,7 +22,7 @@ struct BatchPlan {
   std::vector<long double> weights;  // scheme 4: lags 0 .. the order given
   std::vector<long double> barrier_strengths;  // barrier effects on: columns 1 .. COLUMNS
   std::string data;                            // the data file (the first, for rasters)
-  BatchInput input;                            // the data read, as the one lattice series
+  BatchInput input;  // a table's or the rasters' series; a data matrix file's kind alone
   PermutationSettings permutations;            // none unless --permutations
   bool time_centring = false;                  // --centre time
   bool weight_deviations = false;              // --weight-deviations
@@ -34,6 +36,11 @@ struct BatchPlan {
   // data matrix file shows.
   std::vector<std::string> warnings;
   BatchOutputs outputs;
+  // A run beyond the classic limits, for the binary64 analysis: its series,
+  // read once, and its threads (0: one per core this process may use).
+  bool binary64 = false;
+  std::shared_ptr<const LatticeSeries> series;
+  int threads = 0;
   // The outputs as planned (base/output_file.h), checked against the scratch
   // files, the inputs and each other: the results ("-" when they go to
   // standard output), and the CSV and the saved parameters when named.
