@@ -104,7 +104,7 @@ void NeighbourRings::ring_sums(const RowWindow& w, int a, int b, bool weighted, 
   // Column prefix sums: Pc[(q + 1) * C + c] = sum of rows first_row .. q.
   const std::size_t pc_size = static_cast<std::size_t>(wr + 1) * C;
   const std::size_t pr_size = factored ? 2 * wc + 4 * static_cast<std::size_t>(C)
-                                       : static_cast<std::size_t>(wr) * (C + 1);
+                                       : static_cast<std::size_t>(wr + 1) * (C + 1);
   work.resize(pc_size + pr_size);
   double* Pc = work.data();
   double* rest = Pc + pc_size;
@@ -116,6 +116,7 @@ void NeighbourRings::ring_sums(const RowWindow& w, int a, int b, bool weighted, 
     for (int c = 0; c < C; ++c)
       here[c] = above[c] + v[c];
   }
+  // The barrier case's column pieces.
   auto column_piece = [&](int r, int l, int col) {
     const int r0 = std::max(r - l + 1, 0) - w.first_row;
     const int r1 = std::min(r + l - 1, R - 1) - w.first_row + 1;
@@ -123,7 +124,8 @@ void NeighbourRings::ring_sums(const RowWindow& w, int a, int b, bool weighted, 
   };
 
   if (!factored) {
-    // Row prefix sums: Pr[q * (C + 1) + c] = sum of columns 0 .. c - 1 of row q.
+    // Row prefix sums: Pr[q * (C + 1) + c] = sum of columns 0 .. c - 1 of row q;
+    // a last row of zeros stands for the rows outside the lattice.
     double* Pr = rest;
     for (int q = 0; q < wr; ++q) {
       const double* v = w.v + static_cast<std::size_t>(q) * C;
@@ -132,23 +134,38 @@ void NeighbourRings::ring_sums(const RowWindow& w, int a, int b, bool weighted, 
       for (int c = 0; c < C; ++c)
         p[c + 1] = p[c] + v[c];
     }
+    const double* zeros = Pr + static_cast<std::size_t>(wr) * (C + 1);
+    std::fill(Pr + static_cast<std::size_t>(wr) * (C + 1),
+              Pr + static_cast<std::size_t>(wr + 1) * (C + 1), 0.0);
     for (int l = 1; l <= L_; ++l) {
       double* o = out + (l - 1) * n;
       for (int r = a; r < b; ++r) {
         double* s = o + static_cast<std::size_t>(r - a) * C;
-        const double* top = r - l >= 0 ? Pr + static_cast<std::size_t>(r - l - w.first_row) * (C + 1)
-                                       : nullptr;
+        const double* top =
+            r - l >= 0 ? Pr + static_cast<std::size_t>(r - l - w.first_row) * (C + 1) : zeros;
         const double* bottom =
-            r + l < R ? Pr + static_cast<std::size_t>(r + l - w.first_row) * (C + 1) : nullptr;
-        for (int c = 0; c < C; ++c) {
+            r + l < R ? Pr + static_cast<std::size_t>(r + l - w.first_row) * (C + 1) : zeros;
+        // The column pieces over rows r - l + 1 .. r + l - 1 (cut to the lattice).
+        const double* lo = Pc + static_cast<std::size_t>(std::max(r - l + 1, 0) - w.first_row) * C;
+        const double* hi =
+            Pc + static_cast<std::size_t>(std::min(r + l - 1, R - 1) - w.first_row + 1) * C;
+        auto edge = [&](int c) {
           const int c0 = std::max(c - l, 0), c1 = std::min(c + l, C - 1) + 1;
-          double sum = 0.0;
-          if (top) sum += top[c1] - top[c0];
-          if (bottom) sum += bottom[c1] - bottom[c0];
-          if (c + l < C) sum += column_piece(r, l, c + l);
-          if (c - l >= 0) sum += column_piece(r, l, c - l);
+          double sum = (top[c1] - top[c0]) + (bottom[c1] - bottom[c0]);
+          if (c + l < C) sum += hi[c + l] - lo[c + l];
+          if (c - l >= 0) sum += hi[c - l] - lo[c - l];
           s[c] = sum;
+        };
+        const int inner_first = std::min(l, C), inner_end = std::max(C - l, inner_first);
+        for (int c = 0; c < inner_first; ++c)
+          edge(c);
+        // The cells whose ring lies wholly within the columns: no test.
+        for (int c = inner_first; c < inner_end; ++c) {
+          s[c] = (top[c + l + 1] - top[c - l]) + (bottom[c + l + 1] - bottom[c - l]) +
+                 (hi[c + l] - lo[c + l]) + (hi[c - l] - lo[c - l]);
         }
+        for (int c = inner_end; c < C; ++c)
+          edge(c);
       }
     }
     return;
