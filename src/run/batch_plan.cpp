@@ -260,6 +260,50 @@ bool is_scratch_file(const BatchOutputs& o, const std::string& name) {
   return false;
 }
 
+// The times whose values, analysed as they are, lose digits before any
+// statistic is formed: their spread below 1e-10 of their magnitude (the
+// offset takes the digits), or so small that its square underflows (the time
+// is then taken as without variation).
+std::vector<std::string> offset_notes(std::string_view text, const DataMatrixScan& scan,
+                                      int cells, int times) {
+  std::vector<std::string> notes;
+  // The offset of each value's line in the text, found once.
+  std::vector<std::size_t> line_start = {0, 0};
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n') line_start.push_back(i + 1);
+  const long double smallest_normal =
+      REAL::ROUNDING < 0x1p-45L ? 0x1p-1022L : REAL::MIN_MAGNITUDE;
+  for (int t = 0; t < times; ++t) {
+    long double low = 0, high = 0, magnitude = 0;
+    for (int c = 0; c < cells; ++c) {
+      const TextPlace& at = scan.values[static_cast<std::size_t>(t) * cells + c];
+      if (static_cast<std::size_t>(at.line) >= line_start.size()) return notes;
+      std::size_t start = line_start[at.line] + at.column - 1, end = start;
+      while (end < text.size() && static_cast<unsigned char>(text[end]) > 32)
+        ++end;
+      long double v = 0;
+      parse_real(text.substr(start, end - start), v);
+      if (c == 0 || v < low) low = v;
+      if (c == 0 || v > high) high = v;
+      magnitude = std::max(magnitude, std::fabs(v));
+    }
+    const long double spread = high - low;
+    if (!(spread > 0)) continue;
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, " vary by %.3LE at a magnitude of %.3LE", spread,
+                  magnitude);
+    const std::string time = "the values of time " + std::to_string(t + 1) + numbers;
+    if (spread < 1e-10L * magnitude) {
+      notes.push_back(time + ": about " + std::to_string(std::lround(std::log10(magnitude / spread))) +
+                      " of their digits go to the offset; subtract a constant from the data");
+    } else if (spread < std::sqrt(smallest_normal)) {
+      notes.push_back(time + ": the squares of their deviations underflow, and their "
+                             "coefficients cannot be trusted; scale the data");
+    }
+  }
+  return notes;
+}
+
 void check_outputs(BatchPlan& plan) {
   const BatchOutputs& o = plan.outputs;
   std::error_code error;
@@ -381,7 +425,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     refuse("data matrix file", in_quotes(plan.data) +
                                    " is a scratch file (Temp1, Temp2), which every run makes anew");
   }
-  const DataMatrixScan scan = scan_data_matrix(data_file_text(plan.data));
+  const std::string data_text = data_file_text(plan.data);
+  const DataMatrixScan scan = scan_data_matrix(data_text);
   if (scan.has_bad_value) {
     using BadValue = DataMatrixScan::BadValue;
     const std::string where = in_quotes(plan.data) + ", " + place_text(scan.bad_place);
@@ -432,6 +477,9 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
            "besag needs a lattice of 3 or more rows or columns; this one is " + lattice);
   }
   check_fit(scan, plan.data, p);
+  if (r[Param::TRANSFORM].text == "none") {
+    plan.precision_notes = offset_notes(data_text, scan, p.ROWS * p.COLUMNS, p.MAX_TIME);
+  }
   // Sizes given that read the values in another shape than the file shows.
   if (const auto layout = shown_layout(scan)) {
     if (layout->rows != p.ROWS || layout->columns != p.COLUMNS || layout->times != p.MAX_TIME) {
