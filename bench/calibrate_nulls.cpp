@@ -91,8 +91,8 @@ Series make_data(const std::string& kind, std::uint32_t seed) {
     for (int t = 0; t < TIMES; ++t) {
       const std::vector<double> f = sar_field(rng, 0.7);
       for (int c = 0; c < CELLS; ++c) {
-        u[c] = kind == "both" ? (t == 0 ? f[c] / std::sqrt(1 - phi * phi) : phi * u[c] + f[c])
-                              : f[c];
+        u[c] =
+            kind == "both" ? (t == 0 ? f[c] / std::sqrt(1 - phi * phi) : phi * u[c] + f[c]) : f[c];
         x[t * CELLS + c] = 10.0 + u[c];
       }
     }
@@ -153,7 +153,8 @@ void spatial_set(const Series& x, std::uint32_t seed, int permutations, int thre
   }
   const SpatialPermutationModel model(design(), times, means);
   for (NullModel null : {NullModel::CELLS, NullModel::TOROIDAL}) {
-    const PermutationResult r = run_permutations(model, x, engine(null, seed, permutations, threads));
+    const PermutationResult r =
+        run_permutations(model, x, engine(null, seed, permutations, threads));
     for (int j = 0; j < TIMES; ++j) {
       std::vector<int> tested;
       double squares = 1.0;
@@ -210,7 +211,8 @@ void space_time_set(const Series& x, std::uint32_t seed, int permutations, int t
           if (l > 0 || null != NullModel::SERIES) tested.push_back(model.coefficient_index(k, l));
           if (null == NullModel::CELLS && !time_centring) {
             const double z = c.observed / std::sqrt((1 + 2 * s) / ((TIMES - K) * CELLS));
-            table[kind + " | space-time coefficient, " + lags]["tables' z"].count(std::fabs(z) > 1.96);
+            table[kind + " | space-time coefficient, " + lags]["tables' z"].count(std::fabs(z) >
+                                                                                  1.96);
             const double zp = q.observed * std::sqrt(static_cast<double>((TIMES - K) * CELLS));
             table[kind + " | space-time partial, " + lags]["tables' z"].count(std::fabs(zp) > 1.96);
           }
@@ -245,11 +247,16 @@ int main(int argc, char** argv) {
       space_time_set(x, seed, permutations, threads, kind, table);
     }
   }
-  const std::vector<std::string> columns = {"cells",    "series",   "toroidal",
-                                            "cells, centre time", "series, centre time",
-                                            "toroidal, centre time", "tables' z"};
-  std::printf("%d data sets per kind, %d permutations; share of p <= 0.05 (tables' z: |z| > 1.96)\n\n",
-              sets, permutations);
+  const std::vector<std::string> columns = {"cells",
+                                            "series",
+                                            "toroidal",
+                                            "cells, centre time",
+                                            "series, centre time",
+                                            "toroidal, centre time",
+                                            "tables' z"};
+  std::printf(
+      "%d data sets per kind, %d permutations; share of p <= 0.05 (tables' z: |z| > 1.96)\n\n",
+      sets, permutations);
   std::printf("| data | analysis and statistic |");
   for (const std::string& c : columns)
     std::printf(" %s |", c.c_str());

@@ -16,10 +16,12 @@
 namespace varnock::testing {
 namespace {
 
-// "%P" in a text stands for the program's name.
+// "%P" in a text stands for the program's name, "%L" for its spatial-lag limit.
 std::string named(std::string text) {
   for (std::size_t at; (at = text.find("%P")) != std::string::npos;)
     text.replace(at, 2, edition::PROGRAM_NAME);
+  for (std::size_t at; (at = text.find("%L")) != std::string::npos;)
+    text.replace(at, 2, std::to_string(edition::SPACE_LAG_LIMIT));
   return text;
 }
 
@@ -50,11 +52,12 @@ std::string spatial_limit() {
   return std::to_string(edition::SPACE_LAG_LIMIT);
 }
 const std::string LOWERED = " (a larger one is lowered to what the lattice and the times allow, with a note)";
+// Lines of unequal length: no layout shown.
 std::string flat_data() {
   std::string data = lattice_data(15, 5, 9);
   for (char& c : data)
     if (c == '\n') c = ' ';
-  return data + "\n";
+  return data + "\n1 2\n";
 }
 
 // How the arguments of a case follow the program's name.
@@ -106,6 +109,13 @@ const BadInput CASES[] = {
      "%P run: --weights: \"Inverse-Sqare\" is not a weighting; use binary, inverse, "
      "inverse-square, or typed weights W0,W1,... for lags 0 to the spatial lag order; did you "
      "mean inverse-square?"},
+    {"figure format",
+     {"data.txt", "--plot", "figs", "--format", "png,jpg"},
+     "%P run: --format: \"jpg\" is not a figure format; use png, svg or pdf, separated by commas"},
+    {"map scale",
+     {"data.txt", "--plot", "figs", "--map-scale", "per_time"},
+     "%P run: --map-scale: \"per_time\" is not a map scale; use common or per-time; did you "
+     "mean per-time?"},
     {"mistyped null",
      {"data.txt", "--permutations", "9", "--null", "toroidl"},
      "%P run: --null: \"toroidl\" is not a null; use cells, series or toroidal; did you mean "
@@ -126,8 +136,20 @@ const BadInput CASES[] = {
     {"option without its value", {"data.txt", "--rows"}, "%P run: --rows: 1 required N missing"},
     // Values out of their range, words that are no code, non-numbers.
     {"rows out of range",
+     {"data.txt", "--rows", "40000"},
+     "%P run: --rows: \"40000\" is out of range; use a whole number from 1 to 32767"},
+    // Beyond 20 rows the binary64 analysis reads the file; its count must fit.
+    {"more rows than the file holds",
      {"data.txt", "--rows", "25"},
-     "%P run: --rows: \"25\" is out of range; use a whole number from 1 to 20"},
+     "%P run: \"data.txt\": holds 675 values; 25 rows x 5 columns x 9 times need 1125"},
+    {"threads without permutations on a classic run",
+     {"data.txt", "--threads", "2"},
+     "%P run: --threads: only with --permutations; without it no permutation tests are made"},
+    {"permutations of a binary64 run",
+     {"wide.txt", "--permutations", "9"},
+     "%P run: --permutations: the permutation tests are not yet offered for lattices beyond "
+     "20 x 20 x 20 (the binary64 analysis); this one is 3 x 25 x 2",
+     {{"wide.txt", lattice_data(3, 25, 2)}}},
     {"negative temporal lag",
      {"data.txt", "--temporal-lag", "-1"},
      "%P run: --temporal-lag: \"-1\" is out of range; use a whole number from 0 to 5" + LOWERED},
@@ -237,8 +259,8 @@ const BadInput CASES[] = {
     {"dimensions not shown",
      {"flat.txt"},
      "%P run: --rows, --columns, --times: not given, and \"flat.txt\" does not show them (one "
-     "lattice row per line, a blank line between times): it shows 675 lattice columns, more "
-     "than 20; give them",
+     "lattice row per line, a blank line between times): line 2 holds 2 values where most lines "
+     "hold 675; give them",
      {{"flat.txt", flat_data()}}},
     // The output files.
     {"append to a missing file",

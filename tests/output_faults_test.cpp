@@ -212,7 +212,8 @@ TEST(OutputFaults, AFigureNameHeldByALinkOrAFifoIsNotWrittenThrough) {
   fs::create_directory("figs");
   fs::create_symlink("../private.txt", "figs/run1_spatial_correlograms.png");
   ASSERT_EQ(::mkfifo("figs/run1_lattice_maps.svg", 0600), 0);
-  std::vector<std::string> args = {"run", "data.txt", "--results", "res.txt", "--plot", "figs"};
+  std::vector<std::string> args = {"run",    "data.txt", "--results", "res.txt",
+                                   "--plot", "figs",     "--format",  "png,svg,pdf"};
   args.insert(args.end(), SMALL_RUN.begin(), SMALL_RUN.end());
   const RunResult r = run_program_in(dir.path(), "", 30, VARNOCK_BINARY, args);
   EXPECT_EQ(r.status, EXIT_CANNOT_WRITE) << r.errors;
@@ -306,7 +307,7 @@ std::string large_data(unsigned seed) {
 
 const std::vector<std::string> FIGURE_RUN = {"--temporal-lag", "3", "--spatial-lag", "5",
                                              "--run-id", "f", "--results", "res.txt",
-                                             "--plot", "figs"};
+                                             "--plot", "figs", "--format", "png,svg,pdf"};
 
 // Whether a figure file is whole: its format's own ending.
 bool complete_figure(const std::string& path) {

@@ -58,11 +58,40 @@ const std::vector<std::string> SPACE_TIME = {"run1_lattice_maps", "run1_space_ti
 class PlotCommands : public ::testing::Test {
  protected:
   PlotCommands() { write_file("data.txt", lattice_data(6, 5, 4)); }
-  RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
+  // Every figure in all three formats, to check each.
+  RunResult run(std::vector<std::string> args, const std::string& input = "") {
+    const bool command = !args.empty() && (args[0] == "run" || args[0] == "plot");
+    if (command || std::find(args.begin(), args.end(), "--plot") != args.end()) {
+      args.insert(args.begin() + (command ? 1 : 0), {"--format", "png,svg,pdf"});
+    }
     return run_program_in(dir.path(), input, 60, VARNOCK_BINARY, args);
   }
   TempDir dir;
 };
+
+// Without --format the figures are PNG and PDF; --format picks any of the
+// three, in any order and letter case, and the plot command takes it too.
+TEST_F(PlotCommands, FormatsAsAsked) {
+  auto figures = [&](std::vector<std::string> args) {
+    std::filesystem::remove_all("figs");
+    const RunResult r = run_program_in(dir.path(), "", 60, VARNOCK_BINARY, args);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    return names_in("figs");
+  };
+  const std::vector<std::string> run = {"run",     "data.txt", "--temporal-lag", "0",
+                                        "--results", "res.txt", "--csv",          "res.csv",
+                                        "--plot",    "figs"};
+  EXPECT_EQ(figures(run), (std::vector<std::string>{
+                              "run1_lattice_maps.pdf", "run1_lattice_maps.png",
+                              "run1_spatial_correlograms.pdf", "run1_spatial_correlograms.png"}));
+  std::vector<std::string> svg = run;
+  svg.insert(svg.end(), {"--format", "SVG"});
+  EXPECT_EQ(figures(svg), (std::vector<std::string>{"run1_lattice_maps.svg",
+                                                    "run1_spatial_correlograms.svg"}));
+  EXPECT_EQ(figures({"plot", "res.csv", "--out", "figs", "--format", "pdf,png"}),
+            (std::vector<std::string>{"run1_spatial_correlograms.pdf",
+                                      "run1_spatial_correlograms.png"}));
+}
 
 // cairo is loaded with the figures module when figures are drawn, and not at
 // a start without figures (the dynamic loader names every library it loads).

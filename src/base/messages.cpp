@@ -7,10 +7,16 @@
 namespace varnock {
 
 void ERROR_MESSAGE(ProgramBase& p, const MESS& BOOBOO, bool FATAL) {
+  if (FATAL) ERROR_MESSAGE(p, BOOBOO, varnock::FATAL);
   ProcedureScope scope("ERROR_MESSAGE");
   p.OUT.write_line(BOOBOO);
-  if (p.message_copy) p.message_copy(BOOBOO.str(), FATAL);
-  if (!FATAL) return;
+  if (p.message_copy) p.message_copy(BOOBOO.str(), false);
+}
+
+void ERROR_MESSAGE(ProgramBase& p, const MESS& BOOBOO, FatalMessage) {
+  ProcedureScope scope("ERROR_MESSAGE");
+  p.OUT.write_line(BOOBOO);
+  if (p.message_copy) p.message_copy(BOOBOO.str(), true);
   p.OUT.write_line();
   p.OUT.write_line();
   p.console->write("               EXECUTION TERMINATED\n");

@@ -15,6 +15,13 @@ struct ProgramBase;
 // termination line on the console, and the program ends with status 0.
 void ERROR_MESSAGE(ProgramBase& p, const MESS& BOOBOO, bool FATAL);
 
+// The fatal form, ERROR_MESSAGE(p, BOOBOO, FATAL), which never returns.
+struct FatalMessage {
+  explicit constexpr FatalMessage() = default;
+};
+inline constexpr FatalMessage FATAL{};
+[[noreturn]] void ERROR_MESSAGE(ProgramBase& p, const MESS& BOOBOO, FatalMessage);
+
 // NLINES empty lines, each to FILOUT and then to OUT.
 void LINEPRINT(ProgramBase& p, std::int16_t NLINES);
 

@@ -1,6 +1,7 @@
 #include "base/number_syntax.h"
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -14,7 +15,7 @@ bool is_digit(char c) {
 
 }  // namespace
 
-bool parse_real(std::string_view token, long double& value) {
+bool is_real_syntax(std::string_view token) {
   std::size_t i = 0, n = token.size();
   if (i < n && (token[i] == '+' || token[i] == '-')) ++i;
   std::size_t int_digits = 0, frac_digits = 0;
@@ -34,11 +35,29 @@ bool parse_real(std::string_view token, long double& value) {
       ++i, ++exp_digits;
     if (exp_digits == 0) return false;
   }
-  if (i != n) return false;
+  return i == n;
+}
+
+bool parse_real(std::string_view token, long double& value) {
+  if (!is_real_syntax(token)) return false;
   std::string text(token);
   // strtold accepts exactly this grammar (and more); underflow gives 0 or a
   // tiny value, overflow an infinity.
   value = std::strtold(text.c_str(), nullptr);
+  return true;
+}
+
+bool parse_real64(std::string_view token, double& value) {
+  if (!is_real_syntax(token)) return false;
+  const char* first = token.data();
+  const char* last = first + token.size();
+  if (*first == '+') ++first;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error == std::errc::result_out_of_range) {
+    // Beyond the range of binary64, or below its smallest: as strtod rounds it
+    // (an infinity, or 0 or a subnormal).
+    value = std::strtod(std::string(token).c_str(), nullptr);
+  }
   return true;
 }
 

@@ -131,6 +131,15 @@ void attach_program(ProgramBase* p) noexcept {
   g_console = p != nullptr ? p->console : nullptr;
 }
 
+MaskedFaultTraps::MaskedFaultTraps() noexcept : enabled_(fegetexcept()) {
+  fedisableexcept(FE_ALL_EXCEPT);
+}
+
+MaskedFaultTraps::~MaskedFaultTraps() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  feenableexcept(enabled_);
+}
+
 void install_fault_traps() {
   std::feclearexcept(FE_ALL_EXCEPT);
   feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);

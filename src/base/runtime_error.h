@@ -26,6 +26,21 @@ void attach_program(ProgramBase* p) noexcept;
 // a stop. A signal that was ignored when the program started stays ignored.
 void install_fault_traps();
 
+// Masks the floating-point traps while code that is not ours runs (a
+// library's drawing, which may divide by zero or overflow on purpose and
+// handle the result itself); on leaving the scope the flags it raised are
+// cleared and the traps that were on are on again.
+class MaskedFaultTraps {
+ public:
+  MaskedFaultTraps() noexcept;
+  ~MaskedFaultTraps();
+  MaskedFaultTraps(const MaskedFaultTraps&) = delete;
+  MaskedFaultTraps& operator=(const MaskedFaultTraps&) = delete;
+
+ private:
+  int enabled_;
+};
+
 [[noreturn]] void run_time_error(int number, std::string_view details);
 
 // Ends the program normally: closes the results file, lets the console finish.

@@ -85,3 +85,28 @@ TEST(FaultTraps, ReportNamesTheProcedureAndKeepsTheResults) {
 
 }  // namespace
 }  // namespace varnock
+
+namespace varnock {
+namespace {
+
+// Inside the scope a division by zero gives infinity and no fault; after it the
+// traps are on again, and a division by zero is run-time error 200.
+TEST(FaultTraps, MaskedAroundForeignCodeAndRestoredAfter) {
+  volatile double zero = 0.0, one = 1.0;
+  EXPECT_EXIT(
+      {
+        install_fault_traps();
+        {
+          const MaskedFaultTraps masked;
+          const double inf = one / zero;
+          std::fprintf(stderr, "inside %g\n", inf);
+        }
+        const double again = one / zero;
+        std::fprintf(stderr, "after %g\n", again);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(200), "inside inf\n");
+}
+
+}  // namespace
+}  // namespace varnock

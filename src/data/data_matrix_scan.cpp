@@ -118,31 +118,46 @@ struct LineCounts {
   std::vector<int> block_start, block_lines;
 };
 
-LineCounts line_counts(const DataMatrixScan& scan) {
+LineCounts line_counts(const ValueLines& lines) {
   LineCounts c;
+  c.line = lines.line;
+  c.values = lines.values;
   int previous_line = 0;
-  for (const TextPlace& v : scan.values) {
-    if (v.line == previous_line) {
-      ++c.values.back();
-      continue;
-    }
-    if (previous_line == 0 || v.line > previous_line + 1) {
-      c.block_start.push_back(v.line);
+  for (const int line : lines.line) {
+    if (previous_line == 0 || line > previous_line + 1) {
+      c.block_start.push_back(line);
       c.block_lines.push_back(0);
     }
     ++c.block_lines.back();
-    c.line.push_back(v.line);
-    c.values.push_back(1);
-    previous_line = v.line;
+    previous_line = line;
   }
   return c;
 }
 
 }  // namespace
 
+ValueLines value_lines(const DataMatrixScan& scan) {
+  ValueLines lines;
+  int previous_line = 0;
+  for (const TextPlace& v : scan.values) {
+    if (v.line == previous_line) {
+      ++lines.values.back();
+      continue;
+    }
+    lines.line.push_back(v.line);
+    lines.values.push_back(1);
+    previous_line = v.line;
+  }
+  return lines;
+}
+
 std::optional<OddLine> first_odd_line(const DataMatrixScan& scan) {
-  if (scan.values.empty()) return std::nullopt;
-  const LineCounts c = line_counts(scan);
+  return first_odd_line(value_lines(scan));
+}
+
+std::optional<OddLine> first_odd_line(const ValueLines& lines) {
+  if (lines.line.empty()) return std::nullopt;
+  const LineCounts c = line_counts(lines);
   const int usual = usual_count(c.values);
   for (std::size_t i = 0; i < c.values.size(); ++i)
     if (c.values[i] != usual) return OddLine{c.line[i], c.values[i], usual};
@@ -150,13 +165,17 @@ std::optional<OddLine> first_odd_line(const DataMatrixScan& scan) {
 }
 
 std::string layout_doubt(const DataMatrixScan& scan) {
-  if (scan.values.empty()) return "it holds no values";
-  if (const auto odd = first_odd_line(scan)) {
+  return layout_doubt(value_lines(scan));
+}
+
+std::string layout_doubt(const ValueLines& lines) {
+  if (lines.line.empty()) return "it holds no values";
+  if (const auto odd = first_odd_line(lines)) {
     return "line " + std::to_string(odd->line) + " holds " + std::to_string(odd->values) +
            (odd->values == 1 ? " value" : " values") + " where most lines hold " +
            std::to_string(odd->usual);
   }
-  const LineCounts c = line_counts(scan);
+  const LineCounts c = line_counts(lines);
   const int usual = usual_count(c.block_lines);
   for (std::size_t i = 0; i < c.block_lines.size(); ++i) {
     if (c.block_lines[i] != usual) {

@@ -55,6 +55,14 @@ struct OddLine {
 };
 std::optional<OddLine> first_odd_line(const DataMatrixScan& scan);
 
+// The lines that hold values, in order: their numbers and how many each holds.
+struct ValueLines {
+  std::vector<int> line, values;
+};
+ValueLines value_lines(const DataMatrixScan& scan);
+std::optional<OddLine> first_odd_line(const ValueLines& lines);
+std::string layout_doubt(const ValueLines& lines);
+
 // Why the file shows no layout (see shown_layout), naming the first line or
 // time that differs from the others: "line 7 holds 4 values where most lines
 // hold 5"; "the time that begins on line 17 has 14 lines where the others

@@ -25,6 +25,16 @@ LatticeSeries::LatticeSeries(int rows, int columns, int times, ValueType type)
   }
 }
 
+LatticeSeries::LatticeSeries(int rows, int columns, int times, std::vector<double>&& values)
+    : rows_(rows), columns_(columns), times_(times), type_(ValueType::BINARY64) {
+  if (rows < 1 || columns < 1 || times < 1) {
+    throw std::invalid_argument("a lattice series needs at least one row, column and time");
+  }
+  cells_per_time_ = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+  if (values.size() != size()) throw std::invalid_argument("a lattice series of the wrong size");
+  f64_ = std::move(values);
+}
+
 void LatticeSeries::set_value_at(std::size_t i, double v) {
   if (type_ == ValueType::BINARY64) {
     f64_[i] = v;

@@ -31,6 +31,9 @@ class LatticeSeries {
   // Every value 0 and present. Throws std::length_error when the counts
   // overflow a size_t, std::bad_alloc when the values do not fit in memory.
   LatticeSeries(int rows, int columns, int times, ValueType type = ValueType::BINARY64);
+  // Binary64 values given in storage order (rows x columns x times of them),
+  // every cell present; the vector is taken over, not copied.
+  LatticeSeries(int rows, int columns, int times, std::vector<double>&& values);
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }

@@ -18,7 +18,7 @@ const char* transform_name(TRANSFORM_TYPE TRANSFORM) {
 void resolve_transformation(DataProgram& p, TRANSFORM_TYPE& TRANSFORM, Text<50>& TRANSFORM_NAME) {
   if (p.TRANSFORM_CODE < 0 || p.TRANSFORM_CODE > 6) {
     p.MESSAGE = "Value for transformation code is not a valid option.";
-    ERROR_MESSAGE(p, p.MESSAGE, true);
+    ERROR_MESSAGE(p, p.MESSAGE, FATAL);
   }
   TRANSFORM = static_cast<TRANSFORM_TYPE>(p.TRANSFORM_CODE);
   TRANSFORM_NAME = transform_name(TRANSFORM);

@@ -70,12 +70,18 @@ void space_time(const LatticeSeries& s, const Binary64Run& run, const TimeSums& 
   const int K = run.max_temp_lag, L = run.design.max_lag, T = s.times();
   const LagFields64 fields(run.design);
   const RowBlocks blocks = row_blocks(s.rows(), s.columns(), fields.halo());
-  const double centre = grand_mean_of(sums);
+  // The centre of each time: the grand mean, or with time centring the time's
+  // own mean.
+  std::vector<double> centres(T, grand_mean_of(sums));
+  if (run.time_centring) {
+    for (int t = 0; t < T; ++t)
+      centres[t] = sums.present[t] > 0.0 ? sums.sum[t] / sums.present[t] : 0.0;
+  }
   GramSums total;
   for_blocks_in_order<GramSums, GramWork>(
       blocks.count, run.threads,
       [&](int b, GramSums& r, GramWork& work) {
-        r = space_time_sums_of_rows(fields, s, K, centre, blocks.first(b), blocks.end(b), work);
+        r = space_time_sums_of_rows(fields, s, K, centres, blocks.first(b), blocks.end(b), work);
       },
       [&](const GramSums& r) { add_gram_sums(total, r); });
 

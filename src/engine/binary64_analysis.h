@@ -27,6 +27,9 @@ struct Binary64Run {
   double asymptote = 0.0;
   bool temporal_diff = false;
   bool spatial_diff = false;
+  // The space-time lag variables of each time centred on the time's own mean
+  // instead of the grand mean.
+  bool time_centring = false;
   int threads = 1;  // any number gives the same bits
 };
 

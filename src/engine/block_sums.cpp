@@ -77,7 +77,7 @@ void add_time_sums(TimeSums& total, const TimeSums& block) {
 // sums of the lag variables it belongs to. The fields of the last K + 1 times
 // are kept in a ring of slots, time t in slot (t - 1) mod (K + 1).
 GramSums space_time_sums_of_rows(const LagFields64& fields, const LatticeSeries& series, int K,
-                                 double centre, int a, int b, GramWork& work) {
+                                 const std::vector<double>& centres, int a, int b, GramWork& work) {
   const int T = series.times(), lags = fields.lags(), L = lags - 1;
   const long n = static_cast<long>(b - a) * series.columns();
   const int slots = K + 1;
@@ -92,7 +92,7 @@ GramSums space_time_sums_of_rows(const LagFields64& fields, const LatticeSeries&
 
   for (int t = 1; t <= T; ++t) {
     double* here = work.ring.data() + field_size * slot_of(t);
-    fields.compute(series, t, a, b, centre, here, work.fields);
+    fields.compute(series, t, a, b, centres[t - 1], here, work.fields);
     const int filled = std::min(t, slots);
     // The products with the filled slots 0 .. filled - 1 (all slots once
     // t > K; before that the slots of times 1 .. t).

@@ -29,13 +29,14 @@ struct GramWork {
 // The space-time lag variables: 0 for (0, 0), (k - 1) * (L + 1) + l + 1 for
 // (k, l), k = 1 .. K. gram[i * dim + j], i <= j: the sum over the reference
 // times s = K + 1 .. T and the centre cells of the variables' product, the
-// fields centred by `centre` (the grand mean). The lower half stays 0.
+// fields of time t centred by centres[t - 1] (the grand mean, or the time's
+// own mean). The lower half stays 0.
 struct GramSums {
   int dim = 0;
   std::vector<double> gram;
 };
 GramSums space_time_sums_of_rows(const LagFields64& fields, const LatticeSeries& series, int K,
-                                 double centre, int a, int b, GramWork& work);
+                                 const std::vector<double>& centres, int a, int b, GramWork& work);
 
 // The purely spatial analysis: per time t, gram[(t - 1) * lags^2 + l1 * lags
 // + l2], the sums of products of the lag fields l1 and l2 of time t, centred by

@@ -44,6 +44,9 @@ void LagFields64::compute(const LatticeSeries& series, int t, int a, int b, doub
   w.sums.resize(ln);
   const RowWindow values{w.y.data(), first, end};
   rings_.sums(values, a, b, true, w.sums.data(), w.work);
+  // Lag 0: the centre's own value.
+  const std::size_t centre_at = static_cast<std::size_t>(a - first) * C;
+  const std::uint8_t* own_flags = flags ? flags + static_cast<std::size_t>(a) * C : nullptr;
   if (!all_present || w.kept_first != a || w.kept_end != b) {
     if (all_present) w.present.assign(wn, 1.0);
     const RowWindow presence{w.present.data(), first, end};
@@ -55,27 +58,34 @@ void LagFields64::compute(const LatticeSeries& series, int t, int a, int b, doub
     } else {
       w.masses = w.counts;
     }
+    w.scale.resize(ln);
+    w.mass.resize(ln);
+    for (int l = 1; l <= L_; ++l) {
+      const double W = design_.weight[static_cast<std::size_t>(l)];
+      const std::size_t at = static_cast<std::size_t>(l - 1) * n;
+      for (std::size_t i = 0; i < n; ++i) {
+        const double N = w.counts[at + i];
+        const bool centre_present = own_flags == nullptr || own_flags[i] != 0;
+        const bool defined = centre_present && N > 0.0;
+        w.scale[at + i] = defined ? W / N : 0.0;
+        w.mass[at + i] = defined ? W * w.masses[at + i] / N - 1.0 : 0.0;
+      }
+    }
     w.kept_first = all_present ? a : -1;
     w.kept_end = all_present ? b : -1;
   }
 
-  // Lag 0: the centre's own value.
-  const std::size_t centre_at = static_cast<std::size_t>(a - first) * C;
   const double* own = w.y.data() + centre_at;
-  const std::uint8_t* own_flags = flags ? flags + static_cast<std::size_t>(a) * C : nullptr;
   for (std::size_t i = 0; i < n; ++i)
     out[i] = own[i];
   for (int l = 1; l <= L_; ++l) {
-    const double W = design_.weight[static_cast<std::size_t>(l)];
-    const double* S = w.sums.data() + (l - 1) * n;
-    const double* N = w.counts.data() + (l - 1) * n;
-    const double* M = w.masses.data() + (l - 1) * n;
+    const std::size_t at = static_cast<std::size_t>(l - 1) * n;
+    const double* S = w.sums.data() + at;
+    const double* scale = w.scale.data() + at;
+    const double* mass = w.mass.data() + at;
     double* o = out + l * n;
-    for (std::size_t i = 0; i < n; ++i) {
-      const bool centre_present = own_flags == nullptr || own_flags[i] != 0;
-      o[i] = centre_present && N[i] > 0.0 ? W / N[i] * S[i] + centre * (W * M[i] / N[i] - 1.0)
-                                          : 0.0;
-    }
+    for (std::size_t i = 0; i < n; ++i)
+      o[i] = scale[i] * S[i] + centre * mass[i];
   }
 }
 

@@ -17,6 +17,9 @@ namespace varnock {
 // Working storage of one thread.
 struct FieldWork {
   std::vector<double> y, present, sums, counts, masses, work;
+  // Per lag and centre: W / n and W * (sum of factors) / n - 1, both 0 where
+  // the centre is missing or has no present neighbour.
+  std::vector<double> scale, mass;
   // The counts and factor masses of the block last computed, kept while every
   // cell is present (they depend on the block's place alone).
   int kept_first = -1, kept_end = -1;

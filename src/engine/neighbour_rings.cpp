@@ -4,52 +4,42 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "neighbours/proximity_patterns.h"
-
 namespace varnock {
+namespace {
+
+NeighbourInputs inputs_of(const LatticeDesign& d) {
+  NeighbourInputs in;
+  in.mask = d.mask;
+  in.rows = d.rows;
+  in.columns = d.columns;
+  in.weight.assign(d.weight.begin(), d.weight.end());
+  in.barrier = d.barrier;
+  in.bar_strength.assign(d.bar_strength.begin(), d.bar_strength.end());
+  return in;
+}
+
+}  // namespace
 
 NeighbourRings::NeighbourRings(const LatticeDesign& d)
-    : rows_(d.rows),
+    : table_(inputs_of(d)),
+      rows_(d.rows),
       columns_(d.columns),
       L_(d.max_lag),
-      halo_(0),
-      mask_(d.mask),
-      ring_(pattern_of(d.mask).shape == Shape::RING),
+      halo_(std::min(table_.max_row_offset(), std::max(d.rows - 1, 0))),
+      ring_(table_.pattern().shape == Shape::RING),
       barrier_(d.barrier) {
   strength_.assign(static_cast<std::size_t>(columns_), 1.0);
   if (barrier_) {
     for (int j = 0; j + 1 < columns_; ++j)
       strength_[j] = d.bar_strength[static_cast<std::size_t>(j) + 1];
   }
-  const ProximityPattern& pattern = pattern_of(d.mask);
-  offsets_.resize(static_cast<std::size_t>(L_) + 1);
-  for (int l = 1; l <= L_; ++l) {
-    if (ring_) {
-      halo_ = l;
-      continue;
-    }
-    // The candidates around a centre at the origin, in visiting order.
-    for_each_candidate(pattern, l, 0, 0, [&](int row, int col) {
-      offsets_[l].emplace_back(row, col);
-      halo_ = std::max(halo_, std::abs(row));
-    });
-  }
-  halo_ = std::min(halo_, std::max(rows_ - 1, 0));
 }
 
 void NeighbourRings::factors(int dc, double* f) const {
   const int C = columns_;
-  for (int c = 0; c < C; ++c)
-    f[c] = 1.0;
-  if (!barrier_ || dc == 0) return;
-  // The product from the lower boundary up, as TOTAL_BARRIER forms it.
   for (int c = 0; c < C; ++c) {
     const int q = c + dc;
-    if (q < 0 || q >= C) continue;
-    double total = 1.0;
-    for (int k = std::min(c, q); k < std::max(c, q); ++k)
-      total = total * strength_[k];
-    f[c] = total;
+    f[c] = q < 0 || q >= C ? 1.0 : table_.barrier_product<double>(q + 1, c + 1);
   }
 }
 
@@ -75,7 +65,8 @@ void NeighbourRings::offset_sums(const RowWindow& w, int a, int b, bool weighted
   for (int l = 1; l <= L_; ++l) {
     double* o = out + (l - 1) * n;
     std::fill(o, o + n, 0.0);
-    for (const auto& [dr, dc] : offsets_[l]) {
+    for (const Offset& offset : table_.offsets(l)) {
+      const int dr = offset.row, dc = offset.col;
       const int c_first = std::max(0, -dc), c_end = std::min(C, C - dc);
       if (c_first >= c_end) continue;
       const bool factored = weighted && barrier_ && dc != 0;
@@ -113,7 +104,7 @@ void NeighbourRings::ring_sums(const RowWindow& w, int a, int b, bool weighted, 
   // Column prefix sums: Pc[(q + 1) * C + c] = sum of rows first_row .. q.
   const std::size_t pc_size = static_cast<std::size_t>(wr + 1) * C;
   const std::size_t pr_size = factored ? 2 * wc + 4 * static_cast<std::size_t>(C)
-                                       : static_cast<std::size_t>(wr) * (C + 1);
+                                       : static_cast<std::size_t>(wr + 1) * (C + 1);
   work.resize(pc_size + pr_size);
   double* Pc = work.data();
   double* rest = Pc + pc_size;
@@ -125,6 +116,7 @@ void NeighbourRings::ring_sums(const RowWindow& w, int a, int b, bool weighted, 
     for (int c = 0; c < C; ++c)
       here[c] = above[c] + v[c];
   }
+  // The barrier case's column pieces.
   auto column_piece = [&](int r, int l, int col) {
     const int r0 = std::max(r - l + 1, 0) - w.first_row;
     const int r1 = std::min(r + l - 1, R - 1) - w.first_row + 1;
@@ -132,7 +124,8 @@ void NeighbourRings::ring_sums(const RowWindow& w, int a, int b, bool weighted, 
   };
 
   if (!factored) {
-    // Row prefix sums: Pr[q * (C + 1) + c] = sum of columns 0 .. c - 1 of row q.
+    // Row prefix sums: Pr[q * (C + 1) + c] = sum of columns 0 .. c - 1 of row q;
+    // a last row of zeros stands for the rows outside the lattice.
     double* Pr = rest;
     for (int q = 0; q < wr; ++q) {
       const double* v = w.v + static_cast<std::size_t>(q) * C;
@@ -141,23 +134,38 @@ void NeighbourRings::ring_sums(const RowWindow& w, int a, int b, bool weighted, 
       for (int c = 0; c < C; ++c)
         p[c + 1] = p[c] + v[c];
     }
+    const double* zeros = Pr + static_cast<std::size_t>(wr) * (C + 1);
+    std::fill(Pr + static_cast<std::size_t>(wr) * (C + 1),
+              Pr + static_cast<std::size_t>(wr + 1) * (C + 1), 0.0);
     for (int l = 1; l <= L_; ++l) {
       double* o = out + (l - 1) * n;
       for (int r = a; r < b; ++r) {
         double* s = o + static_cast<std::size_t>(r - a) * C;
-        const double* top = r - l >= 0 ? Pr + static_cast<std::size_t>(r - l - w.first_row) * (C + 1)
-                                       : nullptr;
+        const double* top =
+            r - l >= 0 ? Pr + static_cast<std::size_t>(r - l - w.first_row) * (C + 1) : zeros;
         const double* bottom =
-            r + l < R ? Pr + static_cast<std::size_t>(r + l - w.first_row) * (C + 1) : nullptr;
-        for (int c = 0; c < C; ++c) {
+            r + l < R ? Pr + static_cast<std::size_t>(r + l - w.first_row) * (C + 1) : zeros;
+        // The column pieces over rows r - l + 1 .. r + l - 1 (cut to the lattice).
+        const double* lo = Pc + static_cast<std::size_t>(std::max(r - l + 1, 0) - w.first_row) * C;
+        const double* hi =
+            Pc + static_cast<std::size_t>(std::min(r + l - 1, R - 1) - w.first_row + 1) * C;
+        auto edge = [&](int c) {
           const int c0 = std::max(c - l, 0), c1 = std::min(c + l, C - 1) + 1;
-          double sum = 0.0;
-          if (top) sum += top[c1] - top[c0];
-          if (bottom) sum += bottom[c1] - bottom[c0];
-          if (c + l < C) sum += column_piece(r, l, c + l);
-          if (c - l >= 0) sum += column_piece(r, l, c - l);
+          double sum = (top[c1] - top[c0]) + (bottom[c1] - bottom[c0]);
+          if (c + l < C) sum += hi[c + l] - lo[c + l];
+          if (c - l >= 0) sum += hi[c - l] - lo[c - l];
           s[c] = sum;
+        };
+        const int inner_first = std::min(l, C), inner_end = std::max(C - l, inner_first);
+        for (int c = 0; c < inner_first; ++c)
+          edge(c);
+        // The cells whose ring lies wholly within the columns: no test.
+        for (int c = inner_first; c < inner_end; ++c) {
+          s[c] = (top[c + l + 1] - top[c - l]) + (bottom[c + l + 1] - bottom[c - l]) +
+                 (hi[c + l] - lo[c + l]) + (hi[c - l] - lo[c - l]);
         }
+        for (int c = inner_end; c < C; ++c)
+          edge(c);
       }
     }
     return;

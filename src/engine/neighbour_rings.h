@@ -4,14 +4,15 @@
 // few cells. The block reads a window of rows: its own and `halo()` rows on
 // each side, cut to the lattice.
 //
-// Until the one neighbour table of the run takes this over, the candidates are
-// those of the proximity-pattern table, the factors those of TOTAL_BARRIER
-// (the product of the strengths of the column boundaries crossed).
+// The candidates and their barrier products are those of the run's neighbour
+// table (its offset form); the presence of the cells comes with the values of
+// each time, since a time's missing cells are its own.
 #pragma once
 
 #include <vector>
 
 #include "engine/lattice_design.h"
+#include "neighbours/neighbour_table.h"
 
 namespace varnock {
 
@@ -48,12 +49,10 @@ class NeighbourRings {
   // the columns where c + dc lies in the lattice.
   void factors(int dc, double* f) const;
 
+  NeighbourTable table_;
   int rows_, columns_, L_, halo_;
-  MASK_TYPE mask_;
   bool ring_, barrier_;
   std::vector<double> strength_;  // [j]: between 0-based columns j and j + 1
-  // Per lag 1 .. L: the candidates' offsets in visiting order (not the ring).
-  std::vector<std::vector<std::pair<int, int>>> offsets_;
 };
 
 }  // namespace varnock

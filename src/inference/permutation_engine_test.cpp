@@ -118,7 +118,8 @@ TEST(PermutationEngine, SmoothFieldGivesTheSmallestPValue) {
   const SpatialPermutationModel spatial = spatial_model(design, data);
   const auto s = run_permutations(spatial, joined(data), options(199, 1, 3));
   for (int j = 0; j < 4; ++j) {
-    EXPECT_DOUBLE_EQ(s.summaries[spatial.coefficient_index(j, 1)].p_sim, 1.0 / 200) << "time " << j + 1;
+    EXPECT_DOUBLE_EQ(s.summaries[spatial.coefficient_index(j, 1)].p_sim, 1.0 / 200)
+        << "time " << j + 1;
     EXPECT_GT(s.summaries[spatial.coefficient_index(j, 1)].z_sim, 5.0);
   }
   double grand = 0;
@@ -152,9 +153,12 @@ TEST(PermutationEngine, ThreadCountDoesNotChangeANumber) {
     const auto many = run_permutations(model, joined(data), options(50, 777, threads));
     ASSERT_EQ(one.summaries.size(), many.summaries.size());
     for (std::size_t v = 0; v < one.summaries.size(); ++v) {
-      EXPECT_TRUE(same_bits(one.summaries[v].p_sim, many.summaries[v].p_sim) && same_bits(one.summaries[v].mean, many.summaries[v].mean) &&
-                  same_bits(one.summaries[v].sd, many.summaries[v].sd) && same_bits(one.summaries[v].z_sim, many.summaries[v].z_sim) &&
-                  same_bits(one.summaries[v].q025, many.summaries[v].q025) && same_bits(one.summaries[v].q975, many.summaries[v].q975))
+      EXPECT_TRUE(same_bits(one.summaries[v].p_sim, many.summaries[v].p_sim) &&
+                  same_bits(one.summaries[v].mean, many.summaries[v].mean) &&
+                  same_bits(one.summaries[v].sd, many.summaries[v].sd) &&
+                  same_bits(one.summaries[v].z_sim, many.summaries[v].z_sim) &&
+                  same_bits(one.summaries[v].q025, many.summaries[v].q025) &&
+                  same_bits(one.summaries[v].q975, many.summaries[v].q975))
           << "value " << v << ", " << threads << " threads";
     }
   }
@@ -176,8 +180,7 @@ class CellsModel : public PermutationModel {
   std::unique_ptr<Workspace> make_workspace() const override {
     return std::make_unique<Workspace>();
   }
-  void evaluate(const double* lattices, Workspace&, double* values,
-                bool* defined) const override {
+  void evaluate(const double* lattices, Workspace&, double* values, bool* defined) const override {
     for (int v = 0; v < value_count(); ++v) {
       values[v] = lattices[v];
       defined[v] = lattices[v] >= 0.0;
@@ -228,7 +231,8 @@ TEST(PermutationEngine, EachNullMovesTheCellsAsItSays) {
         for (int t = 0; t < times; ++t) {
           const int dr = from[t][0] / columns, dc = from[t][0] % columns;
           for (int c = 0; c < cells; ++c)
-            ASSERT_EQ(from[t][c], ((c / columns + dr) % rows) * columns + (c % columns + dc) % columns)
+            ASSERT_EQ(from[t][c],
+                      ((c / columns + dr) % rows) * columns + (c % columns + dc) % columns)
                 << "permutation " << i << " time " << t + 1 << " cell " << c;
         }
       }

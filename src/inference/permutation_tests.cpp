@@ -22,7 +22,7 @@ namespace {
 // of their rows.
 constexpr int SUMMARY_ROWS = 11;
 constexpr Statistic COEFFICIENT_ROWS[SUMMARY_ROWS] = {
-    Statistic::P_SIM,     Statistic::PERM_MEAN, Statistic::PERM_SD,  Statistic::Z_SIM,
+    Statistic::P_SIM,     Statistic::PERM_MEAN, Statistic::PERM_SD,   Statistic::Z_SIM,
     Statistic::PERM_Q025, Statistic::PERM_Q975, Statistic::P_GREATER, Statistic::P_LESS,
     Statistic::N_FORMED,  Statistic::P_HOLM,    Statistic::P_FDR};
 constexpr Statistic PARTIAL_ROWS[SUMMARY_ROWS] = {
@@ -37,20 +37,24 @@ struct Cell {
   double holm = 0.0, fdr = 0.0;
 };
 
+// The rows that not every tested cell has.
+constexpr int Z_SIM_ROW = 3, N_FORMED_ROW = 8;
+
 // Whether a cell has the statistic of row `row`, and its value. n_formed is
-// written only where some permutation could not form the value.
+// written only where some permutation could not form the value; a value that
+// no permutation formed has no other statistic.
 bool cell_value(const Cell& c, int row, int permutations, double& value) {
   if (c.summary == nullptr) return false;
   const ValueSummary& s = *c.summary;
-  if (row == 8) {
+  if (row == N_FORMED_ROW) {
     value = s.n_formed;
     return s.n_formed != permutations;
   }
   if (s.n_formed == 0) return false;
-  const double values[] = {s.p_sim, s.mean,      s.sd,     s.z_sim,    s.q025, s.q975,
-                           s.p_greater, s.p_less, 0.0,     c.holm,     c.fdr};
+  const double values[SUMMARY_ROWS] = {s.p_sim,     s.mean,   s.sd, s.z_sim, s.q025, s.q975,
+                                       s.p_greater, s.p_less, 0.0,  c.holm,  c.fdr};
   value = values[row];
-  return row != 3 || s.has_z;
+  return row != Z_SIM_ROW || s.has_z;
 }
 
 // The tested values of one table and time, with their adjusted p-values and
@@ -69,8 +73,8 @@ struct TableTests {
 };
 
 template <typename Index>
-TableTests table_tests(const PermutationResult& result, int row_first, int row_last,
-                       int first_lag, int last_lag, Index index) {
+TableTests table_tests(const PermutationResult& result, int row_first, int row_last, int first_lag,
+                       int last_lag, Index index) {
   TableTests t{row_first, row_last, first_lag, last_lag, {}, false, 0.0};
   t.cells.resize(static_cast<std::size_t>((row_last - row_first + 1) * (last_lag - first_lag + 1)));
   std::vector<int> tested;
@@ -153,15 +157,13 @@ void space_time_tests(InferenceProgram& p, const NeighbourDesign& design,
   // spatial lag 0 (a cell with its own past) do not change: they are not
   // tested.
   const int first_tested = options.null == NullModel::SERIES ? 1 : 0;
-  TableTests coefficients =
-      table_tests(result, 1, p.MAX_TEMP_LAG, 0, p.MAX_SPACE_LAG, [&](int k, int l) {
-        return l >= first_tested ? model.coefficient_index(k, l) : -1;
-      });
+  TableTests coefficients = table_tests(
+      result, 1, p.MAX_TEMP_LAG, 0, p.MAX_SPACE_LAG,
+      [&](int k, int l) { return l >= first_tested ? model.coefficient_index(k, l) : -1; });
   write_summaries(p, Table::SPACE_TIME_PERMUTATION, 0, coefficients);
   TableTests partials =
-      table_tests(result, 1, p.MAX_TEMP_LAG, 0, p.MAX_SPACE_LAG, [&](int k, int l) {
-        return l >= first_tested ? model.partial_index(k, l) : -1;
-      });
+      table_tests(result, 1, p.MAX_TEMP_LAG, 0, p.MAX_SPACE_LAG,
+                  [&](int k, int l) { return l >= first_tested ? model.partial_index(k, l) : -1; });
   write_summaries(p, Table::SPACE_TIME_PARTIALS_PERMUTATION, 0, partials);
 }
 

@@ -73,7 +73,7 @@ void SELECT_WEIGHT(NeighbourProgram& p, ListSource& lists) {
       break;
     default:
       p.MESSAGE = "Value for weighting code is not a valid option.";
-      ERROR_MESSAGE(p, p.MESSAGE, true);
+      ERROR_MESSAGE(p, p.MESSAGE, FATAL);
   }
 
   if (p.BARRIER) {

@@ -19,7 +19,7 @@ std::vector<std::string> draw_figures(const FigureModel& model, const std::strin
 
   std::vector<std::string> written;
   auto add = [&](const std::string& name, PageSize page, const DrawFigure& draw) {
-    for (std::string& path : write_figure_files(base + name, page, draw))
+    for (std::string& path : write_figure_files(base + name, page, draw, model.settings.formats))
       written.push_back(std::move(path));
   };
   if (!model.lattices.empty()) {

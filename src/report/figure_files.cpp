@@ -9,6 +9,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "base/runtime_error.h"
 #include "base/output_file.h"
 #include "report/canvas.h"
 
@@ -160,11 +161,24 @@ int PageSize::height_px() const {
 }
 
 std::vector<std::string> write_figure_files(const std::string& base, PageSize page,
-                                            const DrawFigure& draw) {
-  write_file_bytes(base + ".png", png_bytes(base + ".png", page, draw));
-  write_file_bytes(base + ".svg", svg_bytes(base + ".svg", page, draw));
-  write_file_bytes(base + ".pdf", pdf_bytes(base + ".pdf", page, draw));
-  return {base + ".png", base + ".svg", base + ".pdf"};
+                                            const DrawFigure& draw,
+                                            const std::vector<std::string>& formats) {
+  // cairo's arithmetic is its own: the program's fault traps are off while
+  // it draws, and on again while the file is written.
+  using Drawing = std::string (*)(const std::string&, PageSize, const DrawFigure&);
+  const auto drawn = [&](Drawing drawing, const std::string& path) {
+    const MaskedFaultTraps masked;
+    return drawing(path, page, draw);
+  };
+  std::vector<std::string> written;
+  for (const std::string& format : formats) {
+    const std::string path = base + "." + format;
+    if (format == "png") write_file_bytes(path, drawn(png_bytes, path));
+    if (format == "svg") write_file_bytes(path, drawn(svg_bytes, path));
+    if (format == "pdf") write_file_bytes(path, drawn(pdf_bytes, path));
+    written.push_back(path);
+  }
+  return written;
 }
 
 }  // namespace varnock

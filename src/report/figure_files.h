@@ -26,7 +26,7 @@ struct PageSize {
 
 using DrawFigure = std::function<void(cairo_t*)>;
 
-// Writes base + ".png", ".svg" and ".pdf", each drawn by `draw` on a white
+// Writes base + "." + each of `formats` ("png", "svg", "pdf"), each drawn by `draw` on a white
 // page, and returns their paths. The PNG records its 150 dpi resolution.
 // Each file is drawn whole in memory and goes out through the one output path
 // (base/output_file.h), so a kill or a full disk leaves it complete or as it
@@ -35,6 +35,7 @@ using DrawFigure = std::function<void(cairo_t*)>;
 // through. Throws FigureError when cairo cannot draw or a file cannot be
 // written (with the system's reason), or another run holds a file's lock.
 std::vector<std::string> write_figure_files(const std::string& base, PageSize page,
-                                            const DrawFigure& draw);
+                                            const DrawFigure& draw,
+                                            const std::vector<std::string>& formats);
 
 }  // namespace varnock

@@ -127,9 +127,35 @@ Rect draw_frame(Canvas& canvas, PageSize page, const FigureModel& model,
   const double inner = width - 2 * MARGIN;
   double y = MARGIN;
 
-  canvas.font(TITLE_SIZE, true);
-  canvas.text(figure_title(model), {width / 2, y}, Align::CENTRE, Baseline::TOP);
-  y += canvas.line_height();
+  // The title in one line, in a smaller font where it is wide, down to 70 %;
+  // beyond that, in as many lines as it needs.
+  const std::string title = figure_title(model);
+  double title_size = TITLE_SIZE;
+  canvas.font(title_size, true);
+  while (canvas.text_width(title) > inner && title_size > TITLE_SIZE * 0.7) {
+    title_size -= 0.5;
+    canvas.font(title_size, true);
+  }
+  std::vector<std::string> words;
+  for (std::size_t start = 0; start < title.size();) {
+    const std::size_t blank = title.find(' ', start);
+    const std::size_t end = blank == std::string::npos ? title.size() : blank;
+    if (end > start) words.push_back(title.substr(start, end - start));
+    start = end + 1;
+  }
+  std::vector<std::string> title_lines;
+  for (const std::string& word : words) {
+    if (!title_lines.empty() && canvas.text_width(title_lines.back() + " " + word) <= inner) {
+      title_lines.back() += " " + word;
+    } else {
+      title_lines.push_back(word);
+    }
+  }
+  if (title_lines.empty()) title_lines.push_back(title);
+  for (const std::string& line : title_lines) {
+    canvas.text(line, {width / 2, y}, Align::CENTRE, Baseline::TOP);
+    y += canvas.line_height();
+  }
   canvas.font(SUBTITLE_SIZE);
   canvas.text(subtitle, {width / 2, y}, Align::CENTRE, Baseline::TOP, DARK_GREY);
   y += canvas.line_height() + pt(4);

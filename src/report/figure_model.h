@@ -46,7 +46,15 @@ struct Barrier {
   double strength = 1.0;
 };
 
+// How the figures are written: their file formats, and whether each time's
+// lattice map has a colour scale of its own or all share one.
+struct FigureSettings {
+  std::vector<std::string> formats{"png", "pdf"};  // of "png", "svg", "pdf", in this order
+  bool map_scale_per_time = true;
+};
+
 struct FigureModel {
+  FigureSettings settings;
   int run = 1;                            // its number, in the figures' file names
   std::string run_id;                     // its id in the tidy CSV ("" when none)
   std::string title;                      // the run's problem description

@@ -24,6 +24,7 @@ using testing::read_file;
 // half the coefficients with sd 0.1 as well.
 FigureModel spatial_model(int times, int L, const std::vector<int>& no_variation = {}) {
   FigureModel m;
+  m.settings.formats = {"png", "svg", "pdf"};
   m.run = 1;
   m.title = "Test field";
   m.source = "test.dat";
@@ -61,6 +62,7 @@ void add_lattices(FigureModel& m, int rows, int columns, int times) {
 // 0 .. L, with permutation quantiles for both tables.
 FigureModel space_time_model(int K, int L) {
   FigureModel m;
+  m.settings.formats = {"png", "svg", "pdf"};
   m.analysis = Analysis::SPACE_TIME;
   m.max_spatial_lag = L;
   m.max_temporal_lag = K;
@@ -248,6 +250,7 @@ bool fills_with(const std::string& style, Colour c) {
 // value v lies at y(0) + v (y(1) - y(0)).
 TEST_F(Figures, MarkersStandAtTheirValuesBetweenTheTicks) {
   FigureModel m;
+  m.settings.formats = {"png", "svg", "pdf"};
   m.analysis = Analysis::SPATIAL;
   m.max_spatial_lag = 4;
   LagProfile& profile = m.profile(1, 0);

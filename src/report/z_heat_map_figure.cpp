@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <span>
 
+#include "report/colour_bar.h"
 #include "report/axis_scale.h"
 #include "report/figure_frame.h"
 
@@ -21,7 +22,7 @@ struct HeatMap {
 // Beyond this |z| a cell of the tables' z-statistics is outlined.
 constexpr double Z_BEYOND = 1.96;
 
-constexpr double BAR_WIDTH = pt(12);
+constexpr double BAR_WIDTH = COLOUR_BAR_WIDTH;
 
 std::string cell_text(double z) {
   char text[32];
@@ -95,9 +96,10 @@ void draw_z_heat_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
   const AxisScale scale = nice_scale(-largest, largest, 6);
   const double limit = std::max(-scale.low, scale.high);
 
-  const std::vector<LegendEntry> legend = {
-      {Swatch::OUTLINE, WHITE, Marker::CIRCLE, 1.0,
-       permutations ? "permutation p \u2264 0.05 (outlined, bold)" : "|z| > 1.96 (outlined, bold)"}};
+  const std::vector<LegendEntry> legend = {{Swatch::OUTLINE, WHITE, Marker::CIRCLE, 1.0,
+                                            permutations
+                                                ? "permutation p \u2264 0.05 (outlined, bold)"
+                                                : "|z| > 1.96 (outlined, bold)"}};
   const Rect content = draw_frame(
       canvas, page, model,
       permutations ? "z_sim of the space-time analysis (permutations)"
@@ -186,26 +188,23 @@ void draw_z_heat_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
   const double bar_x = content.right() - bar_room + pt(12);
   const double bar_top = content.y + map_title_room;
   const double bar_h = std::min(content.h - map_title_room * 2, pt(220));
-  const int steps = 100;
-  for (int i = 0; i < steps; ++i) {
-    const double f0 = static_cast<double>(i) / steps;
-    canvas.fill_rect(bar_x, bar_top + bar_h * (1 - f0 - 1.0 / steps), BAR_WIDTH,
-                     bar_h / steps + 0.5, diverging_colour(2 * (f0 + 0.5 / steps) - 1));
-  }
-  canvas.stroke_rect(bar_x, bar_top, BAR_WIDTH, bar_h, 1.0, MID_GREY);
-  AxisScale bar = scale;
-  bar.low = -limit;
-  bar.high = limit;
-  canvas.font(TICK_SIZE);
+  ColourBar bar;
+  bar.x = bar_x;
+  bar.top = bar_top;
+  bar.height = bar_h;
+  bar.colour_at = [](double f) { return diverging_colour(2 * f - 1); };
+  AxisScale bar_scale = scale;
+  bar_scale.low = -limit;
+  bar_scale.high = limit;
   for (double t : scale.ticks) {
     if (t < -limit - 1e-9 || t > limit + 1e-9) continue;
-    const double ty = bar.map(t, bar_top + bar_h, bar_top);
-    canvas.line({bar_x + BAR_WIDTH, ty}, {bar_x + BAR_WIDTH + pt(3), ty}, 1.0, DARK_GREY);
-    canvas.text(with_minus_signs(tick_label(t, scale.step)), {bar_x + BAR_WIDTH + pt(5), ty},
-                Align::START, Baseline::MIDDLE, DARK_GREY);
+    bar.labels.push_back({bar_scale.map(t, bar_top + bar_h, bar_top),
+                          with_minus_signs(tick_label(t, scale.step)), true});
   }
-  canvas.text(permutations ? "z_sim" : "z", {bar_x + BAR_WIDTH / 2, bar_top - pt(3)}, Align::CENTRE,
-              Baseline::BOTTOM);
+  bar.title = permutations ? "z_sim" : "z";
+  bar.title_size = TICK_SIZE;
+  bar.title_gap = pt(3);
+  draw_colour_bar(canvas, bar);
 }
 
 }  // namespace varnock

@@ -8,11 +8,18 @@
 #include <system_error>
 #include <sys/stat.h>
 
+#include "base/comma_list.h"
 #include "base/file_system.h"
 #include "base/whole_file.h"
 #include "base/notation.h"
 #include "base/number_syntax.h"
 #include "base/profile.h"
+#include "data/data_matrix_values.h"
+#include "engine/lattice_design.h"
+#include "base/memory.h"
+#include "engine/memory_estimate.h"
+#include "inference/permutation_engine.h"
+#include "neighbours/neighbours.h"
 #include "base/suggestion.h"
 #include "data/data_matrix_file.h"
 #include "data/data_matrix_scan.h"
@@ -30,6 +37,46 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int LAG_MAX = 32767;
+// Rows, columns and times of a run: the classic analysis takes up to 20 of
+// each, the binary64 analysis as many as memory holds, up to this.
+constexpr int SIZE_MAX_GIVEN = 32767;
+
+// Beyond the classic limits: more than 20 rows, columns or times, or a spatial
+// lag order that the classic reconciliation would cut at the edition's limit
+// although the lattice has lags beyond it (the cut to half the lattice's
+// larger side and the Besag pattern's limits stay the classic analysis's),
+// unless permutation tests are asked for.
+bool needs_binary64(const ParameterSet& p, bool permutations) {
+  if (p.ROWS > RMAX || p.COLUMNS > CMAX || p.MAX_TIME > TMAX) return true;
+  // The permutation tests are the classic runs' alone as yet: such a run keeps
+  // its lag order lowered to the edition's limit.
+  if (permutations) return false;
+  const ProximityPattern* pattern = pattern_by_code(p.CHPROX);
+  if (pattern == nullptr || pattern->mask == BESAG) return false;
+  const int size = p.ROWS > p.COLUMNS ? p.ROWS : p.COLUMNS;
+  return std::min<int>(p.MAX_SPACE_LAG, size / 2) > edition::SPACE_LAG_LIMIT;
+}
+
+// The refusals of the binary64 analysis: the classic ones without its limits.
+Refusal binary64_refusal(const ParameterSet& p) {
+  if (p.T_FLAG != 0 && p.MAX_TIME < 2) return Refusal::TEMPORAL_DIFFERENCING;
+  const ProximityPattern* pattern = pattern_by_code(p.CHPROX);
+  if (p.S_FLAG != 0 && pattern != nullptr &&
+      !every_cell_has_neighbour(pattern->mask, p.ROWS, p.COLUMNS, 1)) {
+    return Refusal::SPATIAL_DIFFERENCING;
+  }
+  return Refusal::NONE;
+}
+
+int available_threads(const BatchPlan& plan) {
+  return plan.threads > 0 ? plan.threads : available_cores();
+}
+
+std::string gigabytes(double bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+  return text;
+}
 
 [[noreturn]] void refuse(const std::string& where, const std::string& problem) {
   throw BatchInputError{where + ": " + problem};
@@ -99,30 +146,11 @@ bool real_number(const std::string& text, long double& value, const std::string&
   return true;
 }
 
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::vector<std::string> items_of(const std::string& list) {
-  std::vector<std::string> items;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = list.find(',', start);
-    items.push_back(trimmed(std::string_view(list).substr(start, comma - start)));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return items;
-}
-
 // A list of reals separated by commas. `what` names the list in a refusal of a
 // lone word ("a weighting; use binary, ... or").
 std::vector<long double> real_list(const GivenValue& v, Param param, const std::string& lone_word) {
   const std::string where = where_of(v, param);
-  const std::vector<std::string> items = items_of(v.text);
+  const std::vector<std::string> items = comma_list(v.text);
   std::vector<long double> values;
   for (const std::string& item : items) {
     long double value = 0;
@@ -153,8 +181,28 @@ std::uint8_t flag(const GivenValue& v, Param param) {
                                  did_you_mean(v.text, {"true", "false"}));
 }
 
+// The most a data matrix file may hold: 64 MiB, as the classic reading takes;
+// when the sizes are given, also room for 40 characters a value, for a
+// lattice beyond the classic limits.
+std::size_t data_file_limit(const GivenParameters& r) {
+  long sizes[3] = {0, 0, 0};
+  const Param dims[] = {Param::ROWS, Param::COLUMNS, Param::TIMES};
+  for (int i = 0; i < 3; ++i) {
+    if (!r[dims[i]].given() || !parse_whole(r[dims[i]].text, sizes[i]) || sizes[i] < 1)
+      return DataMatrixFile::READ_LIMIT;
+  }
+  const double values = static_cast<double>(sizes[0]) * sizes[1] * sizes[2];
+  return std::max<std::size_t>(DataMatrixFile::READ_LIMIT,
+                               static_cast<std::size_t>(std::min(values * 40.0, 1e15)));
+}
+
+std::string in_megabytes(std::size_t bytes) {
+  return bytes >= (std::size_t{1} << 30) ? std::to_string(bytes >> 30) + " GiB"
+                                         : std::to_string(bytes >> 20) + " MiB";
+}
+
 // The data matrix file's bytes, or a refusal naming the system's error.
-std::string data_file_text(const std::string& name) {
+std::string data_file_text(const std::string& name, std::size_t limit) {
   // The check reads the file, and the run reads it again: a FIFO would give
   // its data once and then hold the run up for ever.
   struct stat st {};
@@ -164,16 +212,19 @@ std::string data_file_text(const std::string& name) {
   }
   std::string text;
   int error = 0;
-  switch (read_bounded_file(name, DataMatrixFile::READ_LIMIT, text, error)) {
+  switch (read_bounded_file(name, limit, text, error)) {
     case BoundedRead::READ:
       break;
     case BoundedRead::FAILED:
       refuse(in_quotes(name),
              std::string("the data matrix file cannot be read (") + std::strerror(error) + ")");
     case BoundedRead::TOO_LONG:
-      refuse(in_quotes(name), "more than 64 MiB; a data matrix file of the lattices a run takes "
-                              "is far shorter, and the reading of a run takes no value beyond "
-                              "its first 64 MiB");
+      if (limit == DataMatrixFile::READ_LIMIT) {
+        refuse(in_quotes(name), "more than 64 MiB; for a larger lattice give --rows, --columns "
+                                "and --times");
+      }
+      refuse(in_quotes(name), "more than " + in_megabytes(limit) +
+                                  ", far more than 40 characters a value of the lattice given");
   }
   return text;
 }
@@ -182,8 +233,9 @@ std::string place_text(const TextPlace& at) {
   return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
 }
 
-void check_fit(const DataMatrixScan& scan, const std::string& name, const ParameterSet& p) {
-  const LatticeFit fit = fit_lattice(scan, p.ROWS, p.COLUMNS, p.MAX_TIME);
+void check_fit(const DataMatrixValues& scan, std::string_view text, const std::string& name,
+               const ParameterSet& p) {
+  const LatticeFit fit = fit_lattice(scan, text, p.ROWS, p.COLUMNS, p.MAX_TIME);
   if (fit.kind == LatticeFit::EXACT) return;
   const long needed = long{p.ROWS} * p.COLUMNS * p.MAX_TIME;
   const std::string counts = "holds " + std::to_string(scan.values.size()) + " values; " +
@@ -194,7 +246,7 @@ void check_fit(const DataMatrixScan& scan, const std::string& name, const Parame
       "lattice row " + std::to_string(fit.row) + " of time " + std::to_string(fit.time);
   // A line with fewer or more values than the others is the likely cause.
   std::string odd;
-  if (const auto line = first_odd_line(scan)) {
+  if (const auto line = first_odd_line(value_lines(scan))) {
     odd = "; line " + std::to_string(line->line) + " holds " + std::to_string(line->values) +
           (line->values == 1 ? " value" : " values") + " where most lines hold " +
           std::to_string(line->usual);
@@ -222,7 +274,7 @@ void check_fit(const DataMatrixScan& scan, const std::string& name, const Parame
 
 // Rows, columns and times not given are taken from the layout the data matrix
 // file shows.
-void take_dimensions(GivenParameters& r, const DataMatrixScan& scan, const std::string& name,
+void take_dimensions(GivenParameters& r, const DataMatrixValues& scan, const std::string& name,
                      std::string& taken) {
   const Param dims[] = {Param::ROWS, Param::COLUMNS, Param::TIMES};
   std::string missing;
@@ -237,7 +289,7 @@ void take_dimensions(GivenParameters& r, const DataMatrixScan& scan, const std::
     refuse(missing, "not given, and " + in_quotes(name) +
                         " does not show them (one lattice row per line, a blank line between "
                         "times): " +
-                        layout_doubt(scan) + "; give them");
+                        layout_doubt(value_lines(scan)) + "; give them");
   }
   const int shown[] = {layout->rows, layout->columns, layout->times};
   for (int i = 0; i < 3; ++i) {
@@ -264,25 +316,16 @@ bool is_scratch_file(const BatchOutputs& o, const std::string& name) {
 // statistic is formed: their spread below 1e-10 of their magnitude (the
 // offset takes the digits), or so small that its square underflows (the time
 // is then taken as without variation).
-std::vector<std::string> offset_notes(std::string_view text, const DataMatrixScan& scan,
-                                      int cells, int times) {
+std::vector<std::string> offset_notes(const std::vector<double>& values, std::size_t cells,
+                                      int times) {
   std::vector<std::string> notes;
-  // The offset of each value's line in the text, found once.
-  std::vector<std::size_t> line_start = {0, 0};
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\n') line_start.push_back(i + 1);
   const long double smallest_normal =
       REAL::ROUNDING < 0x1p-45L ? 0x1p-1022L : REAL::MIN_MAGNITUDE;
+  if (values.size() < cells * static_cast<std::size_t>(times)) return notes;
   for (int t = 0; t < times; ++t) {
     long double low = 0, high = 0, magnitude = 0;
-    for (int c = 0; c < cells; ++c) {
-      const TextPlace& at = scan.values[static_cast<std::size_t>(t) * cells + c];
-      if (static_cast<std::size_t>(at.line) >= line_start.size()) return notes;
-      std::size_t start = line_start[at.line] + at.column - 1, end = start;
-      while (end < text.size() && static_cast<unsigned char>(text[end]) > 32)
-        ++end;
-      long double v = 0;
-      parse_real(text.substr(start, end - start), v);
+    for (std::size_t c = 0; c < cells; ++c) {
+      const long double v = values[static_cast<std::size_t>(t) * cells + c];
       if (c == 0 || v < low) low = v;
       if (c == 0 || v > high) high = v;
       magnitude = std::max(magnitude, std::fabs(v));
@@ -377,8 +420,13 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   if (!r[Param::WEIGHT_DEVIATIONS].text.empty())
     plan.weight_deviations = flag(r[Param::WEIGHT_DEVIATIONS], Param::WEIGHT_DEVIATIONS) != 0;
   p.S_FLAG = flag(r[Param::SPATIAL_DIFF], Param::SPATIAL_DIFF);
-  plan.permutations = permutation_settings(r[Param::PERMUTATIONS], r[Param::SEED], threads,
+  // --threads without --permutations serves the binary64 analysis alone.
+  const bool threads_alone = threads.given() && !r[Param::PERMUTATIONS].given();
+  plan.permutations = permutation_settings(r[Param::PERMUTATIONS], r[Param::SEED],
+                                           threads_alone ? GivenValue{} : threads,
                                            r[Param::NULL_MODEL]);
+  if (threads_alone) plan.threads = whole_number(threads, Param::PERMUTATIONS, 1, 1024);
+  if (plan.permutations.THREADS > 0) plan.threads = plan.permutations.THREADS;
   const GivenValue& weights = r[Param::WEIGHTS];
   if (const auto scheme = code_of(WEIGHT_WORDS, weights.text)) {
     p.WT_CHOICE = *scheme;
@@ -425,8 +473,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     refuse("data matrix file", in_quotes(plan.data) +
                                    " is a scratch file (Temp1, Temp2), which every run makes anew");
   }
-  const std::string data_text = data_file_text(plan.data);
-  const DataMatrixScan scan = scan_data_matrix(data_text);
+  const std::string text = data_file_text(plan.data, data_file_limit(r));
+  DataMatrixValues scan = read_data_matrix_values(text);
   if (scan.has_bad_value) {
     using BadValue = DataMatrixScan::BadValue;
     const std::string where = in_quotes(plan.data) + ", " + place_text(scan.bad_place);
@@ -449,9 +497,13 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     }
   }
   take_dimensions(r, scan, plan.data, plan.taken_from_data);
-  p.ROWS = whole_number(r[Param::ROWS], Param::ROWS, 1, RMAX);
-  p.COLUMNS = whole_number(r[Param::COLUMNS], Param::COLUMNS, 1, CMAX);
-  p.MAX_TIME = whole_number(r[Param::TIMES], Param::TIMES, 1, TMAX);
+  p.ROWS = whole_number(r[Param::ROWS], Param::ROWS, 1, SIZE_MAX_GIVEN);
+  p.COLUMNS = whole_number(r[Param::COLUMNS], Param::COLUMNS, 1, SIZE_MAX_GIVEN);
+  p.MAX_TIME = whole_number(r[Param::TIMES], Param::TIMES, 1, SIZE_MAX_GIVEN);
+  plan.binary64 = needs_binary64(p, plan.permutations.PERMUTATIONS > 0);
+  if (threads_alone && !plan.binary64) {
+    refuse(threads.where, "only with --permutations; without it no permutation tests are made");
+  }
 
   // What needs the lattice.
   if (p.B_FLAG != 0 && static_cast<int>(plan.barrier_strengths.size()) != p.COLUMNS) {
@@ -461,7 +513,7 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                std::to_string(p.COLUMNS));
   }
   const std::string lattice = std::to_string(p.ROWS) + " x " + std::to_string(p.COLUMNS);
-  switch (refusal_of(p)) {
+  switch (plan.binary64 ? binary64_refusal(p) : refusal_of(p)) {
     case Refusal::TEMPORAL_DIFFERENCING:
       refuse(where_of(r[Param::TEMPORAL_DIFF], Param::TEMPORAL_DIFF),
              "needs at least 2 sample times; --times is 1");
@@ -476,12 +528,16 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     refuse(where_of(r[Param::PATTERN], Param::PATTERN),
            "besag needs a lattice of 3 or more rows or columns; this one is " + lattice);
   }
-  check_fit(scan, plan.data, p);
+  check_fit(scan, text, plan.data, p);
   if (r[Param::TRANSFORM].text == "none") {
-    plan.precision_notes = offset_notes(data_text, scan, p.ROWS * p.COLUMNS, p.MAX_TIME);
+    plan.precision_notes =
+        offset_notes(scan.values, static_cast<std::size_t>(p.ROWS) * p.COLUMNS, p.MAX_TIME);
   }
   // Sizes given that read the values in another shape than the file shows.
-  if (const auto layout = shown_layout(scan)) {
+  // A file without blank lines between times shows one time of many rows:
+  // that is no contradiction unless its rows would fit one classic lattice.
+  if (const auto layout = shown_layout(scan);
+      layout && (layout->times > 1 || (layout->rows <= RMAX && layout->columns <= CMAX))) {
     if (layout->rows != p.ROWS || layout->columns != p.COLUMNS || layout->times != p.MAX_TIME) {
       plan.warnings.push_back(
           in_quotes(plan.data) + " shows " + std::to_string(layout->rows) + " rows x " +
@@ -491,7 +547,28 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
           std::to_string(p.MAX_TIME) + " as given");
     }
   }
+  if (plan.binary64) {
+    if (plan.permutations.PERMUTATIONS > 0) {
+      refuse(where_of(r[Param::PERMUTATIONS], Param::PERMUTATIONS),
+             "the permutation tests are not yet offered for lattices beyond 20 x 20 x 20 "
+             "(the binary64 analysis); this one is " + lattice + " x " +
+                 std::to_string(p.MAX_TIME));
+    }
+    const MemoryEstimate need = binary64_memory(p.ROWS, p.COLUMNS, p.MAX_TIME, 1, p.MAX_SPACE_LAG,
+                                                p.MAX_TEMP_LAG, available_threads(plan));
+    const double have = available_memory_bytes();
+    if (need.bytes + static_cast<double>(text.size()) > have) {
+      refuse(in_quotes(plan.data),
+             "the " + lattice + " x " + std::to_string(p.MAX_TIME) +
+                 " run needs about " + gigabytes(need.bytes + static_cast<double>(text.size())) +
+                 " of memory; " + gigabytes(have) + " are available");
+    }
+  }
   check_outputs(plan);
+  if (plan.binary64) {
+    plan.series = std::make_shared<LatticeSeries>(
+        series_of(std::move(scan), p.ROWS, p.COLUMNS, p.MAX_TIME));
+  }
   return plan;
 }
 

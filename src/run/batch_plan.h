@@ -4,11 +4,13 @@
 // typed lists, and the files.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/output_file.h"
 #include "base/parameters.h"
+#include "data/lattice_series.h"
 #include "inference/inference_program.h"
 #include "run/batch_parameters.h"
 
@@ -36,6 +38,11 @@ struct BatchPlan {
   // data matrix file shows.
   std::vector<std::string> warnings;
   BatchOutputs outputs;
+  // A run beyond the classic limits, for the binary64 analysis: its series,
+  // read once, and its threads (0: one per core this process may use).
+  bool binary64 = false;
+  std::shared_ptr<const LatticeSeries> series;
+  int threads = 0;
   // The outputs as planned (base/output_file.h), checked against the scratch
   // files, the inputs and each other: the results ("-" when they go to
   // standard output), and the CSV and the saved parameters when named.

@@ -16,6 +16,7 @@
 #include "neighbours/weights.h"
 #include "run/batch_console.h"
 #include "run/batch_plan.h"
+#include "run/binary64_run.h"
 #include "run/command_line.h"
 #include "run/initialize.h"
 #include "run/output_plan.h"
@@ -128,6 +129,7 @@ void run_batch(const CommandLine& command) {
   // The defaults (INITIALIZE) with the given parameters over them.
   static_cast<ParameterSet&>(p) = plan.parameters;
   p.PLOT_DIR = plan.outputs.plot;
+  p.FIGURE_SETTINGS = command.figures;
   if (!command.run_id.empty()) p.START_ID = command.run_id;
   // The permutation tests, their tables in the results file as well.
   static_cast<PermutationSettings&>(p) = plan.permutations;
@@ -139,8 +141,13 @@ void run_batch(const CommandLine& command) {
     p.TEXT_REPORT.add_precision_note(note);
 
   // The screen report goes to standard output with --echo, nowhere without.
-  GivenLists lists(plan.weights, plan.barrier_strengths);
-  perform_run(p, plan.outputs.echo ? static_cast<Console&>(standard_output) : console, lists);
+  Console& screen = plan.outputs.echo ? static_cast<Console&>(standard_output) : console;
+  if (plan.binary64) {
+    perform_binary64_run(p, screen, plan);
+  } else {
+    GivenLists lists(plan.weights, plan.barrier_strengths);
+    perform_run(p, screen, lists);
+  }
   p.OUT.close();
   // Figures that could not be written were named on standard error.
   end_program(p.FIGURES_FAILED);

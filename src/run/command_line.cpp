@@ -58,6 +58,13 @@ const std::string RUN_ID_HELP =
     "the id of this program start in the CSV's run column: run n is ID-n; letters, digits and "
     ". _ - + : (default: the start's time and process id, 20261225T011530Z-4711)";
 
+const std::string FORMAT_HELP =
+    "the figures' file formats, any of png, svg and pdf separated by commas (default: png,pdf)";
+const std::string MAP_SCALE_HELP =
+    "the colour scale of the lattice maps: per-time (each time its own, which shows the pattern "
+    "within each time) or common (one for all times, which shows a trend between them) "
+    "(default: per-time)";
+
 // The options of `run` that carry a parameter, with their help lines.
 struct ParameterOption {
   Param param;
@@ -127,6 +134,9 @@ struct RunOptions {
   CLI::Option* plot_option = nullptr;
   std::string run_id;
   CLI::Option* run_id_option = nullptr;
+  std::string format, map_scale;
+  CLI::Option* format_option = nullptr;
+  CLI::Option* map_scale_option = nullptr;
   std::string threads;
   CLI::Option* threads_option = nullptr;
   BatchOutputs outputs;
@@ -170,10 +180,12 @@ void add_run_options(CLI::App& run, RunOptions& o, const ParameterSet& d) {
                  "write the parameter file that repeats this run (default: none)")
       ->type_name("FILE");
   o.plot_option = run.add_option("--plot", o.outputs.plot,
-                                 "draw the run's figures into DIR as PNG, SVG and PDF "
+                                 "draw the run's figures into DIR (as PNG and PDF; see --format) "
                                  "(default: none)")
                       ->type_name("DIR");
   o.run_id_option = run.add_option("--run-id", o.run_id, RUN_ID_HELP)->type_name("ID");
+  o.format_option = run.add_option("--format", o.format, FORMAT_HELP)->type_name("LIST");
+  o.map_scale_option = run.add_option("--map-scale", o.map_scale, MAP_SCALE_HELP)->type_name("WORD");
   run.add_option("--scratch", o.outputs.scratch,
                  "keep the scratch files Temp1 and Temp2 in the directory DIR, which must exist, "
                  "and take its lock (default: a private temporary directory, removed at the end, "
@@ -239,8 +251,8 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
       ->type_name("FILE");
   std::string plot;
   app.add_option("--plot", plot,
-                 "the interactive program also draws every run's figures into DIR as PNG, SVG "
-                 "and PDF (default: none)")
+                 "the interactive program also draws every run's figures into DIR (as PNG and "
+                 "PDF; see --format) (default: none)")
       ->type_name("DIR");
   // The permutation tests of the interactive program: their p-values go to the
   // CSV file only, its report stays as it is.
@@ -254,6 +266,10 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
   std::string run_id;
   CLI::Option* run_id_option =
       app.add_option("--run-id", run_id, RUN_ID_HELP)->type_name("ID");
+  std::string format, map_scale;
+  CLI::Option* format_option = app.add_option("--format", format, FORMAT_HELP)->type_name("LIST");
+  CLI::Option* map_scale_option =
+      app.add_option("--map-scale", map_scale, MAP_SCALE_HELP)->type_name("WORD");
   auto given = [](CLI::Option* option, const std::string& text) {
     return option->count() > 0 ? GivenValue{text, option->get_name()} : GivenValue{};
   };
@@ -277,6 +293,11 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
   plot_command->add_option("--out", plot_out, "the directory of the figures")
       ->required()
       ->type_name("DIR");
+  std::string plot_format, plot_map_scale;
+  CLI::Option* plot_format_option =
+      plot_command->add_option("--format", plot_format, FORMAT_HELP)->type_name("LIST");
+  CLI::Option* plot_map_scale_option =
+      plot_command->add_option("--map-scale", plot_map_scale, MAP_SCALE_HELP)->type_name("WORD");
 
   result.mode = CommandLine::FINISHED;
   try {
@@ -331,6 +352,31 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
       return result;
     }
     result.run_id = run_id;
+  }
+  // The figure settings, before the command or in it.
+  for (const auto& [option, text] :
+       {std::pair{options.format_option, &options.format}, {plot_format_option, &plot_format}}) {
+    if (option->count() > 0) {
+      format = *text;
+      format_option = option;
+    }
+  }
+  for (const auto& [option, text] : {std::pair{options.map_scale_option, &options.map_scale},
+                                     {plot_map_scale_option, &plot_map_scale}}) {
+    if (option->count() > 0) {
+      map_scale = *text;
+      map_scale_option = option;
+    }
+  }
+  try {
+    result.figures = figure_settings(given(format_option, format), given(map_scale_option, map_scale));
+  } catch (const BatchInputError& e) {
+    refuse_line(run->parsed()            ? program() + " run"
+                : plot_command->parsed() ? program() + " plot"
+                                         : program(),
+                e.message);
+    result.status = 2;
+    return result;
   }
   if (plot_command->parsed()) {
     result.mode = CommandLine::PLOT;

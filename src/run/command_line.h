@@ -14,6 +14,7 @@
 
 #include "base/parameters.h"
 #include "inference/inference_program.h"
+#include "report/figure_model.h"
 #include "run/batch_parameters.h"
 
 namespace varnock {
@@ -30,6 +31,7 @@ struct CommandLine {
   std::string plot;  // the interactive program's figure directory
   std::string plot_csv, plot_out;
   std::string run_id;  // the program start's id (--run-id, checked); empty: the default
+  FigureSettings figures;  // --format, --map-scale (checked)
   PermutationSettings permutations;  // INTERACTIVE: checked
   GivenValue threads;                // BATCH: --threads as given
   GivenParameters given;

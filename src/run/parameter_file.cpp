@@ -9,6 +9,7 @@
 
 #include <toml++/toml.h>
 
+#include "base/comma_list.h"
 #include "base/exit_status.h"
 #include "base/whole_file.h"
 #include "base/number_syntax.h"
@@ -176,16 +177,11 @@ std::string toml_number(std::string_view text) {
 
 std::string toml_list(const std::string& list) {
   std::string out = "[";
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = list.find(',', start);
-    std::string item = list.substr(start, comma == std::string::npos ? comma : comma - start);
-    item.erase(0, item.find_first_not_of(" \t"));
-    item.erase(item.find_last_not_of(" \t") + 1);
-    if (start > 0) out += ", ";
+  bool first = true;
+  for (const std::string& item : comma_list(list)) {
+    if (!first) out += ", ";
+    first = false;
     out += toml_number(item);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
   }
   return out + "]";
 }

@@ -38,7 +38,7 @@ std::vector<std::string> panels_without_values(const FigureModel& model) {
 }  // namespace
 
 int plot_from_csv(const std::string& csv, const std::string& directory, std::FILE* out,
-                  std::FILE* errors) {
+                  std::FILE* errors, const FigureSettings& settings) {
   const std::string program = edition::PROGRAM_NAME;
   std::vector<FigureModel> models;
   try {
@@ -68,7 +68,8 @@ int plot_from_csv(const std::string& csv, const std::string& directory, std::FIL
     return refusal.status;
   }
   try {
-    for (const FigureModel& model : models) {
+    for (FigureModel& model : models) {
+      model.settings = settings;
       const std::size_t files = write_figures(model, directory).size();
       std::fprintf(out, "run %d (%s): %zu files in %s\n", model.run, model.run_id.c_str(), files,
                    directory.c_str());

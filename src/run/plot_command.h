@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "report/figure_model.h"
+
 namespace varnock {
 
 // Draws the figures of every purely spatial or space-time run in `csv` into
@@ -13,6 +15,6 @@ namespace varnock {
 // be read (one line naming the problem on `errors`), 1 when a figure cannot be
 // written.
 int plot_from_csv(const std::string& csv, const std::string& directory, std::FILE* out,
-                  std::FILE* errors);
+                  std::FILE* errors, const FigureSettings& settings = {});
 
 }  // namespace varnock

@@ -25,7 +25,9 @@ Call plot(const std::string& csv, const std::string& dir) {
   std::FILE* o = open_memstream(&out, &out_size);
   std::FILE* e = open_memstream(&errors, &errors_size);
   Call call;
-  call.status = plot_from_csv(csv, dir, o, e);
+  FigureSettings every_format;
+  every_format.formats = {"png", "svg", "pdf"};
+  call.status = plot_from_csv(csv, dir, o, e, every_format);
   std::fclose(o);
   std::fclose(e);
   call.out = out;

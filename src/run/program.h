@@ -25,6 +25,7 @@ struct DriverState {
   char REPLFILE = '\0';  // answer to the append question
   char ANOTHER = '\0';   // answer to "Another run? (Y/N)"
   std::string PLOT_DIR;  // figures after every run go here; none when empty
+  FigureSettings FIGURE_SETTINGS;  // their formats and lattice-map scale
   // 0, or the exit status of figures that could not be written: 73
   // (EXIT_CANNOT_WRITE), 75 (EXIT_IN_USE) or 2 (a figure's name clashes).
   int FIGURES_FAILED = 0;

@@ -27,7 +27,7 @@ int start_program(int argc, char** argv,
   if (command.mode == CommandLine::FINISHED) return command.status;
   if (command.mode == CommandLine::BATCH) run_batch(command);
   if (command.mode == CommandLine::PLOT) {
-    return plot_from_csv(command.plot_csv, command.plot_out, stdout, stderr);
+    return plot_from_csv(command.plot_csv, command.plot_out, stdout, stderr, command.figures);
   }
 
   // The CSV file is checked before anything is touched; the data and results
@@ -52,6 +52,7 @@ int start_program(int argc, char** argv,
   auto program = std::make_unique<Program>(*console);
   if (!command.csv.empty()) program->write_csv_to(csv);
   program->PLOT_DIR = command.plot;
+  program->FIGURE_SETTINGS = command.figures;
   if (!command.run_id.empty()) program->START_ID = command.run_id;
   // Their p-values go to the CSV file only: the report stays as it is.
   static_cast<PermutationSettings&>(*program) = command.permutations;

@@ -60,7 +60,7 @@ void map_proximity_pattern(Program& p) {
   const ProximityPattern* pattern = pattern_by_code(p.CHPROX);
   if (pattern == nullptr) {
     p.MESSAGE = "Value for proximity pattern is not a valid option.";
-    ERROR_MESSAGE(p, p.MESSAGE, true);
+    ERROR_MESSAGE(p, p.MESSAGE, FATAL);
   }
   p.MASK = pattern->mask;
 }
@@ -79,7 +79,7 @@ void reconcile_spatial_lag(Program& p) {
   } else {
     if (p.SIZE <= 2) {
       p.MESSAGE = "Dimensions are too small to run analysis.";
-      ERROR_MESSAGE(p, p.MESSAGE, true);
+      ERROR_MESSAGE(p, p.MESSAGE, FATAL);
     }
     const edition::BesagLimit limit = edition::besag_limit(p.SIZE);
     if (p.MAX_SPACE_LAG > limit.allowed) {

@@ -5,6 +5,7 @@
 
 #include "base/notation.h"
 #include "base/profile.h"
+#include "engine/lattice_design.h"
 #include "inference/null_model.h"
 #include "run/parameter_words.h"
 #include "run/program.h"
@@ -50,7 +51,15 @@ std::string start_id_refusal(const std::string& id) {
   return "";
 }
 
-RunDescription describe_run(const Program& p, const std::string& start_id, int number) {
+namespace {
+
+// The weights and the barrier strengths as --weights and --barriers take them.
+struct ListTexts {
+  std::string weights, barriers;
+};
+
+RunDescription described(const Program& p, const std::string& start_id, int number,
+                         const ListTexts& lists, const char* arithmetic) {
   RunDescription run;
   run.id = start_id + "-" + std::to_string(number);
   run.number = number;
@@ -65,22 +74,10 @@ RunDescription describe_run(const Program& p, const std::string& start_id, int n
   add("pattern", word_of(PATTERN_WORDS, p.CHPROX));
   add("spatial_lag", std::to_string(p.MAX_SPACE_LAG));
   add("temporal_lag", std::to_string(p.MAX_TEMP_LAG));
-  // Typed weights as --weights takes them, lag 0 first.
-  std::string weights = word_of(WEIGHT_WORDS, p.WT_CHOICE);
-  if (weights.empty()) {
-    for (int lag = 0; lag <= p.MAX_SPACE_LAG; ++lag)
-      weights += (lag > 0 ? "," : "") + number_text(p.WEIGHT[lag]);
-  }
-  add("weights", weights);
+  add("weights", lists.weights);
   add("transform", word_of(TRANSFORM_WORDS, p.TRANSFORM_CODE));
   add("asymptote", number_text(p.ASYMPTOTE));
-  std::string barriers = "none";
-  if (p.BARRIER) {
-    barriers.clear();
-    for (int k = 1; k <= p.COLUMNS; ++k)
-      barriers += (k > 1 ? "," : "") + number_text(p.BAR_STRENGTH[k]);
-  }
-  add("barriers", barriers);
+  add("barriers", lists.barriers);
   add("temporal_diff", switch_text(p.TEMP_DIFF));
   add("spatial_diff", switch_text(p.SPACE_DIFF));
   // The permutation tests: what the null shuffles, how many, from which seed;
@@ -92,9 +89,45 @@ RunDescription describe_run(const Program& p, const std::string& start_id, int n
   // The coefficients are centred on the grand mean in the space-time analysis
   // and on each time's own mean in the purely spatial one.
   add("centring", p.MAX_TEMP_LAG > 0 && !p.TIME_CENTRING ? "grand" : "time");
-  add("arithmetic", "classic");
+  add("arithmetic", arithmetic);
   add("version", std::string(edition::PROGRAM_NAME) + " " + VARNOCK_VERSION);
   return run;
+}
+
+}  // namespace
+
+RunDescription describe_run(const Program& p, const std::string& start_id, int number) {
+  ListTexts lists;
+  // Typed weights as --weights takes them, lag 0 first.
+  lists.weights = word_of(WEIGHT_WORDS, p.WT_CHOICE);
+  if (lists.weights.empty()) {
+    for (int lag = 0; lag <= p.MAX_SPACE_LAG; ++lag)
+      lists.weights += (lag > 0 ? "," : "") + number_text(p.WEIGHT[lag]);
+  }
+  lists.barriers = "none";
+  if (p.BARRIER) {
+    lists.barriers.clear();
+    for (int k = 1; k <= p.COLUMNS; ++k)
+      lists.barriers += (k > 1 ? "," : "") + number_text(p.BAR_STRENGTH[k]);
+  }
+  return described(p, start_id, number, lists, "classic");
+}
+
+RunDescription describe_binary64_run(const Program& p, const std::string& start_id, int number,
+                                     const LatticeDesign& design) {
+  ListTexts lists;
+  lists.weights = word_of(WEIGHT_WORDS, p.WT_CHOICE);
+  if (lists.weights.empty()) {
+    for (int lag = 0; lag <= design.max_lag; ++lag)
+      lists.weights += (lag > 0 ? "," : "") + number_text(design.weight[lag]);
+  }
+  lists.barriers = "none";
+  if (design.barrier) {
+    lists.barriers.clear();
+    for (int k = 1; k <= design.columns; ++k)
+      lists.barriers += (k > 1 ? "," : "") + number_text(design.bar_strength[k]);
+  }
+  return described(p, start_id, number, lists, "binary64");
 }
 
 }  // namespace varnock

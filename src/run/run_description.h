@@ -32,4 +32,11 @@ std::string start_id_refusal(const std::string& id);
 inline constexpr int RUN_PARAMETER_COUNT = 20;
 RunDescription describe_run(const Program& p, const std::string& start_id, int number);
 
+// The same of a run of the binary64 analysis, whose weights and barrier
+// strengths are those of its design (any number of lags and columns), with
+// arithmetic "binary64".
+struct LatticeDesign;
+RunDescription describe_binary64_run(const Program& p, const std::string& start_id, int number,
+                                     const LatticeDesign& design);
+
 }  // namespace varnock

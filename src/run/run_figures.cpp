@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/suggestion.h"
 #include "base/console.h"
 #include "base/file_system.h"
 #include "base/exit_status.h"
@@ -33,9 +34,9 @@ void check_figure_names(const Program& p, int run) {
 
 }  // namespace
 
-void write_run_figures(Program& p) {
+void write_run_figures(Program& p, bool lattice_maps) {
   FigureModel& model = p.FIGURES.model();
-  p.FIGURES.add_lattices(p);
+  if (lattice_maps) p.FIGURES.add_lattices(p);
   try {
     check_figure_names(p, model.run);
   } catch (const OutputRefusal& refusal) {
@@ -45,6 +46,7 @@ void write_run_figures(Program& p) {
     p.FIGURES_FAILED = refusal.status;
     return;
   }
+  model.settings = p.FIGURE_SETTINGS;
   try {
     const auto files = write_figures(model, p.PLOT_DIR);
     p.console->write("Figures of run " + std::to_string(model.run) + " written to " + p.PLOT_DIR +
@@ -55,6 +57,44 @@ void write_run_figures(Program& p) {
     if (p.message_copy) p.message_copy(line, false);
     p.FIGURES_FAILED = e.in_use() ? EXIT_IN_USE : EXIT_CANNOT_WRITE;
   }
+}
+
+FigureSettings figure_settings(const GivenValue& format, const GivenValue& map_scale) {
+  FigureSettings settings;
+  if (format.given()) {
+    const std::vector<std::string> known = {"png", "svg", "pdf"};
+    std::vector<bool> wanted(known.size(), false);
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t comma = format.text.find(',', start);
+      const std::string item = format.text.substr(start, comma - start);
+      std::size_t k = 0;
+      while (k < known.size() && !same_ignoring_case(item, known[k]))
+        ++k;
+      if (k == known.size()) {
+        throw BatchInputError{format.where + ": \"" + item +
+                              "\" is not a figure format; use png, svg or pdf, separated by "
+                              "commas" +
+                              did_you_mean(item, known)};
+      }
+      wanted[k] = true;
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    settings.formats.clear();
+    for (std::size_t k = 0; k < known.size(); ++k)
+      if (wanted[k]) settings.formats.push_back(known[k]);
+  }
+  if (map_scale.given()) {
+    if (same_ignoring_case(map_scale.text, "common")) {
+      settings.map_scale_per_time = false;
+    } else if (!same_ignoring_case(map_scale.text, "per-time")) {
+      throw BatchInputError{map_scale.where + ": \"" + map_scale.text +
+                            "\" is not a map scale; use common or per-time" +
+                            did_you_mean(map_scale.text, {"common", "per-time"})};
+    }
+  }
+  return settings;
 }
 
 bool is_a_figure_file(const std::string& directory, const std::string& name) {

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "report/figure_model.h"
+#include "run/batch_parameters.h"
+
 namespace varnock {
 
 struct Program;
@@ -15,11 +18,17 @@ struct Program;
 // file, the results file, the CSV file and the scratch files (a clash writes
 // none of them). Reads PLOT_DIR, IN_FILE, NAMOUT, CSV_TABLE, FIGURES
 // and, for the lattice maps, TEMP_FILE1, ROWS, COLUMNS, TIME, BARRIER,
-// BAR_STRENGTH.
-void write_run_figures(Program& p);
+// BAR_STRENGTH. Without `lattice_maps` (a binary64 run, which writes no
+// scratch files) the lattice maps are left out.
+void write_run_figures(Program& p, bool lattice_maps = true);
 
 // Whether `name` is, or would be, a figure file of some run in `directory`
 // (run<N>_<figure>.<png|svg|pdf> there, by any spelling).
+// The figure settings of --format (a comma list of png, svg, pdf; letter
+// case ignored; default png,pdf) and --map-scale (common or per-time, the
+// default). Throws BatchInputError naming the option.
+FigureSettings figure_settings(const GivenValue& format, const GivenValue& map_scale);
+
 bool is_a_figure_file(const std::string& directory, const std::string& name);
 
 // Why the figures cannot go to `directory`: it names a scratch file (Temp1,

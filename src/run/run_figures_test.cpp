@@ -37,6 +37,7 @@ class RunFigures : public testing::ProgramTest {
 // figures' model.
 TEST_F(RunFigures, TheFiguresShowTheNumbersOfTheReport) {
   p.PLOT_DIR = "figs";
+  p.FIGURE_SETTINGS.formats = {"png", "svg", "pdf"};
   p.CHPROX = 5;
   p.MAX_SPACE_LAG = 1;
   run("1 2 3 4\n1 2 3 4\n1 2 3 4\n1 2 3 4\n", 4, 4, 1);
@@ -61,6 +62,7 @@ TEST_F(RunFigures, TheFiguresShowTheNumbersOfTheReport) {
 // One cell never varies within a time; the spatial lag order is held at 0.
 TEST_F(RunFigures, ALatticeOfOneCell) {
   p.PLOT_DIR = "figs";
+  p.FIGURE_SETTINGS.formats = {"png", "svg", "pdf"};
   run("3\n5\n", 1, 1, 2);
   EXPECT_EQ(p.FIGURES.model().no_variation, (std::vector<int>{1, 2}));
   EXPECT_TRUE(written("run1_lattice_maps.svg"));
@@ -77,6 +79,7 @@ TEST_F(RunFigures, NoneWithoutAFigureDirectory) {
 TEST_F(RunFigures, AFailureIsReportedAndTheRunGoesOn) {
   testing::write_file("figs", "not a directory");
   p.PLOT_DIR = "figs/run";
+  p.FIGURE_SETTINGS.formats = {"png", "svg", "pdf"};
   run("3\n5\n", 1, 1, 2);
   EXPECT_NE(console.output().find("Figures not written: cannot make the directory figs/run"),
             std::string::npos);

@@ -1,0 +1,123 @@
+// Benchmark of the binary64 analysis on synthetic lattices held in memory:
+// square pattern, spatial lag order 10, temporal lag order 5, every
+// coefficient and partial (the tables go to a table writer without
+// consumers). Beside the times:
+//   cell_lags/s      cells x times x (spatial lags + temporal lags) a second
+//   bytes/s          the input's bytes (in its own type) a second
+//   multiply_adds/s  the products of the cross-products (every lag field of a
+//                    time with every lag field of the K times before it)
+//   ns_per_cell_lag  time per cell x time x spatial lag, the scaling figure
+// The 4000 x 4000 x 50 case (3.2 GB of binary32 values) runs only when asked
+// for: --benchmark_filter=Large.
+//   taskset -c 0,1 build/bench_engine --threads=2 [--benchmark_repetitions=5]
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "base/table_writer.h"
+#include "engine/binary64_analysis.h"
+
+namespace {
+
+using namespace varnock;
+
+int g_threads = 2;
+
+LatticeSeries synthetic(int rows, int columns, int times, LatticeSeries::ValueType type) {
+  LatticeSeries s(rows, columns, times, type);
+  std::mt19937_64 g(11);
+  std::uniform_real_distribution<double> noise(0.0, 4.0);
+  for (int t = 1; t <= times; ++t) {
+    for (int r = 1; r <= rows; ++r) {
+      const std::size_t at = s.index(t, r, 1);
+      for (int c = 1; c <= columns; ++c) {
+        s.set_value_at(at + c - 1,
+                       50.0 + 10.0 * std::sin(0.01 * r + 0.013 * c + 0.2 * t) + noise(g));
+      }
+    }
+  }
+  return s;
+}
+
+void analyse(benchmark::State& state, int rows, int columns, int times, int L, int K,
+             LatticeSeries::ValueType type) {
+  const LatticeSeries s = synthetic(rows, columns, times, type);
+  Binary64Run run;
+  run.design.rows = rows;
+  run.design.columns = columns;
+  run.design.mask = SQUARE;
+  run.design.max_lag = L;
+  run.design.weight = scheme_weights(1, L);
+  run.design.bar_strength.assign(static_cast<std::size_t>(columns) + 1, 1.0);
+  run.max_temp_lag = K;
+  run.threads = g_threads;
+  TableWriter none;
+  for (auto _ : state)
+    binary64_analysis(s, run, none);
+  const double cells = static_cast<double>(rows) * columns * times;
+  const double lags = (L + 1) * (K + 1);
+  state.counters["cell_lags/s"] =
+      benchmark::Counter(cells * (L + K), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["bytes/s"] = benchmark::Counter(
+      cells * (type == LatticeSeries::ValueType::BINARY64 ? 8 : 4),
+      benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["multiply_adds/s"] = benchmark::Counter(
+      cells * (L + 1) * lags, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["ns_per_cell_lag"] = benchmark::Counter(
+      cells * (L + 1) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["threads"] = g_threads;
+}
+
+// Scaling: the same analysis from 100 x 100 to 2000 x 2000 (10 times).
+void BM_Scaling(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  analyse(state, n, n, 10, 10, 5, LatticeSeries::ValueType::BINARY64);
+}
+BENCHMARK(BM_Scaling)->Arg(100)->Arg(316)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_Million_Cells_10_Times(benchmark::State& state) {
+  analyse(state, 1000, 1000, 10, 10, 5, LatticeSeries::ValueType::BINARY64);
+}
+BENCHMARK(BM_Million_Cells_10_Times)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Coefficients_Spatial_1000(benchmark::State& state) {
+  analyse(state, 1000, 1000, 10, 10, 0, LatticeSeries::ValueType::BINARY64);
+}
+BENCHMARK(BM_Coefficients_Spatial_1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Large_4000_4000_50(benchmark::State& state) {
+  analyse(state, 4000, 4000, 50, 10, 5, LatticeSeries::ValueType::BINARY32);
+}
+BENCHMARK(BM_Large_4000_4000_50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // --threads=N (default 2), before Google Benchmark's own options.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--threads=", 10) == 0) {
+      g_threads = std::stoi(argv[i] + 10);
+      for (int j = i; j + 1 < argc; ++j)
+        argv[j] = argv[j + 1];
+      --argc;
+      --i;
+    }
+  }
+  // The large case only when asked for by name.
+  bool filtered = false;
+  for (int i = 1; i < argc; ++i)
+    filtered = filtered || std::strncmp(argv[i], "--benchmark_filter", 18) == 0;
+  static char negative[] = "--benchmark_filter=-Large";
+  std::vector<char*> args(argv, argv + argc);
+  if (!filtered) args.push_back(negative);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
