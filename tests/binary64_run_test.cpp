@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -53,7 +54,8 @@ struct Agreement {
 
 // The engine's run of a data file with the parameters a classic run's CSV
 // reports (its lag orders as the classic reconciliation left them).
-CsvNumbers engine_numbers(const std::string& data_path, const std::map<std::string, std::string>& par) {
+CsvNumbers engine_numbers(const std::string& data_path, const std::map<std::string, std::string>& par,
+                          bool weight_deviations = false) {
   const std::string text = read_text(data_path);
   DataMatrixValues read = read_data_matrix_values(text);
   const int rows = std::stoi(par.at("rows")), columns = std::stoi(par.at("columns")),
@@ -73,6 +75,7 @@ CsvNumbers engine_numbers(const std::string& data_path, const std::map<std::stri
       d.weight.push_back(std::stod(w));
   }
   d.barrier = par.at("barriers") != "none";
+  d.weight_deviations = weight_deviations;
   d.bar_strength.assign(static_cast<std::size_t>(columns) + 1, 1.0);
   if (d.barrier) {
     const auto strengths = fields_of(par.at("barriers"));
@@ -104,7 +107,8 @@ TEST(Binary64Run, AgreesWithTheClassicAnalysis) {
       {"queen space-time barriers", {"--pattern", "queen", "--spatial-lag", "3", "--temporal-lag", "3",
                                      "--barriers", "1,0.5,0,2,1,1"}},
       {"square spatial barriers logistic", {"--pattern", "square", "--spatial-lag", "4", "--temporal-lag",
-                                            "0", "--barriers", "1,0.5,0.25,1,2,1", "--transform", "logistic"}},
+                                            "0", "--barriers", "1,0.5,0.25,1,2,1", "--transform", "logistic",
+                                            "--asymptote", "80"}},
       {"square space-time typed weights", {"--pattern", "square", "--spatial-lag", "2", "--weights",
                                            "1,0.5,0.25", "--temporal-lag", "1", "--transform", "log"}},
       {"besag spatial", {"--pattern", "besag", "--spatial-lag", "6", "--temporal-lag", "0"}},
@@ -120,9 +124,16 @@ TEST(Binary64Run, AgreesWithTheClassicAnalysis) {
        {"--pattern", "queen", "--spatial-lag", "2", "--temporal-lag", "0", "--transform", "arcsine",
         "--asymptote", "100"}},
       {"square space-time monomolecular", {"--pattern", "square", "--spatial-lag", "3",
-                                           "--temporal-lag", "2", "--transform", "monomolecular"}},
+                                           "--temporal-lag", "2", "--transform", "monomolecular",
+                                           "--asymptote", "80"}},
       {"queen space-time centred on the time means",
        {"--pattern", "queen", "--spatial-lag", "2", "--temporal-lag", "2", "--centre", "time"}},
+      {"square space-time inverse weights on deviations, barriers",
+       {"--pattern", "square", "--spatial-lag", "3", "--temporal-lag", "1", "--weights", "inverse",
+        "--barriers", "1,0.5,1,1,0.3,1", "--weight-deviations"}},
+      {"rook spatial typed weights on deviations",
+       {"--pattern", "rook", "--spatial-lag", "3", "--temporal-lag", "0", "--weights",
+        "1,2,0.5,0.25", "--weight-deviations"}},
   };
   TempDir dir;
   write_file(dir.path() + "/data.txt", lattice_data(11, 6, 7));
@@ -139,7 +150,9 @@ TEST(Binary64Run, AgreesWithTheClassicAnalysis) {
     std::map<std::string, std::string> par;
     const CsvNumbers classic = numbers_of(read_text(dir.path() + "/out.csv"), &par);
     ASSERT_EQ(par.at("arithmetic"), "classic");
-    const CsvNumbers engine = engine_numbers(dir.path() + "/data.txt", par);
+    const bool weight_deviations =
+        std::find(c.options.begin(), c.options.end(), "--weight-deviations") != c.options.end();
+    const CsvNumbers engine = engine_numbers(dir.path() + "/data.txt", par, weight_deviations);
     int compared = 0;
     for (const auto& [key, value] : classic) {
       const auto it = engine.find(key);

@@ -9,9 +9,11 @@ LagFields64::LagFields64(const LatticeDesign& design)
 
 // With y = x - centre over the present neighbours q (factors f_q, count n), a
 // centre's weighted neighbour mean minus the centre is
-//   (W / n) * sum(f_q y_q) + centre * (W * sum(f_q) / n - 1):
-// the sums run over centred values, free of cancellation when the data sit far
-// from 0; the second term depends on the present cells alone.
+//   (W / n) * sum(f_q y_q) + centre * (W * sum(f_q) / n - 1)
+// (with weight_deviations the factors multiply the deviations themselves and
+// the second term is 0): the sums run over centred values, free of
+// cancellation when the data sit far from 0; the second term depends on the
+// present cells alone.
 void LagFields64::compute(const LatticeSeries& series, int t, int a, int b, double centre,
                           double* out, FieldWork& w) const {
   const int C = series.columns(), R = series.rows();
@@ -68,7 +70,7 @@ void LagFields64::compute(const LatticeSeries& series, int t, int a, int b, doub
         const bool centre_present = own_flags == nullptr || own_flags[i] != 0;
         const bool defined = centre_present && N > 0.0;
         w.scale[at + i] = defined ? W / N : 0.0;
-        w.mass[at + i] = defined ? W * w.masses[at + i] / N - 1.0 : 0.0;
+        w.mass[at + i] = defined && !design_.weight_deviations ? W * w.masses[at + i] / N - 1.0 : 0.0;
       }
     }
     w.kept_first = all_present ? a : -1;

@@ -18,6 +18,9 @@ struct LatticeDesign {
   bool barrier = false;
   // [k], k = 1 .. columns: the strength between columns k and k + 1; [0] unused.
   std::vector<double> bar_strength;
+  // The factors multiply each neighbour's deviation from the centre instead
+  // of its value (run's --weight-deviations): the centre term below is 0.
+  bool weight_deviations = false;
 };
 
 // The weights of schemes 1 to 3 (binary, 1 / l, 1 / l^2) for lags 0 .. L.

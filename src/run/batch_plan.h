@@ -12,6 +12,7 @@
 #include "base/parameters.h"
 #include "data/lattice_series.h"
 #include "inference/inference_program.h"
+#include "run/batch_input.h"
 #include "run/batch_parameters.h"
 
 namespace varnock {
@@ -20,7 +21,8 @@ struct BatchPlan {
   ParameterSet parameters;           // the thirteen parameters; OUTWHERE as the defaults have it
   std::vector<long double> weights;  // scheme 4: lags 0 .. the order given
   std::vector<long double> barrier_strengths;  // barrier effects on: columns 1 .. COLUMNS
-  std::string data;                            // the data matrix file
+  std::string data;                            // the data file (the first, for rasters)
+  BatchInput input;  // a table's or the rasters' series; a data matrix file's kind alone
   PermutationSettings permutations;            // none unless --permutations
   bool time_centring = false;                  // --centre time
   bool weight_deviations = false;              // --weight-deviations

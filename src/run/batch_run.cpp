@@ -110,7 +110,12 @@ void run_batch(const CommandLine& command) {
   }
   lock_scratch_files(p, scratch);
   p.FIRST_TIME = true;
-  p.IN_FILE.bind(plan.data, &p.keyboard);
+  if (plan.input.kind == BatchInput::Kind::DATA_MATRIX) {
+    p.IN_FILE.bind(plan.data, &p.keyboard);
+  } else {
+    // A table or rasters: the run reads the series made of them.
+    p.IN_FILE.bind_series(plan.data, plan.input.series);
+  }
   p.NAMOUT = plan.outputs.results.empty() ? "-" : plan.outputs.results;
   if (p.NAMOUT == "-") {
     p.FILOUT.bind_console(&standard_output);

@@ -46,6 +46,7 @@ LatticeDesign design_of(const Program& p, const BatchPlan& plan) {
   d.columns = p.COLUMNS;
   d.mask = p.MASK;
   d.max_lag = p.MAX_SPACE_LAG;
+  d.weight_deviations = p.WEIGHTED_DEVIATIONS;
   if (p.WT_CHOICE == 4) {
     // The typed weights of lags 0 .. the order given; a lowered order takes
     // the first.
@@ -86,6 +87,7 @@ void write_summary(Program& p, TextChannel& channel, const LatticeDesign& d, int
   channel.write_line(std::string("Weighting scheme = ") + weighting_scheme_name(p.WT_CHOICE));
   if (p.TIME_CENTRING && p.MAX_TEMP_LAG > 0)
     channel.write_line("Centring             = each time on its own mean");
+  if (p.WEIGHTED_DEVIATIONS) channel.write_line("Weights applied to deviations from the mean");
   channel.write_line();
   if (d.barrier) {
     channel.write_line("Barrier strengths are: ");
