@@ -10,6 +10,7 @@
 #include "engine/ordered_blocks.h"
 #include "engine/prepared_series.h"
 #include "engine/row_blocks.h"
+#include "spacetime/matrix.h"
 
 namespace varnock {
 namespace {
@@ -89,7 +90,7 @@ void space_time(const LatticeSeries& s, const Binary64Run& run, const TimeSums& 
   std::vector<double> rp;
   const bool varies = correlations_from_sums(total.gram, dim, rp);
   if (!varies) rp.assign(static_cast<std::size_t>(dim) * dim, NOT_FORMED);
-  auto index = [&](int k, int l) { return (k - 1) * (L + 1) + l + 1; };
+  auto index = [&](int k, int l) { return matrix_index(k, l, L); };
 
   // The trace check.
   double actual = 0.0;

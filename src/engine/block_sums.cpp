@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/cross_product_kernel.h"
+#include "spacetime/matrix.h"
 
 namespace varnock {
 namespace {
@@ -88,7 +89,7 @@ GramSums space_time_sums_of_rows(const LagFields64& fields, const LatticeSeries&
   work.ring.resize(field_size * slots);
   work.product.resize(static_cast<std::size_t>(lags) * lags * slots);
   auto slot_of = [&](int t) { return (t - 1) % slots; };
-  auto variable = [&](int k, int l) { return k == 0 ? 0 : (k - 1) * lags + l + 1; };
+  auto variable = [&](int k, int l) { return matrix_index(k, l, lags - 1); };
 
   for (int t = 1; t <= T; ++t) {
     double* here = work.ring.data() + field_size * slot_of(t);

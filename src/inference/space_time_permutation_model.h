@@ -9,6 +9,7 @@
 
 #include "inference/lag_fields.h"
 #include "inference/permutation_model.h"
+#include "spacetime/matrix.h"
 
 namespace varnock {
 
@@ -32,7 +33,7 @@ class SpaceTimePermutationModel : public PermutationModel {
 
   // The number of lag variables, and the matrix index of (k, l).
   int variables() const { return K_ * (L_ + 1) + 1; }
-  int variable(int k, int l) const { return k == 0 ? 0 : (k - 1) * (L_ + 1) + l + 1; }
+  int variable(int k, int l) const { return matrix_index(k, l, L_); }
   // Where the coefficient and the partial of (k, l), k >= 1, stand.
   int coefficient_index(int k, int l) const { return variable(k, l) - 1; }
   int partial_index(int k, int l) const { return variables() - 1 + variable(k, l) - 1; }

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <random>
 
-#include "helpers/scripted_console.h"
+#include "helpers/layer_test.h"
+#include "neighbours/neighbour_program.h"
 
 namespace varnock {
 namespace {
@@ -21,7 +22,7 @@ std::uint64_t bits(const REAL& x) {
   return b;
 }
 
-class NeighbourSumsTest : public testing::ProgramTest {
+class NeighbourSumsTest : public testing::LayerTest<NeighbourProgram> {
  protected:
   void set_lattice(int rows, int columns, MASK_TYPE mask, int times, int max_lag) {
     p.ROWS = static_cast<std::int16_t>(rows);

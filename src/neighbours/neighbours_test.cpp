@@ -6,14 +6,15 @@
 #include <map>
 #include <utility>
 
-#include "helpers/scripted_console.h"
+#include "helpers/layer_test.h"
+#include "neighbours/neighbour_program.h"
 
 namespace varnock {
 namespace {
 
 using Cell = std::pair<int, int>;  // (row, column)
 
-class CheckNeighbors : public testing::ProgramTest {
+class CheckNeighbors : public testing::LayerTest<NeighbourProgram> {
  protected:
   // A rows x columns lattice in both buffers, every cell `value`, the binary
   // weights and no barriers.

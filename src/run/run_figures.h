@@ -17,7 +17,7 @@ struct Program;
 // either way. The figure files are first checked against the data matrix
 // file, the results file, the CSV file and the scratch files (a clash writes
 // none of them). Reads PLOT_DIR, IN_FILE, NAMOUT, CSV_TABLE, FIGURES
-// and, for the lattice maps, TEMP_FILE1, ROWS, COLUMNS, TIME, BARRIER,
+// and, for the lattice maps, SERIES, COLUMNS, TIME, BARRIER,
 // BAR_STRENGTH. Without `lattice_maps` (a binary64 run, which writes no
 // scratch files) the lattice maps are left out.
 void write_run_figures(Program& p, bool lattice_maps = true);

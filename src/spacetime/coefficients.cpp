@@ -174,7 +174,7 @@ void write_coefficients(AnalysisProgram& p) {
     const Place row{TABLE, Statistic::COEFFICIENT, 0, k};
     p.TABLES.begin_row(row);
     for (int l = 0; l <= L; ++l) {
-      const int REC_NUM = (k - 1) * (L + 1) + l + 1;
+      const int REC_NUM = matrix_index(k, l, L);
       p.TABLES.value({TABLE, Statistic::COEFFICIENT, 0, k, l}, p.RP[0][REC_NUM]);
     }
     p.TABLES.end_row(row);
@@ -194,14 +194,14 @@ void write_z_statistics(AnalysisProgram& p) {
     if (k == 1) {
       SUM_R_SQUARE = p.RP[0][0] * p.RP[0][0];
     } else {
-      const long double r = p.RP[0][(k - 1) * (L + 1) + 1];
+      const long double r = p.RP[0][matrix_index(k, 0, L)];
       SUM_R_SQUARE = SUM_R_SQUARE + r * r;
     }
     VAR_R = (1.0L / reference_cells) * (1.0L + 2.0L * SUM_R_SQUARE);
     const Place row{TABLE, Statistic::Z, 0, k};
     p.TABLES.begin_row(row);
     for (int l = 0; l <= L; ++l) {
-      const int REC_NUM = (k - 1) * (L + 1) + l + 1;
+      const int REC_NUM = matrix_index(k, l, L);
       Z = p.RP[0][REC_NUM] / std::sqrt(static_cast<long double>(VAR_R));
       p.TABLES.value({TABLE, Statistic::Z, 0, k, l}, Z);
     }
