@@ -190,6 +190,78 @@ TEST_F(RealData, EveryFormOfTheSameDataGivesTheSameNumbers) {
   }
 }
 
+// The CSV's value of a statistic: analysis, time, spatial lag, statistic.
+double csv_value(const std::string& csv, const std::string& analysis, int time, int lag,
+                 const std::string& statistic) {
+  // A lag below 0: the statistic has none (the aspatial ones).
+  const std::string key = "," + analysis + "," + std::to_string(time) + ",," +
+                          (lag < 0 ? std::string() : std::to_string(lag)) + "," + statistic + ",";
+  for (const std::string& line : split_lines(csv)) {
+    const std::size_t at = line.find(key);
+    if (at != std::string::npos) return std::stod(line.substr(at + key.size()));
+  }
+  ADD_FAILURE() << "no " << key;
+  return NAN;
+}
+
+TEST_F(RealData, OneMissingCellAgreesWithThePlainDefinitions) {
+  // Cell (5, 7) of time 3 left out of the long table: the run takes the
+  // binary64 analysis, whose numbers must be those of the definitions over
+  // present cells, written out here for the queen pattern at lag 1.
+  const int missing_t = 2, missing_r = 4, missing_c = 6;  // from 0
+  std::string csv;
+  for (const std::string& line : split_lines(long_csv(values, 3)))
+    if (line != std::to_string(missing_r + 1) + "," + std::to_string(missing_c + 1) + "," +
+                    std::to_string(missing_t + 1) + "," + values.at(missing_t, missing_r, missing_c))
+      csv += line + "\n";
+  write_file(dir.path() + "/holed.csv", csv);
+  const RunResult run = run_program_in(
+      dir.path(), "", 60, VARNOCK_BINARY,
+      {"run", "holed.csv", "--temporal-lag", "0", "--spatial-lag", "1", "--pattern", "queen",
+       "--csv", "out.csv", "--results", "res.txt", "--run-id", "h"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(read_file(dir.path() + "/res.txt").find("binary64"), std::string::npos);
+  const std::string out = read_file(dir.path() + "/out.csv");
+
+  auto present = [&](int t, int r, int c) {
+    return r >= 0 && r < ROWS && c >= 0 && c < COLUMNS &&
+           !(t == missing_t && r == missing_r && c == missing_c);
+  };
+  for (int t = 0; t < TIMES; ++t) {
+    SCOPED_TRACE(t + 1);
+    double sum = 0;
+    int n = 0;
+    for (int r = 0; r < ROWS; ++r)
+      for (int c = 0; c < COLUMNS; ++c)
+        if (present(t, r, c)) sum += values.number(t, r, c), ++n;
+    const double mean = sum / n;
+    // Each present cell against the mean of its present queen neighbours;
+    // a cell without one adds nothing to the neighbour sums.
+    double sxy = 0, sxx = 0, syy = 0;
+    for (int r = 0; r < ROWS; ++r)
+      for (int c = 0; c < COLUMNS; ++c) {
+        if (!present(t, r, c)) continue;
+        const double x = values.number(t, r, c) - mean;
+        sxx += x * x;
+        double neighbours = 0;
+        int count = 0;
+        for (int dr = -1; dr <= 1; ++dr)
+          for (int dc = -1; dc <= 1; ++dc)
+            if ((dr != 0 || dc != 0) && present(t, r + dr, c + dc))
+              neighbours += values.number(t, r + dr, c + dc), ++count;
+        if (count == 0) continue;
+        const double y = neighbours / count - mean;
+        sxy += x * y;
+        syy += y * y;
+      }
+    const double r1 = sxy / std::sqrt(sxx * syy);
+    const double z1 = r1 / std::sqrt((1.0 + 2.0 * (1.0 + r1 * r1)) / n);
+    EXPECT_NEAR(csv_value(out, "aspatial", t + 1, -1, "mean"), mean, 1e-12);
+    EXPECT_NEAR(csv_value(out, "spatial", t + 1, 1, "coefficient"), r1, 1e-12);
+    EXPECT_NEAR(csv_value(out, "spatial", t + 1, 1, "z"), z1, 1e-12);
+  }
+}
+
 TEST_F(RealData, ALargeValueRunsWithoutOptionsUntransformed) {
   // The value of the first data line (file line 2) becomes 98.8.
   std::vector<std::string> lines = split_lines(long_csv(values, 5));
