@@ -18,3 +18,8 @@ target_compile_definitions(varnock_tests PRIVATE
   VARNOCK_MPI_ANALYSIS_PROBE="$<TARGET_FILE:mpi_analysis_probe>"
   VARNOCK_MPIEXEC="${MPIEXEC_EXECUTABLE}")
 add_dependencies(varnock_tests varnock-mpi mpi_bands_probe mpi_analysis_probe)
+
+# The scaling benchmark of the analysis over the ranks (Google Benchmark on
+# rank 0): mpirun -n N build-mpi/bench_mpi_analysis.
+add_executable(bench_mpi_analysis bench/bench_mpi_analysis.cpp)
+target_link_libraries(bench_mpi_analysis PRIVATE varnock_mpi_driver benchmark::benchmark)
