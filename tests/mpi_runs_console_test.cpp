@@ -426,7 +426,8 @@ TEST(MpiRuns, RefusalsEndEveryRankTouchingNothing) {
   }
 }
 
-// A run-time error on rank 0 (an overflow in squaring values near 1e200) ends
+// A run-time error on rank 0 (an overflow in the sums of squares of squared
+// values near 1e154, which the square transformation itself allows) ends
 // rank 0 with its number, as varnock run ends, and mpirun ends the waiting
 // ranks: no hang, the same status. varnock run keeps the lines written before
 // the fault in place; varnock-mpi writes its results file whole, so the file
@@ -437,7 +438,7 @@ TEST(MpiRuns, ARunTimeErrorOnRankZeroEndsEveryRankWithItsNumber) {
   std::string data;
   for (int t = 0; t < 3; ++t) {
     for (int r = 0; r < 4; ++r)
-      data += "1e200 2e200 3e200 4e200\n";
+      data += "1.3e154 1.2e154 1.1e154 1e154\n";
     data += "\n";
   }
   const std::vector<std::string> arguments = {
