@@ -163,8 +163,12 @@ TEST(Binary64Run, AgreesWithTheClassicAnalysis) {
 }
 
 // A run whose blocks would not fit in memory is refused with the estimate,
-// before anything is touched.
+// before anything is touched. (Under the sanitizers, which reserve far more
+// address space for themselves, the program cannot start in the limit.)
 TEST(Binary64Run, RunBeyondMemoryIsRefusedWithTheEstimate) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address-space limit leaves the sanitizers no room";
+#endif
   TempDir dir;
   write_file(dir.path() + "/data.txt", lattice_data(600, 300, 2));
   const auto before = snapshot(dir.path());
