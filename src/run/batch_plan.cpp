@@ -315,6 +315,41 @@ bool is_scratch_file(const BatchOutputs& o, const std::string& name) {
   return false;
 }
 
+// The times whose values, analysed as they are, lose digits before any
+// statistic is formed: their spread below 1e-10 of their magnitude (the
+// offset takes the digits), or so small that its square underflows (the time
+// is then taken as without variation).
+std::vector<std::string> offset_notes(const std::vector<double>& values, std::size_t cells,
+                                      int times) {
+  std::vector<std::string> notes;
+  const long double smallest_normal =
+      REAL::ROUNDING < 0x1p-45L ? 0x1p-1022L : REAL::MIN_MAGNITUDE;
+  if (values.size() < cells * static_cast<std::size_t>(times)) return notes;
+  for (int t = 0; t < times; ++t) {
+    long double low = 0, high = 0, magnitude = 0;
+    for (std::size_t c = 0; c < cells; ++c) {
+      const long double v = values[static_cast<std::size_t>(t) * cells + c];
+      if (c == 0 || v < low) low = v;
+      if (c == 0 || v > high) high = v;
+      magnitude = std::max(magnitude, std::fabs(v));
+    }
+    const long double spread = high - low;
+    if (!(spread > 0)) continue;
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, " vary by %.3LE at a magnitude of %.3LE", spread,
+                  magnitude);
+    const std::string time = "the values of time " + std::to_string(t + 1) + numbers;
+    if (spread < 1e-10L * magnitude) {
+      notes.push_back(time + ": about " + std::to_string(std::lround(std::log10(magnitude / spread))) +
+                      " of their digits go to the offset; subtract a constant from the data");
+    } else if (spread < std::sqrt(smallest_normal)) {
+      notes.push_back(time + ": the squares of their deviations underflow, and their "
+                             "coefficients cannot be trusted; scale the data");
+    }
+  }
+  return notes;
+}
+
 void check_outputs(BatchPlan& plan) {
   const BatchOutputs& o = plan.outputs;
   std::error_code error;
@@ -514,6 +549,10 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
            "besag needs a lattice of 3 or more rows or columns; this one is " + lattice);
   }
   if (data_matrix) check_fit(scan, text, plan.data, p);
+  if (data_matrix && r[Param::TRANSFORM].text == "none") {
+    plan.precision_notes =
+        offset_notes(scan.values, static_cast<std::size_t>(p.ROWS) * p.COLUMNS, p.MAX_TIME);
+  }
   // Sizes given that read the values in another shape than the file shows.
   // A file without blank lines between times shows one time of many rows:
   // that is no contradiction unless its rows would fit one classic lattice.

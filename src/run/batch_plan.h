@@ -32,6 +32,10 @@ struct BatchPlan {
   // The options taken from the layout of the data matrix file, as they would
   // be typed ("--rows 15 --columns 5 --times 9"); empty when all were given.
   std::string taken_from_data;
+  // Notes on times whose values lose digits as they are analysed (--transform
+  // none): an offset that swallows their spread, or deviations whose squares
+  // underflow; for the report after the analysis.
+  std::vector<std::string> precision_notes;
   // Warnings for standard error: sizes given that contradict the layout the
   // data matrix file shows.
   std::vector<std::string> warnings;

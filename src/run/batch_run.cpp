@@ -141,6 +141,9 @@ void run_batch(const CommandLine& command) {
   p.TIME_CENTRING = plan.time_centring;
   p.WEIGHTED_DEVIATIONS = plan.weight_deviations;
   p.TEXT_REPORT.show_permutation_tables(true);
+  p.TEXT_REPORT.show_precision_notes(true);
+  for (const std::string& note : plan.precision_notes)
+    p.TEXT_REPORT.add_precision_note(note);
 
   // The screen report goes to standard output with --echo, nowhere without.
   Console& screen = plan.outputs.echo ? static_cast<Console&>(standard_output) : console;
