@@ -132,7 +132,7 @@ const BadInput CASES[] = {
      Start::PROGRAM},
     {"a second data file",
      {"data.txt", "other.txt"},
-     "%P run: \"other.txt\": one argument too many; see %P run --help"},
+     "%P run: \"data.txt\": not a raster GDAL reads; several data files are the times of a raster series"},
     {"option without its value", {"data.txt", "--rows"}, "%P run: --rows: 1 required N missing"},
     // Values out of their range, words that are no code, non-numbers.
     {"rows out of range",
@@ -340,7 +340,8 @@ const BadInput CASES[] = {
      {"data.txt", "--params", "p.toml"},
      "%P run: \"p.toml\", line 2: \"frobnicate\" is not a parameter; use rows, columns, times, "
      "title, pattern, spatial-lag, temporal-lag, asymptote, weights, transform, barriers, "
-     "temporal-diff, spatial-diff, permutations, seed, null, centre, weight-deviations or data",
+     "temporal-diff, spatial-diff, permutations, seed, null, centre, weight-deviations, value, "
+     "missing, band, variable or data",
      {{"p.toml", "rows = 15\nfrobnicate = 1\n"}}},
     {"output option in the file",
      {"data.txt", "--params", "p.toml"},
@@ -395,7 +396,6 @@ TEST(BatchInput, RefusedWithOneLineAndStatusTwoTouchingNothing) {
 }
 
 TEST(CommandLine, HelpListsEveryOptionWithItsDefault) {
-  const char* transforms[] = {"none", "logistic"};
   const std::string parameter_defaults[] = {
       "--pattern WORD",
       "(default: rook)",
@@ -406,7 +406,8 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefault) {
       "--weights W",
       "(default: binary)",
       "--transform WORD",
-      std::string("(default: ") + transforms[edition::DEFAULT_TRANSFORM_CODE] + ")",
+      // `run` transforms nothing unless asked, whatever the dialogue's default.
+      "(default: none)",
       "--barriers S",
       "(default: none)",
   };
@@ -427,6 +428,10 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefault) {
                            "--params",
                            "--save-params",
                            "--plot",
+                           "--value",
+                           "--missing",
+                           "--band",
+                           "--variable",
                            "--version"};
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"run", "--help"}}) {

@@ -154,8 +154,16 @@ std::string dialogue_input(const ParameterCase& c) {
 
 std::vector<std::string> run_arguments(const ParameterCase& c) {
   std::vector<std::string> args{"run", "data.txt"};
-  for (const Setting& s : c.settings)
+  bool transform_given = false;
+  for (const Setting& s : c.settings) {
     args.insert(args.end(), s.options.begin(), s.options.end());
+    transform_given = transform_given || s.item == 10;
+  }
+  // `run` transforms nothing unless asked; the dialogue's default is the
+  // edition's.
+  const char* transforms[] = {"none", "logistic"};
+  if (!transform_given)
+    args.insert(args.end(), {"--transform", transforms[edition::DEFAULT_TRANSFORM_CODE]});
   if (c.append) args.push_back("--append");
   return args;
 }
@@ -298,8 +306,46 @@ TEST_F(BatchRunTest, EchoWritesTheScreenReport) {
 // number, the results file up to the fault; the CSV file is not made, and
 // nothing of it is left behind.
 TEST_F(BatchRunTest, RunTimeFaultEndsAsInTheInteractiveProgram) {
+  // The square of a value near the top of the edition's reals at time 2
+  // overflows the sum of squares (205), which the checks before the run do
+  // not foresee.
+  const std::string large = std::string(edition::PROGRAM_NAME) == "varnock" ? "1e200" : "1e30";
+  const std::string data = "1 2\n3 4\n\n5 6\n7 " + large + "\n\n";
+  const ParameterCase c{"", {}, 2, 2, 2};
+  const std::string plain = directory("fault-plain", c);
+  const std::string batch = directory("fault-batch", c);
+  write_file(plain + "/data.txt", data);
+  write_file(batch + "/data.txt", data);
+  const std::string input =
+      "data.txt\nres.txt\nO\ny\n1\n2\ny\n2\n2\ny\n3\n2\ny\n6\n1\ny\n7\n0\n"
+      "y\n10\n0\nn\n" +
+      std::string(20, '\n');
+  const RunResult dialogue = run_program_in(plain, input);
+  // The private scratch directory goes with the fault as well.
+  const std::string tmp = dir.path() + "/tmp";
+  std::filesystem::create_directory(tmp);
+  const RunResult run =
+      run_program_in(batch, "", 60, VARNOCK_BINARY,
+                     {"run", "data.txt", "--results", "res.txt", "--csv", "out.csv", "--transform",
+                      "none", "--temporal-lag", "0", "--spatial-lag", "1"},
+                     [&] { setenv("TMPDIR", tmp.c_str(), 1); });
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  EXPECT_EQ(dialogue.status, 205) << dialogue.output;
+  EXPECT_EQ(run.status, 205) << run.errors;
+  EXPECT_NE(run.errors.find("\nRuntime error 205 at "), std::string::npos) << run.errors;
+  EXPECT_EQ(read_file(batch + "/res.txt"), read_file(plain + "/res.txt"));
+  EXPECT_FALSE(std::filesystem::exists(batch + "/out.csv"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(batch))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"data.txt", "res.txt"}));
+}
+
+TEST_F(BatchRunTest, ValueOutsideTheTransformationIsRefusedBeforeTheRun) {
   // The natural log transformation takes log(x + 1): -1 at time 2 is log 0,
-  // a division by zero (200).
+  // which stops the interactive program with a division by zero (200); `run`
+  // refuses the value with its place before anything is touched.
   const std::string data = "1 2\n3 4\n\n5 6\n7 -1\n\n";
   const ParameterCase c{"", {}, 2, 2, 2};
   const std::string plain = directory("fault-plain", c);
@@ -311,25 +357,18 @@ TEST_F(BatchRunTest, RunTimeFaultEndsAsInTheInteractiveProgram) {
       "y\n10\n4\nn\n" +
       std::string(20, '\n');
   const RunResult dialogue = run_program_in(plain, input);
-  // The private scratch directory goes with the fault as well.
-  const std::string tmp = dir.path() + "/tmp";
-  std::filesystem::create_directory(tmp);
+  EXPECT_EQ(dialogue.status, 200) << dialogue.output;
   const RunResult run =
       run_program_in(batch, "", 60, VARNOCK_BINARY,
                      {"run", "data.txt", "--results", "res.txt", "--csv", "out.csv", "--transform",
-                      "log", "--temporal-lag", "0", "--spatial-lag", "1"},
-                     [&] { setenv("TMPDIR", tmp.c_str(), 1); });
-  EXPECT_TRUE(std::filesystem::is_empty(tmp));
-  EXPECT_EQ(dialogue.status, 200) << dialogue.output;
-  EXPECT_EQ(run.status, 200) << run.errors;
-  EXPECT_NE(run.errors.find("\nRuntime error 200 at "), std::string::npos) << run.errors;
-  EXPECT_EQ(read_file(batch + "/res.txt"), read_file(plain + "/res.txt"));
-  EXPECT_FALSE(std::filesystem::exists(batch + "/out.csv"));
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(batch))
-    left.push_back(entry.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"data.txt", "res.txt"}));
+                      "log", "--temporal-lag", "0", "--spatial-lag", "1"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.errors, std::string(edition::PROGRAM_NAME) +
+                            " run: \"data.txt\", line 5, column 3: -1 is outside the domain of the "
+                            "natural log transformation, which needs value > -1; give --transform "
+                            "none\n");
+  for (const char* file : {"/res.txt", "/out.csv", "/Temp1", "/Temp2"})
+    EXPECT_FALSE(std::filesystem::exists(batch + file)) << file;
 }
 
 }  // namespace

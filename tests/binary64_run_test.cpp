@@ -107,7 +107,8 @@ TEST(Binary64Run, AgreesWithTheClassicAnalysis) {
       {"queen space-time barriers", {"--pattern", "queen", "--spatial-lag", "3", "--temporal-lag", "3",
                                      "--barriers", "1,0.5,0,2,1,1"}},
       {"square spatial barriers logistic", {"--pattern", "square", "--spatial-lag", "4", "--temporal-lag",
-                                            "0", "--barriers", "1,0.5,0.25,1,2,1", "--transform", "logistic"}},
+                                            "0", "--barriers", "1,0.5,0.25,1,2,1", "--transform", "logistic",
+                                            "--asymptote", "80"}},
       {"square space-time typed weights", {"--pattern", "square", "--spatial-lag", "2", "--weights",
                                            "1,0.5,0.25", "--temporal-lag", "1", "--transform", "log"}},
       {"besag spatial", {"--pattern", "besag", "--spatial-lag", "6", "--temporal-lag", "0"}},
@@ -123,7 +124,8 @@ TEST(Binary64Run, AgreesWithTheClassicAnalysis) {
        {"--pattern", "queen", "--spatial-lag", "2", "--temporal-lag", "0", "--transform", "arcsine",
         "--asymptote", "100"}},
       {"square space-time monomolecular", {"--pattern", "square", "--spatial-lag", "3",
-                                           "--temporal-lag", "2", "--transform", "monomolecular"}},
+                                           "--temporal-lag", "2", "--transform", "monomolecular",
+                                           "--asymptote", "80"}},
       {"queen space-time centred on the time means",
        {"--pattern", "queen", "--spatial-lag", "2", "--temporal-lag", "2", "--centre", "time"}},
       {"square space-time inverse weights on deviations, barriers",
@@ -163,11 +165,12 @@ TEST(Binary64Run, AgreesWithTheClassicAnalysis) {
 }
 
 // A run whose blocks would not fit in memory is refused with the estimate,
-// before anything is touched. (Under the sanitizers, which reserve far more
-// address space for themselves, the program cannot start in the limit.)
+// before anything is touched.
 TEST(Binary64Run, RunBeyondMemoryIsRefusedWithTheEstimate) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address-space limit leaves the sanitizers no room";
+  // The address sanitizer reserves far more address space than the limit
+  // that this test sets, so the program could not start under it.
+  GTEST_SKIP() << "needs an address-space limit that the address sanitizer cannot run under";
 #endif
   TempDir dir;
   write_file(dir.path() + "/data.txt", lattice_data(600, 300, 2));

@@ -86,12 +86,12 @@ TEST(InputBounds, InputsBeyondTheirBoundsAreRefusedWithNothingTouched) {
       {"a list for a whole number",
        {"run", "--params", "p.toml"},
        "%P run: \"p.toml\", line 2: rows: a list is no value of rows; lists are for the typed "
-       "weights and the barrier strengths",
+       "weights, the barrier strengths and the data files",
        {{"p.toml", "data = \"data.txt\"\nrows = [15]\n"}}},
       {"a list for the title",
        {"run", "--params", "p.toml"},
        "%P run: \"p.toml\", line 1: title: a list is no value of title; lists are for the typed "
-       "weights and the barrier strengths",
+       "weights, the barrier strengths and the data files",
        {{"p.toml", "title = [1, 2]\ndata = \"data.txt\"\n"}}},
       {"a title of 81 characters, each of two bytes",
        {"run", "data.txt", "--title", std::string(81 * 2, '\0')},

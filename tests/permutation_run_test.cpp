@@ -125,7 +125,12 @@ TEST_F(PermutationRunTest, InteractiveReportUnchangedAndItsCsvIsRuns) {
   EXPECT_EQ(read_file(tested + "/Temp1"), read_file(plain + "/Temp1"));
   const std::string csv = read_file(tested + "/out.csv");
   EXPECT_FALSE(rows_by_statistic(csv)["p_sim"].empty());
-  ASSERT_EQ(run(batch, {"--permutations", "99", "--seed", "31"}).status, 0);
+  // `run` transforms only when asked; the dialogue's default is the edition's.
+  const char* transforms[] = {"none", "logistic"};
+  ASSERT_EQ(run(batch, {"--permutations", "99", "--seed", "31", "--transform",
+                        transforms[edition::DEFAULT_TRANSFORM_CODE]})
+                .status,
+            0);
   EXPECT_EQ(csv, read_file(batch + "/out.csv"));
 }
 

@@ -93,6 +93,33 @@ TEST_F(PlotCommands, FormatsAsAsked) {
                                       "run1_spatial_correlograms.png"}));
 }
 
+// The lattice maps say which colour scale they use and what the colours show;
+// a title of 80 characters is there whole, its last word too.
+TEST_F(PlotCommands, LatticeMapsNameTheirScaleAndTransformation) {
+  const std::string title = "Leaf spot severity on the fifteen by five plots of field B, assessed weekly WXYZ";
+  ASSERT_EQ(title.size(), 80u);
+  auto maps = [&](const std::vector<std::string>& more) {
+    std::filesystem::remove_all("figs");
+    std::vector<std::string> args = {"run",          "data.txt",   "--temporal-lag", "0",
+                                     "--results",    "res.txt",    "--title",        title,
+                                     "--transform", "sqrt",       "--plot",         "figs"};
+    args.insert(args.end(), more.begin(), more.end());
+    const RunResult r = run_program_in(dir.path(), "", 60, VARNOCK_BINARY, args);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    std::string text = pdf_text("figs/run1_lattice_maps.pdf");
+    for (char& c : text)
+      if (c == '\n') c = ' ';
+    return text;
+  };
+  const std::string per_time = maps({});
+  EXPECT_NE(per_time.find("each time on its own colour scale"), std::string::npos) << per_time;
+  EXPECT_NE(per_time.find("Analysed data (sqrt)"), std::string::npos) << per_time;
+  EXPECT_NE(per_time.find("WXYZ"), std::string::npos) << per_time;
+  const std::string common = maps({"--map-scale", "common"});
+  EXPECT_NE(common.find("on one colour scale"), std::string::npos) << common;
+  EXPECT_EQ(common.find("own colour scale"), std::string::npos) << common;
+}
+
 // cairo is loaded with the figures module when figures are drawn, and not at
 // a start without figures (the dynamic loader names every library it loads).
 TEST_F(PlotCommands, CairoIsLoadedOnlyWhenFiguresAreDrawn) {

@@ -211,7 +211,9 @@ TEST_F(StartUpFiles, HostileInputEndsAtOnceInBoundedMemory) {
     const auto started = std::chrono::steady_clock::now();
     RunResult r = session(c.input, in_32_mib);
     const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(took, std::chrono::seconds(5)) << "a second in a release build";
+    // A guard against a hang or an unbounded read, not a speed test: a second
+    // in a release build, several under the sanitizers on a loaded machine.
+    EXPECT_LT(took, std::chrono::seconds(60));
     if (c.asked_again) {
       const std::string too_long =
           "File name is too long (more than 4095 characters); give another name.\n";

@@ -44,6 +44,9 @@ class Real6 {
   // The largest magnitude a Real6 holds: a 40-bit significand of ones at 2^126.
   static constexpr long double MAX = 0x1.fffffffffep+126L;
   // The smallest magnitude other than 0 a Real6 holds; below it a value is 0.
+  // The unit roundoff of a store: half the distance from 1 to the next value
+  // (a 40-bit significand).
+  static constexpr long double ROUNDING = 0x1p-40L;
   static constexpr long double MIN_MAGNITUDE = 0x1p-128L;
 
   // Scratch-file element: byte 0 the biased exponent, bytes 1..5 the fraction

@@ -31,6 +31,9 @@ class Real8 {
   static constexpr long double MAX = 0x1.fffffffffffffp+1023L;
   // The smallest magnitude other than 0 a Real8 holds (a subnormal); a value
   // below it rounds to 0 or to it.
+  // The unit roundoff of a store: half the distance from 1 to the next value
+  // (a 53-bit significand).
+  static constexpr long double ROUNDING = 0x1p-53L;
   static constexpr long double MIN_MAGNITUDE = 0x1p-1074L;
 
   // Scratch-file element: 8 bytes, IEEE binary64, least significant byte first.

@@ -115,6 +115,8 @@ const char* statistic_name(Statistic statistic) {
       return "partial_p_holm";
     case Statistic::PARTIAL_P_FDR:
       return "partial_p_fdr";
+    case Statistic::PARTIAL_CONDITION:
+      return "partial_condition";
     case Statistic::PARTIAL_P_GLOBAL:
       return "partial_p_global";
     case Statistic::P_GLOBAL:
@@ -177,6 +179,11 @@ const std::string* RunDescription::find(const std::string& name) const {
 void TableWriter::end_run() {
   for (TableConsumer* c : consumers_)
     c->end_run();
+}
+
+void TableWriter::ill_conditioned(const Place& place, long double condition) {
+  for (TableConsumer* c : consumers_)
+    c->ill_conditioned(place, condition);
 }
 
 }  // namespace varnock

@@ -107,11 +107,15 @@ enum class Statistic {
   // the largest |z_sim| over its lags.
   P_GLOBAL,
   PARTIAL_P_GLOBAL,
+  // Of the partials of a table and time (no lag): the condition number of
+  // their correlation matrix, given only where it is so large that rounding
+  // may change the printed digits of the partials.
+  PARTIAL_CONDITION,
 };
 // "mean", "variance", "variance_mean_ratio", ..., "partial_z", "permutations",
 // "seed", "p_sim", "perm_mean", "perm_sd", "z_sim", "perm_q025", "perm_q975",
 // "p_greater", "p_less", "n_formed", "p_holm", "p_fdr", the same eleven with
-// "partial_" before them, "p_global", "partial_p_global".
+// "partial_" before them, "p_global", "partial_p_global", "partial_condition".
 const char* statistic_name(Statistic statistic);
 
 // Where a number stands. A row is given by the place of its values without the
@@ -143,6 +147,10 @@ class TableConsumer {
   // run stopped by a fault or a fatal message never ends.
   virtual void begin_run(const RunDescription&) {}
   virtual void end_run() {}
+  // The partials of `place`'s table and time are ill-conditioned: their
+  // correlation matrix has condition number `condition`, so that rounding may
+  // change their printed digits (place.statistic is PARTIAL_CONDITION).
+  virtual void ill_conditioned(const Place&, long double) {}
 };
 
 class TableWriter {
@@ -160,6 +168,7 @@ class TableWriter {
   void end_analysis(Analysis analysis);
   void begin_run(const RunDescription& run);
   void end_run();
+  void ill_conditioned(const Place& place, long double condition);
 
  private:
   std::vector<TableConsumer*> consumers_;

@@ -25,8 +25,16 @@ void DataMatrixFile::bind(std::string_view name, Keyboard* keyboard) {
   from_keyboard_ = name_.empty();
 }
 
+void DataMatrixFile::bind_series(std::string_view name,
+                                 std::shared_ptr<const LatticeSeries> series) {
+  name_ = name;
+  keyboard_ = nullptr;
+  from_keyboard_ = false;
+  series_ = std::move(series);
+}
+
 void DataMatrixFile::check() {
-  if (from_keyboard_) return;
+  if (from_keyboard_ || series_) return;
   struct stat st {};
   // A FIFO is left to the run: opening it would wait for its writer.
   if (::stat(name_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) return;
@@ -49,7 +57,8 @@ void DataMatrixFile::reset() {
   pushed_ = -2;
   at_end_ = false;
   read_ = 0;
-  if (from_keyboard_) return;
+  next_value_ = 0;
+  if (from_keyboard_ || series_) return;
   file_ = std::fopen(name_.c_str(), "r");
   if (file_ == nullptr) {
     run_time_error(errno == ENOENT ? 2 : errno,
@@ -100,6 +109,11 @@ void DataMatrixFile::unget(int c) {
 }
 
 long double DataMatrixFile::read_real() {
+  if (series_) {
+    if (next_value_ >= series_->size())
+      run_time_error(106, "invalid numeric format: a value is missing at the end of \"" + name_ + "\"");
+    return series_->value_at(next_value_++);
+  }
   int c = get();
   while (c >= 0 && c <= 32)
     c = get();
@@ -128,6 +142,7 @@ long double DataMatrixFile::read_real() {
 }
 
 void DataMatrixFile::skip_line() {
+  if (series_) return;
   for (;;) {
     int c = get();
     if (c < 0 || c == '\n') return;

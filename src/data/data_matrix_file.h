@@ -12,8 +12,11 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "data/lattice_series.h"
 
 namespace varnock {
 
@@ -32,6 +35,11 @@ class DataMatrixFile {
 
   // Binds the name (not opened here); an empty name binds the keyboard.
   void bind(std::string_view name, Keyboard* keyboard);
+  // Binds a series read from another input (a table, a raster) under its
+  // name: every reading gives its values in the file's order (time by time,
+  // row by row, column by column) and a line skip is nothing. The series is
+  // complete (no missing cell).
+  void bind_series(std::string_view name, std::shared_ptr<const LatticeSeries> series);
   // The name bound; empty for the keyboard.
   const std::string& name() const { return name_; }
   // Opens the bound file to see that it can be read, and closes it again: the
@@ -52,6 +60,8 @@ class DataMatrixFile {
   Keyboard* keyboard_ = nullptr;
   std::FILE* file_ = nullptr;
   bool from_keyboard_ = false;
+  std::shared_ptr<const LatticeSeries> series_;
+  std::size_t next_value_ = 0;  // of series_
   int pushed_ = -2;  // one character of look-ahead, -2 when none
   bool at_end_ = false;
   long long read_ = 0;  // characters read from the file since it was opened

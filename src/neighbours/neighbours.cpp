@@ -15,8 +15,10 @@ void build_neighbour_table(NeighbourProgram& p) {
   in.rows = p.ROWS;
   in.columns = p.COLUMNS;
   const int max_lag = std::max<int>(p.MAX_SPACE_LAG, 1);
+  // A run's lag order stays within the edition's weight table; the orders
+  // beyond it, which only the enumeration itself is asked about, weigh 1.
   for (int lag = 0; lag <= max_lag; ++lag)
-    in.weight.push_back(p.WEIGHT[lag]);
+    in.weight.push_back(lag <= edition::SPACE_LAG_LIMIT ? static_cast<long double>(p.WEIGHT[lag]) : 1.0L);
   in.barrier = p.BARRIER;
   if (p.BARRIER) {
     in.bar_strength.assign(static_cast<std::size_t>(p.COLUMNS), 1.0L);

@@ -19,6 +19,7 @@ std::string quoted(std::string_view field) {
 
 bool has_temporal_lag(const Place& place) {
   return analysis_of(place.table) == Analysis::SPACE_TIME &&
+         place.statistic != Statistic::PARTIAL_CONDITION &&
          place.statistic != Statistic::TRACE_ACTUAL && place.statistic != Statistic::TRACE_EXPECTED;
 }
 
@@ -95,6 +96,13 @@ void CsvTable::begin_run(const RunDescription& run) {
 void CsvTable::value(const Place& place, long double value) {
   if (!output_.in_progress() || left_out(place)) return;
   const std::string row = csv_row(run_, place, value);
+  current_ += row;
+  write(row);
+}
+
+void CsvTable::ill_conditioned(const Place& place, long double condition) {
+  if (!output_.in_progress()) return;
+  const std::string row = csv_row(run_, place, condition);
   current_ += row;
   write(row);
 }

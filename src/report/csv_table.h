@@ -55,6 +55,8 @@ class CsvTable : public TableConsumer {
   // Writes the run's parameter rows; every later row carries the run's id.
   void begin_run(const RunDescription& run) override;
   void end_run() override;
+  // A row "partial_condition" with the condition number, before the partials.
+  void ill_conditioned(const Place& place, long double condition) override;
   void value(const Place& place, long double value) override;
   void begin_table(Table, int) override {}
   void begin_row(const Place&) override {}

@@ -1,6 +1,8 @@
 #include "report/text_report.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "base/messages.h"
@@ -247,7 +249,36 @@ void TextReport::begin_row(const Place& row) {
   }
 }
 
+// Whether the aspatial statistics of a time show its analysed values to have
+// lost digits: the sum of the squares of their deviations below the smallest
+// normal number (underflow). An offset that swallows the spread leaves no
+// trace in these statistics: the batch checks look at the values for it.
+void TextReport::check_precision(const Place& place, long double value) {
+  if (!precision_notes_on_ || place.time <= 0) return;
+  const Analysis analysis = analysis_of(place.table);
+  if (analysis != Analysis::ASPATIAL && analysis != Analysis::ASPATIAL_DIFFERENCED) return;
+  const std::string time = "the values of time " + std::to_string(place.time);
+  char text[96];
+  switch (place.statistic) {
+    case Statistic::SUM_OF_SQUARES: {
+      const long double smallest_normal = REAL::ROUNDING < 0x1p-45L ? 0x1p-1022L : REAL::MIN_MAGNITUDE;
+      if (!(value > 0) || !(value < smallest_normal)) return;
+      // The values' own note (from the batch checks) says it already.
+      for (const std::string& earlier : precision_notes_)
+        if (earlier.rfind(time + " ", 0) == 0) return;
+      std::snprintf(text, sizeof text, "%.3LE", value);
+      add_precision_note(time + " deviate so little that the squares of their deviations "
+                         "underflow (their sum " + text + " is below the smallest normal number): "
+                         "their digits are lost; scale the data");
+      return;
+    }
+    default:
+      return;
+  }
+}
+
 void TextReport::value(const Place& place, long double value) {
+  check_precision(place, value);
   switch (place.statistic) {
     case Statistic::GRAND_MEAN:
       grand_mean_ = value;
@@ -439,7 +470,33 @@ void TextReport::no_variation(Table table, int time) {
   both_line(p_, "NOTE: no variation at this time --- coefficients not computed");
 }
 
+void TextReport::add_precision_note(std::string note) {
+  if (!precision_notes_on_) return;
+  for (const std::string& earlier : precision_notes_)
+    if (earlier == note) return;
+  precision_notes_.push_back(std::move(note));
+}
+
+void TextReport::ill_conditioned(const Place& place, long double condition) {
+  const int digits = REAL::ROUNDING < 0x1p-45L ? 16 : 12;
+  const long double lost = std::isfinite(condition) ? std::log10(condition) : digits;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1LE", condition);
+  const std::string which = analysis_of(place.table) == Analysis::SPACE_TIME
+                                ? std::string("the space-time partials")
+                                : "the partials of time " + std::to_string(place.time);
+  add_precision_note(which + " may be wrong in their printed digits: their correlation matrix" +
+                     " has condition number " + (std::isfinite(condition) ? text : "inf") +
+                     ", about " + std::to_string(static_cast<int>(std::lround(std::min<long double>(lost, digits)))) +
+                     " of the " + std::to_string(digits) + " digits of the arithmetic lost");
+}
+
 void TextReport::end_analysis(Analysis analysis) {
+  for (const std::string& note : precision_notes_) {
+    p_.FILOUT.write_line("NOTE: " + note);
+    p_.OUT.write_line("NOTE: " + note);
+  }
+  precision_notes_.clear();
   // After the last time of the purely spatial analysis.
   if (analysis == Analysis::SPATIAL) PAGING_PAUSE(p_);
 }

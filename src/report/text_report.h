@@ -6,6 +6,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/table_writer.h"
 
@@ -23,6 +24,14 @@ class TextReport : public TableConsumer {
   void show_permutation_tables(bool on) { permutation_tables_ = on; }
   // The null of the run's permutation tests, named in their heading line.
   void set_permutation_null(std::string name) { null_name_ = std::move(name); }
+  // Notes on numbers that rounding may have made wrong in their printed
+  // digits (ill-conditioned partials, data whose deviations underflow or whose
+  // offset swallows their spread) are written only when this is on (the
+  // batch front end), after the analysis; the interactive report stays as it is.
+  void show_precision_notes(bool on) { precision_notes_on_ = on; }
+  // A note of that kind, without "NOTE: ".
+  void add_precision_note(std::string note);
+  void ill_conditioned(const Place& place, long double condition) override;
 
   void begin_table(Table table, int time) override;
   void begin_row(const Place& row) override;
@@ -34,6 +43,7 @@ class TextReport : public TableConsumer {
 
  private:
   void permutation_title(Table table, int time);
+  void check_precision(const Place& place, long double value);
   void permutation_heading();
   // Tables with more spatial lags than the edition's limit (runs of the
   // binary64 analysis) are held until they end and then laid out in blocks of
@@ -48,6 +58,8 @@ class TextReport : public TableConsumer {
 
   AnalysisProgram& p_;
   bool permutation_tables_ = false;
+  bool precision_notes_on_ = false;
+  std::vector<std::string> precision_notes_;
   long double permutations_ = 0, seed_ = 0;
   std::string null_name_;
   bool global_row_ = false;  // the row of a permutation table's global test

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varnock {
 
@@ -31,12 +32,17 @@ enum class Param {
   NULL_MODEL,
   CENTRE,
   WEIGHT_DEVIATIONS,
+  VALUE,     // a table's value column
+  MISSING,   // the text of a missing value
+  BAND,      // the raster bands that are the times
+  VARIABLE,  // the netCDF variable of a raster file
   DATA,
 };
-inline constexpr int PARAM_COUNT = 19;
+inline constexpr int PARAM_COUNT = 23;
 
 // The option name without its dashes, also the key of the parameter file:
-// "rows", "spatial-lag", ..., "permutations", "seed", "null", "centre", "weight-deviations", "data".
+// "rows", "spatial-lag", ..., "permutations", "seed", "null", "centre",
+// "weight-deviations", "value", "missing", "band", "variable", "data".
 const char* param_name(Param param);
 std::optional<Param> param_named(std::string_view name);
 
@@ -55,6 +61,11 @@ struct GivenParameters {
   GivenValue& operator[](Param p) { return values[static_cast<std::size_t>(p)]; }
   const GivenValue& operator[](Param p) const { return values[static_cast<std::size_t>(p)]; }
 };
+
+// The data files of DATA's text: one name, or several (the times of a raster
+// series) separated by NUL characters, which no file name holds.
+std::vector<std::string> data_files(const std::string& text);
+std::string data_text(const std::vector<std::string>& files);
 
 // Each parameter given in `over` replaces the same one of `under`.
 GivenParameters overlay(const GivenParameters& under, const GivenParameters& over);

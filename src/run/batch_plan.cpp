@@ -28,6 +28,7 @@
 #include "inference/random_stream.h"
 #include "run/parameter_words.h"
 #include "run/permutation_options.h"
+#include "run/batch_input.h"
 #include "run/output_plan.h"
 #include "run/refusal.h"
 
@@ -96,7 +97,9 @@ GivenParameters default_texts(const ParameterSet& d) {
   t[Param::ASYMPTOTE].text =
       shortest_text(static_cast<double>(static_cast<long double>(d.ASYMPTOTE)));
   t[Param::WEIGHTS].text = word_of(WEIGHT_WORDS, d.WT_CHOICE);
-  t[Param::TRANSFORM].text = word_of(TRANSFORM_WORDS, d.TRANSFORM_CODE);
+  // No transformation unless one is asked for: data that the interactive
+  // default (logistic, asymptote 80) cannot take run as they are.
+  t[Param::TRANSFORM].text = word_of(TRANSFORM_WORDS, 0);
   t[Param::BARRIERS].text = "none";
   t[Param::TEMPORAL_DIFF].text = d.T_FLAG != 0 ? "true" : "false";
   t[Param::SPATIAL_DIFF].text = d.S_FLAG != 0 ? "true" : "false";
@@ -312,6 +315,41 @@ bool is_scratch_file(const BatchOutputs& o, const std::string& name) {
   return false;
 }
 
+// The times whose values, analysed as they are, lose digits before any
+// statistic is formed: their spread below 1e-10 of their magnitude (the
+// offset takes the digits), or so small that its square underflows (the time
+// is then taken as without variation).
+std::vector<std::string> offset_notes(const std::vector<double>& values, std::size_t cells,
+                                      int times) {
+  std::vector<std::string> notes;
+  const long double smallest_normal =
+      REAL::ROUNDING < 0x1p-45L ? 0x1p-1022L : REAL::MIN_MAGNITUDE;
+  if (values.size() < cells * static_cast<std::size_t>(times)) return notes;
+  for (int t = 0; t < times; ++t) {
+    long double low = 0, high = 0, magnitude = 0;
+    for (std::size_t c = 0; c < cells; ++c) {
+      const long double v = values[static_cast<std::size_t>(t) * cells + c];
+      if (c == 0 || v < low) low = v;
+      if (c == 0 || v > high) high = v;
+      magnitude = std::max(magnitude, std::fabs(v));
+    }
+    const long double spread = high - low;
+    if (!(spread > 0)) continue;
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, " vary by %.3LE at a magnitude of %.3LE", spread,
+                  magnitude);
+    const std::string time = "the values of time " + std::to_string(t + 1) + numbers;
+    if (spread < 1e-10L * magnitude) {
+      notes.push_back(time + ": about " + std::to_string(std::lround(std::log10(magnitude / spread))) +
+                      " of their digits go to the offset; subtract a constant from the data");
+    } else if (spread < std::sqrt(smallest_normal)) {
+      notes.push_back(time + ": the squares of their deviations underflow, and their "
+                             "coefficients cannot be trusted; scale the data");
+    }
+  }
+  return notes;
+}
+
 void check_outputs(BatchPlan& plan) {
   const BatchOutputs& o = plan.outputs;
   std::error_code error;
@@ -324,7 +362,8 @@ void check_outputs(BatchPlan& plan) {
   // Only the scratch files of a --scratch directory can clash: a private
   // directory is the run's own.
   OutputPlan outputs(o.scratch);
-  outputs.add_input("the data matrix file", plan.data);
+  for (const std::string& file : plan.input.files)
+    outputs.add_input("the data matrix file", file);
   outputs.add_input("the parameter file read", o.params);
   try {
     plan.results_target = outputs.plan("--results", o.results.empty() ? "-" : o.results, true);
@@ -429,17 +468,27 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                                       std::string(edition::PROGRAM_NAME) +
                                       " run [OPTIONS] DATA_FILE) or as data in the parameter file");
   }
-  plan.data = data.text;
   std::error_code error;
   if (!outputs.scratch.empty() && !fs::is_directory(outputs.scratch, error)) {
     refuse("--scratch", in_quotes(outputs.scratch) + " is not a directory");
   }
-  if (is_scratch_file(outputs, plan.data)) {
-    refuse("data matrix file", in_quotes(plan.data) +
-                                   " is a scratch file (Temp1, Temp2), which every run makes anew");
+  for (const std::string& file : data_files(data.text)) {
+    if (is_scratch_file(outputs, file)) {
+      refuse("data matrix file", in_quotes(file) +
+                                     " is a scratch file (Temp1, Temp2), which every run makes anew");
+    }
   }
-  const std::string text = data_file_text(plan.data, data_file_limit(r));
-  DataMatrixValues scan = read_data_matrix_values(text);
+  // A table or rasters, read into the lattice series; a data matrix file is
+  // read below.
+  plan.input = read_batch_input(r);
+  plan.data = plan.input.files.front();
+  const bool data_matrix = plan.input.kind == BatchInput::Kind::DATA_MATRIX;
+  const std::string text = data_matrix ? data_file_text(plan.data, data_file_limit(r)) : "";
+  const std::string& missing = r[Param::MISSING].text;
+  if (r[Param::MISSING].given() && missing.empty()) {
+    refuse(r[Param::MISSING].where, "an empty token; give the text that marks a missing value");
+  }
+  DataMatrixValues scan = read_data_matrix_values(text, missing);
   if (scan.has_bad_value) {
     using BadValue = DataMatrixScan::BadValue;
     const std::string where = in_quotes(plan.data) + ", " + place_text(scan.bad_place);
@@ -461,11 +510,17 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
         refuse(where, in_quotes(scan.bad_text) + " is not a number");
     }
   }
-  take_dimensions(r, scan, plan.data, plan.taken_from_data);
+  if (data_matrix) {
+    take_dimensions(r, scan, plan.data, plan.taken_from_data);
+  } else {
+    take_input_dimensions(r, plan.input, plan.taken_from_data);
+  }
   p.ROWS = whole_number(r[Param::ROWS], Param::ROWS, 1, SIZE_MAX_GIVEN);
   p.COLUMNS = whole_number(r[Param::COLUMNS], Param::COLUMNS, 1, SIZE_MAX_GIVEN);
   p.MAX_TIME = whole_number(r[Param::TIMES], Param::TIMES, 1, SIZE_MAX_GIVEN);
-  plan.binary64 = needs_binary64(p, plan.permutations.PERMUTATIONS > 0);
+  // Missing cells are the binary64 analysis's: the classic one has none.
+  plan.binary64 = needs_binary64(p, plan.permutations.PERMUTATIONS > 0) ||
+                  (data_matrix ? scan.missing > 0 : !plan.input.series->all_present());
   if (threads_alone && !plan.binary64) {
     refuse(threads.where, "only with --permutations; without it no permutation tests are made");
   }
@@ -493,11 +548,15 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     refuse(where_of(r[Param::PATTERN], Param::PATTERN),
            "besag needs a lattice of 3 or more rows or columns; this one is " + lattice);
   }
-  check_fit(scan, text, plan.data, p);
+  if (data_matrix) check_fit(scan, text, plan.data, p);
+  if (data_matrix && r[Param::TRANSFORM].text == "none") {
+    plan.precision_notes =
+        offset_notes(scan.values, static_cast<std::size_t>(p.ROWS) * p.COLUMNS, p.MAX_TIME);
+  }
   // Sizes given that read the values in another shape than the file shows.
   // A file without blank lines between times shows one time of many rows:
   // that is no contradiction unless its rows would fit one classic lattice.
-  if (const auto layout = shown_layout(scan);
+  if (const auto layout = data_matrix ? shown_layout(scan) : std::nullopt;
       layout && (layout->times > 1 || (layout->rows <= RMAX && layout->columns <= CMAX))) {
     if (layout->rows != p.ROWS || layout->columns != p.COLUMNS || layout->times != p.MAX_TIME) {
       plan.warnings.push_back(
@@ -525,11 +584,26 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                  " of memory; " + gigabytes(have) + " are available");
     }
   }
-  check_outputs(plan);
-  if (plan.binary64) {
-    plan.series = std::make_shared<LatticeSeries>(
-        series_of(std::move(scan), p.ROWS, p.COLUMNS, p.MAX_TIME));
+  // Every value against the transformation, named by its place.
+  if (!data_matrix) {
+    if (plan.binary64) plan.series = plan.input.series;
+    check_transformation_domain(*plan.input.series, p,
+                                [&](std::size_t i) { return input_place(plan.input, i); });
+  } else {
+    const DataMatrixValues places = read_data_matrix_values(text, missing);
+    auto place = [&](std::size_t i) {
+      return in_quotes(plan.data) + ", " + place_text(places.place_of(i, text));
+    };
+    if (plan.binary64) {
+      plan.series = std::make_shared<LatticeSeries>(
+          series_of(std::move(scan), p.ROWS, p.COLUMNS, p.MAX_TIME));
+      check_transformation_domain(*plan.series, p, place);
+    } else {
+      const LatticeSeries values = series_of(std::move(scan), p.ROWS, p.COLUMNS, p.MAX_TIME);
+      check_transformation_domain(values, p, place);
+    }
   }
+  check_outputs(plan);
   return plan;
 }
 

@@ -12,6 +12,7 @@
 #include "base/parameters.h"
 #include "data/lattice_series.h"
 #include "inference/inference_program.h"
+#include "run/batch_input.h"
 #include "run/batch_parameters.h"
 
 namespace varnock {
@@ -20,7 +21,8 @@ struct BatchPlan {
   ParameterSet parameters;           // the thirteen parameters; OUTWHERE as the defaults have it
   std::vector<long double> weights;  // scheme 4: lags 0 .. the order given
   std::vector<long double> barrier_strengths;  // barrier effects on: columns 1 .. COLUMNS
-  std::string data;                            // the data matrix file
+  std::string data;                            // the data file (the first, for rasters)
+  BatchInput input;  // a table's or the rasters' series; a data matrix file's kind alone
   PermutationSettings permutations;            // none unless --permutations
   bool time_centring = false;                  // --centre time
   bool weight_deviations = false;              // --weight-deviations
@@ -30,6 +32,10 @@ struct BatchPlan {
   // The options taken from the layout of the data matrix file, as they would
   // be typed ("--rows 15 --columns 5 --times 9"); empty when all were given.
   std::string taken_from_data;
+  // Notes on times whose values lose digits as they are analysed (--transform
+  // none): an offset that swallows their spread, or deviations whose squares
+  // underflow; for the report after the analysis.
+  std::vector<std::string> precision_notes;
   // Warnings for standard error: sizes given that contradict the layout the
   // data matrix file shows.
   std::vector<std::string> warnings;

@@ -110,7 +110,12 @@ void run_batch(const CommandLine& command) {
   }
   lock_scratch_files(p, scratch);
   p.FIRST_TIME = true;
-  p.IN_FILE.bind(plan.data, &p.keyboard);
+  if (plan.input.kind == BatchInput::Kind::DATA_MATRIX) {
+    p.IN_FILE.bind(plan.data, &p.keyboard);
+  } else {
+    // A table or rasters: the run reads the series made of them.
+    p.IN_FILE.bind_series(plan.data, plan.input.series);
+  }
   p.NAMOUT = plan.outputs.results.empty() ? "-" : plan.outputs.results;
   if (p.NAMOUT == "-") {
     p.FILOUT.bind_console(&standard_output);
@@ -136,6 +141,9 @@ void run_batch(const CommandLine& command) {
   p.TIME_CENTRING = plan.time_centring;
   p.WEIGHTED_DEVIATIONS = plan.weight_deviations;
   p.TEXT_REPORT.show_permutation_tables(true);
+  p.TEXT_REPORT.show_precision_notes(true);
+  for (const std::string& note : plan.precision_notes)
+    p.TEXT_REPORT.add_precision_note(note);
 
   // The screen report goes to standard output with --echo, nowhere without.
   Console& screen = plan.outputs.echo ? static_cast<Console&>(standard_output) : console;

@@ -106,8 +106,11 @@ std::vector<ParameterOption> parameter_options(const ParameterSet& d) {
                         ", or typed weights W0,W1,... for lags 0 to the spatial lag order",
                     word_of(WEIGHT_WORDS, d.WT_CHOICE))},
       {Param::TRANSFORM, "WORD",
-       with_default("transformation: " + word_list(TRANSFORM_WORDS),
-                    word_of(TRANSFORM_WORDS, d.TRANSFORM_CODE))},
+       with_default("transformation: " + word_list(TRANSFORM_WORDS) +
+                        "; the interactive program's default (" +
+                        word_of(TRANSFORM_WORDS, d.TRANSFORM_CODE) +
+                        ") is not taken; --save-params writes the one used",
+                    "none")},
       {Param::BARRIERS, "S",
        with_default("barrier strengths S1,S2,... one per lattice column (barrier k lies "
                     "between columns k and k+1), or none",
@@ -119,6 +122,18 @@ std::vector<ParameterOption> parameter_options(const ParameterSet& d) {
        "centre of the space-time analysis' lag variables, in its tables, CSV and "
        "permutations: grand (the grand mean, as the interactive program) or time (each "
        "time's own mean, which a trend in the time means leaves undistorted) (default: grand)"},
+      {Param::VALUE, "NAME",
+       "the value column of a table (default: the column named value, or the one column "
+       "beside row, col and time)"},
+      {Param::MISSING, "TOKEN",
+       "the text of a missing value in a data matrix file or a table; a table's empty "
+       "fields and NA are missing as well (default: none)"},
+      {Param::BAND, "LIST",
+       "the raster bands that are the times, in order, such as 1,3,5 or 2-7 (default: every "
+       "band)"},
+      {Param::VARIABLE, "NAME",
+       "the variable of a netCDF (or other multi-variable) raster file, as NETCDF:\"FILE\":NAME "
+       "names it (default: the file's one variable)"},
   };
 }
 
@@ -128,7 +143,7 @@ struct RunOptions {
   bool temporal_diff = false, no_temporal_diff = false;
   bool spatial_diff = false, no_spatial_diff = false;
   bool weight_deviations = false;
-  std::string data;
+  std::vector<std::string> data;
   CLI::Option* data_option = nullptr;
   CLI::Option* csv_option = nullptr;
   CLI::Option* plot_option = nullptr;
@@ -160,9 +175,13 @@ void add_run_options(CLI::App& run, RunOptions& o, const ParameterSet& d) {
                "coefficient (default: off, the interactive program's arithmetic)");
   run.add_flag("--no-spatial-diff", o.no_spatial_diff,
                "no spatial differencing (over a parameter file)");
-  o.data_option = run.add_option("DATA_FILE", o.data,
-                                 "the data matrix file (default: data in the parameter file)")
-                      ->type_name("");
+  o.data_option =
+      run.add_option("DATA_FILE", o.data,
+                     "the data: a data matrix file, a table (CSV with a header naming row, col, "
+                     "time and value, or one column per time), or raster files GDAL reads "
+                     "(one file's bands, or several one-band files, are the times) "
+                     "(default: data in the parameter file)")
+          ->type_name("");
   run.add_option("--results", o.outputs.results, "the results file (default: standard output)")
       ->type_name("FILE");
   run.add_flag("--append", o.outputs.append,
@@ -205,7 +224,7 @@ GivenParameters given_of(const RunOptions& o) {
   if (o.spatial_diff) given[Param::SPATIAL_DIFF] = {"true", "--spatial-diff"};
   if (o.no_spatial_diff) given[Param::SPATIAL_DIFF] = {"false", "--no-spatial-diff"};
   if (o.weight_deviations) given[Param::WEIGHT_DEVIATIONS] = {"true", "--weight-deviations"};
-  if (o.data_option->count() > 0) given[Param::DATA] = {o.data, "DATA_FILE"};
+  if (o.data_option->count() > 0) given[Param::DATA] = {data_text(o.data), "DATA_FILE"};
   return given;
 }
 

@@ -286,10 +286,21 @@ GivenParameters read_parameter_file(const std::string& path) {
     value.where = at + ": " + name;
     if (const auto* bytes = node.as_table(); bytes != nullptr && is_byte_text(*bytes)) {
       value.text = byte_text(*bytes, value.where);
+    } else if (const auto* array = node.as_array(); array != nullptr && *param == Param::DATA) {
+      // Several data files: the times of a raster series, in order.
+      std::vector<std::string> files;
+      for (const toml::node& item : *array) {
+        const auto* name = item.as_string();
+        if (name == nullptr) refuse(value.where, "a list of data files holds names only");
+        files.push_back(name->get());
+      }
+      if (files.empty()) refuse(value.where, "an empty list");
+      value.text = data_text(files);
     } else if (const auto* array = node.as_array()) {
       if (*param != Param::WEIGHTS && *param != Param::BARRIERS) {
         refuse(value.where, "a list is no value of " + name +
-                                "; lists are for the typed weights and the barrier strengths");
+                                "; lists are for the typed weights, the barrier strengths and "
+                                "the data files");
       }
       if (array->size() > LIST_LIMIT) {
         refuse(value.where, "a list of more than " + std::to_string(LIST_LIMIT) + " values");
@@ -345,7 +356,18 @@ std::string parameter_file_text(const GivenParameters& r) {
   // The centring, only when given: without it the file is as before.
   if (!r[Param::CENTRE].text.empty()) line(Param::CENTRE, toml_string(r[Param::CENTRE].text));
   if (r[Param::WEIGHT_DEVIATIONS].text == "true") line(Param::WEIGHT_DEVIATIONS, "true");
-  line(Param::DATA, toml_string(r[Param::DATA].text));
+  // How the data are read, where given.
+  for (Param p : {Param::VALUE, Param::MISSING, Param::BAND, Param::VARIABLE})
+    if (r[p].given()) line(p, toml_string(r[p].text));
+  const std::vector<std::string> files = data_files(r[Param::DATA].text);
+  if (files.size() == 1) {
+    line(Param::DATA, toml_string(files.front()));
+  } else {
+    std::string list;
+    for (const std::string& f : files)
+      list += (list.empty() ? "" : ", ") + toml_string(f);
+    line(Param::DATA, "[" + list + "]");
+  }
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include "base/profile.h"
 #include "base/runtime_error.h"
 #include "spacetime/analysis_program.h"
+#include "spacetime/condition.h"
 #include "spacetime/determinant.h"
 
 namespace varnock {
@@ -86,6 +87,12 @@ void PARTIALS(AnalysisProgram& p) {
   COPY(p.RP, TEMP_MAT, 0, 0, FULL_DIM);
   DETERMINANT(TEMP_MAT, static_cast<std::int16_t>(FULL_DIM - 1), DETERM);
   const REAL CO_FACTOR0 = DETERM;
+  // Said when rounding may move the partials' printed digits.
+  const long double condition = condition_number(p.RP, FULL_DIM);
+  if (partials_untrustworthy(condition)) {
+    p.TABLES.ill_conditioned({PARTIALS_TABLE, Statistic::PARTIAL_CONDITION, time, 0, -1},
+                             condition);
+  }
 
   // 3.
   const int LAST = space_time ? K : 1;

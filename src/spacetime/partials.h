@@ -10,7 +10,9 @@ struct AnalysisProgram;
 
 // The partial autocorrelations of RP by cofactors, and their z-statistics, in
 // the space-time layout (MAX_TEMP_LAG > 0) or as two rows under SPATIAL's table.
-// Reads MAX_TEMP_LAG, MAX_SPACE_LAG, TIME, CELLS, RP.
+// Where RP is so ill-conditioned that rounding may change the printed digits
+// of the partials (condition.h), says so to the table writer first
+// (ill_conditioned). Reads MAX_TEMP_LAG, MAX_SPACE_LAG, TIME, CELLS, RP.
 void PARTIALS(AnalysisProgram& p);
 
 // Fills TEMP_MAT[1..DIM-1][1..DIM-1] with the minor of RP that omits ROW and

@@ -1,0 +1,52 @@
+// The data of a batch run, read before anything is touched: a data matrix
+// file, a table (long or wide CSV) or rasters, each made into the one lattice
+// series; and the checks of the data against the run's parameters.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/parameters.h"
+#include "data/lattice_series.h"
+#include "data/raster_file.h"
+#include "data/table_file.h"
+#include "run/batch_parameters.h"
+
+namespace varnock {
+
+struct BatchInput {
+  enum class Kind { DATA_MATRIX, TABLE, RASTER } kind = Kind::DATA_MATRIX;
+  std::vector<std::string> files;  // as given, in order
+  // TABLE: the table, its series moved to `series`. A data matrix file is
+  // read by the batch checks themselves, once its kind is known.
+  TableData table;
+  RasterData raster;  // RASTER: the files and bands of the times, the cell size; its series moved
+  std::shared_ptr<LatticeSeries> series;
+  std::vector<std::string> time_labels;  // dates or column headers, where the input has them
+};
+
+// Reads the input that DATA names, after its kind: several files, or --band or
+// --variable, are rasters; a text whose header names row and col is a table;
+// a binary file, or a text that opens with no number, that GDAL reads is a
+// raster; anything else is a data matrix file, left to the caller to read. Throws BatchInputError. `r` holds the resolved
+// parameters (sizes where given, value, missing, band, variable).
+BatchInput read_batch_input(const GivenParameters& r);
+
+// The sizes a table or a raster gives, for the rows, columns and times not
+// given, as DATA_MATRIX's layout gives them; `taken` lists them as options.
+void take_input_dimensions(GivenParameters& r, const BatchInput& input, std::string& taken);
+
+// "\"f.csv\", line 12, column 4 (value)": where cell i of a table's or the
+// rasters' series stands.
+std::string input_place(const BatchInput& input, std::size_t i);
+
+// Refuses data that the run's transformation cannot take, naming the first
+// value outside its domain, its place (`place` of its index), the domain and
+// a remedy.
+void check_transformation_domain(const LatticeSeries& series, const ParameterSet& p,
+                                 const std::function<std::string(std::size_t)>& place);
+
+}  // namespace varnock
