@@ -167,6 +167,11 @@ TEST(Binary64Run, AgreesWithTheClassicAnalysis) {
 // A run whose blocks would not fit in memory is refused with the estimate,
 // before anything is touched.
 TEST(Binary64Run, RunBeyondMemoryIsRefusedWithTheEstimate) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The address sanitizer reserves far more address space than the limit
+  // that this test sets, so the program could not start under it.
+  GTEST_SKIP() << "needs an address-space limit that the address sanitizer cannot run under";
+#endif
   TempDir dir;
   write_file(dir.path() + "/data.txt", lattice_data(600, 300, 2));
   const auto before = snapshot(dir.path());

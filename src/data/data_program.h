@@ -20,8 +20,8 @@ struct DataProgram : ProgramBase, LatticeState, DataState {
   using ProgramBase::ProgramBase;
 
   // The weighted neighbour sum and count of (R1, C1) at LAG from LATTICE1 (ONE)
-  // or LATTICE2, which spatial differencing needs. The neighbour enumeration of
-  // the layer above provides it (CHECK_NEIGHBORS).
+  // or LATTICE2, which spatial differencing needs. The layer above provides it:
+  // CHECK_NEIGHBORS on the run's neighbour table, which this layer cannot see.
   virtual void NEIGHBOUR_SUM(std::int16_t LAG, std::int16_t R1, std::int16_t C1, bool ONE,
                              REAL& SUM, std::int16_t& COUNT) const = 0;
 
