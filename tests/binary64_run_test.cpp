@@ -218,6 +218,17 @@ TEST(Binary64Run, SpatialLagsBeyondTheEditionsLimit) {
   EXPECT_EQ(par.at("temporal_lag"), "2");
   EXPECT_EQ(got.count("space_time,,2,29,coefficient"), 1u);
   EXPECT_EQ(got.count("space_time,,2,29,partial"), 1u);
+  // The tables of 30 spatial lags in blocks of columns within 80 characters:
+  // blocks of 9 lags, the last of lags 27 to 29.
+  const std::string results = read_text(dir.path() + "/res.txt");
+  std::stringstream lines(results);
+  std::size_t longest = 0;
+  for (std::string line; std::getline(lines, line);)
+    longest = std::max(longest, line.size());
+  EXPECT_LE(longest, 80u);
+  EXPECT_NE(results.find("\n           27      28      29   \n"), std::string::npos);
+  EXPECT_NE(results.find("                 Z-STATISTICS FOR PARTIAL AUTOCORRELATIONS"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -475,6 +475,22 @@ TEST(OutputFaults, TheInteractiveCsvFileIsCheckedToo) {
   }
 }
 
+// A run stopped by the scratch files' lock writes nothing, not even its saved
+// parameters: they are written once every lock is taken.
+TEST(OutputFaults, ARunStoppedByTheScratchLockSavesNoParameters) {
+  TempDir dir;
+  write_file("data.txt", lattice_data(15, 5, 9));
+  PtySession holder(dir.path());
+  ASSERT_TRUE(holder.wait_for_screen("Name of data matrix file?")) << holder.screen().text();
+  std::vector<std::string> args = {"run", "data.txt", "--scratch", ".", "--save-params",
+                                   "p.toml", "--csv", "out.csv", "--results", "r.txt"};
+  args.insert(args.end(), SMALL_RUN.begin(), SMALL_RUN.end());
+  const RunResult r = run_program_in(dir.path(), "", 20, VARNOCK_BINARY, args);
+  EXPECT_EQ(r.status, EXIT_IN_USE) << r.errors;
+  for (const char* name : {"p.toml", "out.csv", "r.txt"})
+    EXPECT_FALSE(fs::exists(name)) << name;
+}
+
 TEST(OutputFaults, HelpListsTheExitStatuses) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"run", "--help"}, {"plot", "--help"}}) {

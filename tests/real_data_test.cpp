@@ -222,6 +222,23 @@ TEST_F(RealData, OneMissingCellAgreesWithThePlainDefinitions) {
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_NE(read_file(dir.path() + "/res.txt").find("binary64"), std::string::npos);
   const std::string out = read_file(dir.path() + "/out.csv");
+  // The data matrix file with the --missing token in that cell is the same run.
+  std::string matrix = data_matrix(values);
+  const std::string cell = values.at(missing_t, missing_r, missing_c);
+  std::size_t at = 0;
+  for (int line = 0; line < missing_t * (ROWS + 1) + missing_r; ++line)
+    at = matrix.find('\n', at) + 1;
+  for (int c = 0; c < missing_c; ++c)
+    at = matrix.find(' ', at) + 1;
+  ASSERT_EQ(matrix.compare(at, cell.size(), cell), 0);
+  matrix.replace(at, cell.size(), "-999");
+  write_file(dir.path() + "/holed.txt", matrix);
+  const RunResult token = run_program_in(
+      dir.path(), "", 60, VARNOCK_BINARY,
+      {"run", "holed.txt", "--missing", "-999", "--temporal-lag", "0", "--spatial-lag", "1",
+       "--pattern", "queen", "--csv", "token.csv", "--results", "/dev/null", "--run-id", "h"});
+  ASSERT_EQ(token.status, 0) << token.errors;
+  EXPECT_EQ(analysis_rows(read_file(dir.path() + "/token.csv")), analysis_rows(out));
 
   auto present = [&](int t, int r, int c) {
     return r >= 0 && r < ROWS && c >= 0 && c < COLUMNS &&

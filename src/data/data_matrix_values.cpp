@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "base/number_syntax.h"
 #include "base/profile.h"
@@ -15,7 +16,7 @@ constexpr unsigned char CTRL_Z = 26;
 
 }  // namespace
 
-DataMatrixValues read_data_matrix_values(std::string_view text) {
+DataMatrixValues read_data_matrix_values(std::string_view text, std::string_view missing) {
   DataMatrixValues read;
   read.values.reserve(text.size() / 4);
   int line = 1;
@@ -41,6 +42,16 @@ DataMatrixValues read_data_matrix_values(std::string_view text) {
     while (i < n && static_cast<unsigned char>(text[i]) > 32)
       ++i;
     const std::string_view token = text.substr(start, i - start);
+    if (!missing.empty() && token == missing) {
+      if (!line_listed) {
+        read.lines.push_back({line, read.values.size(), 0, line_start});
+        line_listed = true;
+      }
+      ++read.lines.back().count;
+      read.values.push_back(std::numeric_limits<double>::quiet_NaN());
+      ++read.missing;
+      continue;
+    }
     double value = 0.0;
     using BadValue = DataMatrixScan::BadValue;
     const bool too_long = token.size() > DataMatrixFile::TOKEN_LIMIT;
@@ -147,7 +158,13 @@ LatticeFit fit_lattice(const DataMatrixValues& read, std::string_view text, int 
 
 LatticeSeries series_of(DataMatrixValues&& read, int rows, int columns, int times) {
   read.values.resize(static_cast<std::size_t>(rows) * columns * times);
-  return LatticeSeries(rows, columns, times, std::move(read.values));
+  const bool any_missing = read.missing > 0;
+  LatticeSeries series(rows, columns, times, std::move(read.values));
+  if (any_missing) {
+    for (std::size_t i = 0; i < series.size(); ++i)
+      if (std::isnan(series.value_at(i))) series.set_missing_at(i);
+  }
+  return series;
 }
 
 }  // namespace varnock

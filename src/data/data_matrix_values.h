@@ -31,13 +31,15 @@ struct DataMatrixValues {
   DataMatrixScan::BadValue bad_kind = DataMatrixScan::BadValue::NOT_A_NUMBER;
   TextPlace bad_place;
   std::string bad_text;  // its first 40 characters
+  std::size_t missing = 0;  // values that are the missing token (NaN in `values`)
 
   // The line and column of value k.
   TextPlace place_of(std::size_t k, std::string_view text) const;
 };
 
-// Stops reading at the first bad value.
-DataMatrixValues read_data_matrix_values(std::string_view text);
+// Stops reading at the first bad value. A value that is `missing` (when not
+// empty) is a missing cell: a quiet NaN in `values`, counted in `missing`.
+DataMatrixValues read_data_matrix_values(std::string_view text, std::string_view missing = {});
 
 // The layout the file shows without doubt: one lattice row per line, every
 // line with the same number of values, the times as blocks of equally many
@@ -53,7 +55,7 @@ LatticeFit fit_lattice(const DataMatrixValues& read, std::string_view text, int 
                        int times);
 
 // The lattice series of the values (which it takes over), rows x columns x
-// times of them, in reading order.
+// times of them, in reading order; the missing token's cells missing.
 LatticeSeries series_of(DataMatrixValues&& read, int rows, int columns, int times);
 
 }  // namespace varnock

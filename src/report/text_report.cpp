@@ -1,12 +1,13 @@
 #include "report/text_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-
 #include <string>
 
 #include "base/messages.h"
 #include "base/notation.h"
+#include "base/profile.h"
 #include "data/transformations.h"
 #include "report/column_heading.h"
 #include "spacetime/analysis_program.h"
@@ -30,6 +31,27 @@ std::string transformation_line(const AnalysisProgram& p) {
 
 const char* truth(bool flag) {
   return flag ? "TRUE" : "FALSE";
+}
+
+// The heading block of the spatial lag orders first .. last, in the layout of
+// COLUMN_HEADING (a rule as long as the number line, never beyond 80).
+void column_heading_of_block(AnalysisProgram& p, int first, int last) {
+  std::vector<std::string> block{""};
+  if (p.MAX_TEMP_LAG > 0) {
+    block.push_back("Temporal");
+    block.push_back("lag order                       Spatial lag order");
+  } else {
+    block.push_back("                                Spatial lag order");
+  }
+  std::string numbers = "        ";
+  for (int order = first; order <= last; ++order)
+    numbers += integer(order, 5) + "   ";
+  block.push_back(numbers);
+  block.push_back(std::string(std::min<std::size_t>(numbers.size(), 80), '-'));
+  for (const std::string& line : block)
+    p.FILOUT.write_line(line);
+  for (const std::string& line : block)
+    p.OUT.write_line(line);
 }
 
 void aspatial_heading_to(const AnalysisProgram& p, TextChannel& channel, Table table) {
@@ -152,6 +174,11 @@ void TextReport::begin_table(Table table, int time) {
     if (permutation_tables_) permutation_title(table, time);
     return;
   }
+  const bool hold = held(table);
+  held_rows_.clear();
+  auto heading = [&] {
+    if (!hold) COLUMN_HEADING(p);
+  };
   switch (table) {
     case Table::ASPATIAL:
     case Table::ASPATIAL_DIFFERENCED:
@@ -162,26 +189,26 @@ void TextReport::begin_table(Table table, int time) {
       break;
     case Table::SPACE_TIME_COEFFICIENTS:
       both_line(p, "                  SPATIO-TEMPORAL AUTOCORRELATION COEFFICIENTS");
-      COLUMN_HEADING(p);
+      heading();
       break;
     case Table::SPACE_TIME_Z:
       both_line(p, "                 Z-STATISTICS FOR AUTOCORRELATION COEFFICIENTS");
-      COLUMN_HEADING(p);
+      heading();
       break;
     case Table::SPACE_TIME_PARTIALS:
       LINEPRINT(p, 5);
       both_line(p, "                              PARTIAL AUTOCORRELATIONS");
-      COLUMN_HEADING(p);
+      heading();
       break;
     case Table::SPACE_TIME_PARTIALS_Z:
       LINEPRINT(p, 5);
       both_line(p, "                 Z-STATISTICS FOR PARTIAL AUTOCORRELATIONS");
-      COLUMN_HEADING(p);
+      heading();
       break;
     case Table::SPATIAL:
       LINEPRINT(p, 5);
       both_line(p, spatial_title(time));
-      COLUMN_HEADING(p);
+      heading();
       break;
     case Table::SPATIAL_PARTIALS:
       // Two rows under the time's table, after an empty line.
@@ -206,6 +233,11 @@ void TextReport::begin_row(const Place& row) {
     const bool spatial =
         row.table == Table::SPATIAL_PERMUTATION || row.table == Table::SPATIAL_PARTIALS_PERMUTATION;
     both(p_, spatial ? "        " : integer(row.temporal_lag, 4) + "    ");
+    return;
+  }
+  if (held(row.table)) {
+    const bool spatial = row.table == Table::SPATIAL || row.table == Table::SPATIAL_PARTIALS;
+    held_rows_.push_back({spatial ? "        " : integer(row.temporal_lag, 4) + "    ", {}, ""});
     return;
   }
   if (is_aspatial(row.table)) {
@@ -281,7 +313,9 @@ void TextReport::value(const Place& place, long double value) {
     next_column_ = place.spatial_lag + 1;
     return;
   }
-  if (is_aspatial(place.table)) {
+  if (held(place.table)) {
+    held_rows_.back().fields.push_back(fixed(value, 8, 4));
+  } else if (is_aspatial(place.table)) {
     line_ += aspatial_field(place.statistic, value);
   } else {
     both(p_, fixed(value, 8, 4));
@@ -317,6 +351,17 @@ void TextReport::end_row(const Place& row) {
     both_line(p, line_);
     return;
   }
+  if (held(row.table)) {
+    if (row.table == Table::SPATIAL) {
+      held_rows_.back().name = row.statistic == Statistic::COEFFICIENT
+                                   ? "         Autocorrelations"
+                                   : "         z-statistics";
+    } else if (row.table == Table::SPATIAL_PARTIALS) {
+      held_rows_.back().name =
+          row.statistic == Statistic::PARTIAL ? "         Partials" : "         z statistics";
+    }
+    return;
+  }
   if (row.table == Table::SPATIAL) {
     both_line(p, row.statistic == Statistic::COEFFICIENT ? "         Autocorrelations"
                                                           : "         z-statistics");
@@ -333,8 +378,48 @@ void TextReport::end_row(const Place& row) {
   }
 }
 
+bool TextReport::held(Table table) const {
+  if (p_.MAX_SPACE_LAG <= edition::SPACE_LAG_LIMIT) return false;
+  switch (table) {
+    case Table::SPACE_TIME_COEFFICIENTS:
+    case Table::SPACE_TIME_Z:
+    case Table::SPACE_TIME_PARTIALS:
+    case Table::SPACE_TIME_PARTIALS_Z:
+    case Table::SPATIAL:
+    case Table::SPATIAL_PARTIALS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// As many columns a block as fit 80 characters beside the label and the
+// longest row name; the purely spatial partials keep their empty line above.
+void TextReport::write_held_rows() {
+  AnalysisProgram& p = p_;
+  std::size_t name = 0;
+  std::size_t columns = 0;
+  for (const HeldRow& row : held_rows_) {
+    name = std::max(name, row.name.size());
+    columns = std::max(columns, row.fields.size());
+  }
+  const std::size_t per_block = std::max<std::size_t>(1, (80 - 8 - name) / 8);
+  for (std::size_t first = 0; first < columns; first += per_block) {
+    const std::size_t last = std::min(columns, first + per_block) - 1;
+    column_heading_of_block(p, static_cast<int>(first), static_cast<int>(last));
+    for (const HeldRow& row : held_rows_) {
+      std::string line = row.label;
+      for (std::size_t l = first; l <= last && l < row.fields.size(); ++l)
+        line += row.fields[l];
+      both_line(p, line + row.name);
+    }
+  }
+  held_rows_.clear();
+}
+
 void TextReport::end_table(Table table, int /*time*/) {
   AnalysisProgram& p = p_;
+  if (held(table)) write_held_rows();
   switch (table) {
     case Table::ASPATIAL:
       LINEPRINT(p, 2);

@@ -45,6 +45,16 @@ class TextReport : public TableConsumer {
   void permutation_title(Table table, int time);
   void check_precision(const Place& place, long double value);
   void permutation_heading();
+  // Tables with more spatial lags than the edition's limit (runs of the
+  // binary64 analysis) are held until they end and then laid out in blocks of
+  // columns, each with its own heading, so that no line passes 80 characters.
+  struct HeldRow {
+    std::string label;
+    std::vector<std::string> fields;
+    std::string name;
+  };
+  bool held(Table table) const;
+  void write_held_rows();
 
   AnalysisProgram& p_;
   bool permutation_tables_ = false;
@@ -61,6 +71,7 @@ class TextReport : public TableConsumer {
   std::string line_;  // an aspatial row: assembled, then written whole
   long double grand_mean_ = 0, grand_variance_ = 0;
   long double trace_actual_ = 0, trace_expected_ = 0;
+  std::vector<HeldRow> held_rows_;
 };
 
 }  // namespace varnock

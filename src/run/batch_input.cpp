@@ -224,13 +224,10 @@ BatchInput read_batch_input(const GivenParameters& r) {
     read_raster_input(input, r);
     return input;
   }
-  for (Param p : {Param::VALUE, Param::MISSING}) {
-    if (r[p].given()) {
-      refuse(r[p].where, in_quotes(name) + " is not a table (its first line names no columns "
-                                           "row and col); a data matrix file has no " +
-                             (p == Param::VALUE ? std::string("value column")
-                                                : std::string("missing token in this build")));
-    }
+  if (r[Param::VALUE].given()) {
+    refuse(r[Param::VALUE].where, in_quotes(name) + " is not a table (its first line names no "
+                                                    "columns row and col); a data matrix file "
+                                                    "has no value column");
   }
   input.kind = BatchInput::Kind::DATA_MATRIX;
   return input;

@@ -484,7 +484,11 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   plan.data = plan.input.files.front();
   const bool data_matrix = plan.input.kind == BatchInput::Kind::DATA_MATRIX;
   const std::string text = data_matrix ? data_file_text(plan.data, data_file_limit(r)) : "";
-  DataMatrixValues scan = read_data_matrix_values(text);
+  const std::string& missing = r[Param::MISSING].text;
+  if (r[Param::MISSING].given() && missing.empty()) {
+    refuse(r[Param::MISSING].where, "an empty token; give the text that marks a missing value");
+  }
+  DataMatrixValues scan = read_data_matrix_values(text, missing);
   if (scan.has_bad_value) {
     using BadValue = DataMatrixScan::BadValue;
     const std::string where = in_quotes(plan.data) + ", " + place_text(scan.bad_place);
@@ -516,7 +520,7 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   p.MAX_TIME = whole_number(r[Param::TIMES], Param::TIMES, 1, SIZE_MAX_GIVEN);
   // Missing cells are the binary64 analysis's: the classic one has none.
   plan.binary64 = needs_binary64(p, plan.permutations.PERMUTATIONS > 0) ||
-                  (!data_matrix && !plan.input.series->all_present());
+                  (data_matrix ? scan.missing > 0 : !plan.input.series->all_present());
   if (threads_alone && !plan.binary64) {
     refuse(threads.where, "only with --permutations; without it no permutation tests are made");
   }
@@ -586,7 +590,7 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     check_transformation_domain(*plan.input.series, p,
                                 [&](std::size_t i) { return input_place(plan.input, i); });
   } else {
-    const DataMatrixValues places = read_data_matrix_values(text);
+    const DataMatrixValues places = read_data_matrix_values(text, missing);
     auto place = [&](std::size_t i) {
       return in_quotes(plan.data) + ", " + place_text(places.place_of(i, text));
     };
