@@ -320,15 +320,20 @@ TEST(MpiRuns, SameFilesAsVarnockRun) {
 
 // Runs beyond the classic limits (the binary64 analysis, its gram pass over
 // the ranks) write the files of varnock run byte for byte under 1 to 4 ranks:
-// both analyses, barriers, differencing, every rank's threads.
+// both analyses, barriers, differencing, missing cells, every rank's threads.
 TEST(MpiRuns, BinaryRunsWriteTheFilesOfVarnockRun) {
   SKIP_WITHOUT_MPI();
   struct Case {
     int rows, columns, times;
     std::vector<std::string> options;
+    bool missing = false;  // every 23rd value the --missing token
   };
   const Case cases[] = {
       {37, 23, 5, {"--pattern", "square", "--spatial-lag", "4", "--temporal-lag", "2"}},
+      {37, 23, 5, {"--pattern", "rook", "--spatial-lag", "3", "--temporal-lag", "0",
+                   "--missing", "-999"}, true},
+      {300, 200, 6, {"--pattern", "bishop", "--spatial-lag", "5", "--temporal-lag", "1",
+                     "--missing", "-999"}, true},
       {300, 200, 6, {"--pattern", "rook", "--spatial-lag", "10", "--temporal-lag", "0"}},
       {300,
        200,
@@ -346,7 +351,22 @@ TEST(MpiRuns, BinaryRunsWriteTheFilesOfVarnockRun) {
                                           "--csv",     "res.csv",  "--run-id",   "same",
                                           "--threads", "2",        "--barriers", strengths};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    const std::string data = lattice_data(c.rows, c.columns, c.times);
+    std::string data = lattice_data(c.rows, c.columns, c.times);
+    if (c.missing) {
+      // Every 23rd value (counted over the whole file) becomes the token.
+      std::string marked;
+      int value = 0;
+      for (std::size_t i = 0; i < data.size();) {
+        const std::size_t end = data.find_first_of(" \n", i);
+        if (end == i) {
+          marked += data[i++];
+          continue;
+        }
+        marked += ++value % 23 == 0 ? "-999" : data.substr(i, end - i);
+        i = end;
+      }
+      data = marked;
+    }
     auto directory = [&](const std::string& name) {
       const std::string d = dir.path() + "/" + name + std::to_string(n);
       std::filesystem::create_directory(d);
