@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "inference/inference_program.h"
+#include "data/raster_file.h"
 #include "report/csv_table.h"
 #include "report/figure_collector.h"
 #include "report/text_report.h"
@@ -33,6 +34,8 @@ struct DriverState {
   // and the runs made so far: run n's id is "<START_ID>-<n>".
   std::string START_ID = default_start_id();
   int RUNS = 0;
+  // The cell size of georeferenced raster data, for the CSV's parameter rows.
+  RasterGeometry CELL_GEOMETRY;
 };
 
 struct Program : InferenceProgram, DriverState {
