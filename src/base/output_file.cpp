@@ -452,6 +452,12 @@ void finish_outputs() noexcept {
   }
 }
 
+void abandon_outputs() noexcept {
+  for (Slot& slot : g_slots) {
+    if (slot.owner != nullptr) slot.owner->release();
+  }
+}
+
 void finish_outputs_from_signal() noexcept {
   for (Slot& slot : g_slots) {
     if (slot.owner == nullptr) continue;

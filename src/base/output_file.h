@@ -154,5 +154,9 @@ class OutputFile {
 void finish_outputs() noexcept;
 // The same with only async-signal-safe calls (rename, unlink).
 void finish_outputs_from_signal() noexcept;
+// Abandons every output's version in progress, the streaming ones too, and
+// releases every lock: for a run that cannot be completed because another
+// process of it failed, so that every output stays as it was.
+void abandon_outputs() noexcept;
 
 }  // namespace varnock

@@ -52,7 +52,8 @@ void TextChannel::open_file(int flags) {
   if (claim == OutputFile::Claim::IN_USE) error = EBUSY;
   const bool opened = claim == OutputFile::Claim::TAKEN &&
                       ((flags & O_APPEND) != 0 ? output_->begin_append(error)
-                                                  : output_->begin_rewrite(error));
+                       : whole_                ? output_->begin(error)
+                                               : output_->begin_rewrite(error));
   if (!opened) run_time_error(error, "in opening the file \"" + name_ + "\"");
   fd_ = output_->fd();
   const off_t end = ::lseek(fd_, 0, SEEK_END);
@@ -88,6 +89,16 @@ void TextChannel::close() {
     int error = 0;
     if (!output_->commit(error)) run_time_error(error, "in closing the file \"" + name_ + "\"");
   }
+}
+
+void TextChannel::end_after_fault() {
+  if (!whole_ || output_ == nullptr) {
+    close();
+    return;
+  }
+  open_ = false;
+  fd_ = -1;
+  output_->abandon();
 }
 
 void TextChannel::write(std::string_view text) {

@@ -36,12 +36,22 @@ class TextChannel {
   // and append do when it was not done before: FAILED with the system's number
   // when the file cannot be written there, IN_USE when another run holds it.
   OutputFile::Claim claim(int& error);
+  // A file rewritten whole: rewrite() writes a fresh version that replaces the
+  // file only when the channel is closed, so that a program that ends before
+  // (a fault, or another process of a distributed run that failed) leaves the
+  // file as it was. Otherwise, as the interactive program does, the file is
+  // written in place and keeps every line written before a stop. Appending is
+  // in place either way.
+  void write_whole(bool whole) { whole_ = whole; }
   // Opens the bound file created anew (an existing file is replaced).
   void rewrite();
   // Opens the bound file for appending; it must exist (it need not be readable).
   void append();
   // Ends a partly written line, flushes and closes. Harmless when not open.
   void close();
+  // After a fault: a file written in place is closed (it keeps every line
+  // written before), a file written whole is left as it was.
+  void end_after_fault();
 
   void write(std::string_view text);
   void write_line(std::string_view text = {});
@@ -62,6 +72,7 @@ class TextChannel {
   off_t complete_ = 0;  // the file's length up to its last complete line
   bool open_ = false;
   bool mid_line_ = false;
+  bool whole_ = false;
 };
 
 struct ReportChannels {

@@ -46,7 +46,7 @@ std::uintptr_t relative(const void* address) {
     ProgramBase& p = *g_program;
     ProgramBase* program = g_program;
     g_program = nullptr;  // a failure while closing must not report again
-    p.FILOUT.close();
+    p.FILOUT.end_after_fault();
     program->console->show_runtime_error(report);
     program->console->restore_terminal();
   } else {

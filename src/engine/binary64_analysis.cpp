@@ -79,12 +79,16 @@ void space_time(const LatticeSeries& s, const Binary64Run& run, const TimeSums& 
       centres[t] = sums.present[t] > 0.0 ? sums.sum[t] / sums.present[t] : 0.0;
   }
   GramSums total;
-  for_blocks_in_order<GramSums, GramWork>(
-      blocks.count, run.threads,
-      [&](int b, GramSums& r, GramWork& work) {
-        r = space_time_sums_of_rows(fields, s, K, centres, blocks.first(b), blocks.end(b), work);
-      },
-      [&](const GramSums& r) { add_gram_sums(total, r); });
+  if (run.gram_pass != nullptr) {
+    total = run.gram_pass->space_time(s, run.design, K, centres, blocks, run.threads);
+  } else {
+    for_blocks_in_order<GramSums, GramWork>(
+        blocks.count, run.threads,
+        [&](int b, GramSums& r, GramWork& work) {
+          r = space_time_sums_of_rows(fields, s, K, centres, blocks.first(b), blocks.end(b), work);
+        },
+        [&](const GramSums& r) { add_gram_sums(total, r); });
+  }
 
   const int dim = total.dim;
   std::vector<double> rp;
@@ -153,12 +157,16 @@ void spatial(const LatticeSeries& s, const Binary64Run& run, const TimeSums& sum
   for (int t = 0; t < T; ++t)
     means[t] = sums.present[t] > 0.0 ? sums.sum[t] / sums.present[t] : 0.0;
   SpatialSums total;
-  for_blocks_in_order<SpatialSums, GramWork>(
-      blocks.count, run.threads,
-      [&](int b, SpatialSums& r, GramWork& work) {
-        r = spatial_sums_of_rows(fields, s, means, blocks.first(b), blocks.end(b), work);
-      },
-      [&](const SpatialSums& r) { add_spatial_sums(total, r); });
+  if (run.gram_pass != nullptr) {
+    total = run.gram_pass->spatial(s, run.design, means, blocks, run.threads);
+  } else {
+    for_blocks_in_order<SpatialSums, GramWork>(
+        blocks.count, run.threads,
+        [&](int b, SpatialSums& r, GramWork& work) {
+          r = spatial_sums_of_rows(fields, s, means, blocks.first(b), blocks.end(b), work);
+        },
+        [&](const SpatialSums& r) { add_spatial_sums(total, r); });
+  }
 
   const std::size_t square = static_cast<std::size_t>(lags) * lags;
   for (int t = 1; t <= T; ++t) {

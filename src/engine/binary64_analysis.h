@@ -16,6 +16,7 @@
 #include "base/table_writer.h"
 #include "data/lattice_series.h"
 #include "data/transformations.h"
+#include "engine/gram_pass.h"
 #include "engine/lattice_design.h"
 
 namespace varnock {
@@ -31,6 +32,8 @@ struct Binary64Run {
   // instead of the grand mean.
   bool time_centring = false;
   int threads = 1;  // any number gives the same bits
+  // The sums of products of the lag fields; null: formed here on `threads`.
+  const GramPass* gram_pass = nullptr;
 };
 
 // Writes every table of the run to `tables`; the table writer's run events

@@ -79,7 +79,7 @@ void claim_outputs(Program& p, const BatchPlan& plan, OutputFile& saved_params) 
 
 }  // namespace
 
-void run_batch(const CommandLine& command) {
+void run_batch(const CommandLine& command, const GramPass* gram_pass) {
   const BatchPlan plan = checked_plan(command);
   for (const std::string& warning : plan.warnings)
     std::fprintf(stderr, "%swarning: %s\n", prefix().c_str(), warning.c_str());
@@ -94,6 +94,7 @@ void run_batch(const CommandLine& command) {
   StreamConsole standard_output(stdin, stdout);
   auto program = std::make_unique<Program>(console);
   Program& p = *program;
+  p.GRAM_PASS = gram_pass;
   attach_program(&p);
   p.message_copy = [](std::string_view message, bool) {
     std::fprintf(stderr, "%s%.*s\n", prefix().c_str(), static_cast<int>(message.size()),
@@ -122,6 +123,9 @@ void run_batch(const CommandLine& command) {
     p.FILOUT.bind_console(&standard_output);
   } else {
     p.FILOUT.bind_file(plan.outputs.results);
+    // A distributed run ends with one of its processes: its results file is
+    // replaced whole at the end, or left as it was.
+    p.FILOUT.write_whole(gram_pass != nullptr);
   }
   if (!plan.outputs.csv.empty()) p.write_csv_to(plan.csv_target);
   OutputFile saved_params(plan.save_params_target);

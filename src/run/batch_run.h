@@ -6,6 +6,7 @@
 
 namespace varnock {
 
+class GramPass;
 struct CommandLine;
 
 // Reads the parameter file, checks everything (plan_batch_run) and, when
@@ -13,7 +14,10 @@ struct CommandLine;
 // status 2 before any file is touched. Otherwise: the options taken from the
 // data matrix file and every note of the run on standard error, the parameter
 // file saved, the run (and its figures with --plot), exit status 0 (1 when the
-// figures could not be written, or the run-time error's number).
-[[noreturn]] void run_batch(const CommandLine& command);
+// figures could not be written, or the run-time error's number). A distributed
+// run gives `gram_pass`: a binary64 run forms its sums of products by it, and
+// the results file (unless appended to) is replaced whole when the run ends,
+// or left as it was when it does not.
+[[noreturn]] void run_batch(const CommandLine& command, const GramPass* gram_pass = nullptr);
 
 }  // namespace varnock

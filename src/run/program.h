@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "engine/gram_pass.h"
 #include "inference/inference_program.h"
 #include "data/raster_file.h"
 #include "report/csv_table.h"
@@ -30,6 +31,9 @@ struct DriverState {
   // 0, or the exit status of figures that could not be written: 73
   // (EXIT_CANNOT_WRITE), 75 (EXIT_IN_USE) or 2 (a figure's name clashes).
   int FIGURES_FAILED = 0;
+  // The gram pass of the binary64 analysis: null on this process's threads;
+  // varnock-mpi's spreads it over the ranks of its job.
+  const GramPass* GRAM_PASS = nullptr;
   // The id of this program start (--run-id, or the start's time and process)
   // and the runs made so far: run n's id is "<START_ID>-<n>".
   std::string START_ID = default_start_id();

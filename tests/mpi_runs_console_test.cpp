@@ -1,0 +1,462 @@
+// The MPI build (VARNOCK_MPI): mpirun on this machine with 1 to 4 ranks.
+// - The bands and the block sums: the probe program (tests/mpi/) sends each
+//   rank its band of a seeded series and prints the block sums added on rank 0
+//   in block order; any number of ranks must print the same bits as a plain
+//   computation here.
+// - A failed rank ends the run with its one line and status 1.
+// - varnock-mpi run writes the files of varnock run, byte for byte.
+// Without the MPI build every test here is skipped with a message.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "helpers/batch_support.h"
+#include "helpers/run_binary.h"
+#include "helpers/scripted_console.h"
+#include "mpi/analysis_case.h"
+#include "mpi/probe_series.h"
+#include "run/band_layout.h"
+
+namespace varnock::testing {
+namespace {
+
+#ifdef VARNOCK_MPI_BINARY
+constexpr bool MPI_BUILD = true;
+constexpr const char* MPIEXEC = VARNOCK_MPIEXEC;
+constexpr const char* MPI_PROGRAM = VARNOCK_MPI_BINARY;
+constexpr const char* PROBE = VARNOCK_MPI_PROBE;
+constexpr const char* ANALYSIS_PROBE = VARNOCK_MPI_ANALYSIS_PROBE;
+#else
+constexpr bool MPI_BUILD = false;
+constexpr const char* MPIEXEC = "";
+constexpr const char* MPI_PROGRAM = "";
+constexpr const char* PROBE = "";
+constexpr const char* ANALYSIS_PROBE = "";
+#endif
+
+#define SKIP_WITHOUT_MPI()                                                                \
+  if (!MPI_BUILD)                                                                         \
+  GTEST_SKIP() << "the MPI build is off: configure with -DVARNOCK_MPI=ON (build-mpi) to " \
+                  "run the MPI tests"
+
+// mpirun -n N on this machine alone: oversubscribed, quiet (no summary of its
+// own beside the program's lines), allowed to run as root as CI does, its
+// runtime's own traffic on the loopback interface.
+// `arguments` follow mpirun's own options; several programs (an MPI job of
+// several parts) are separated by ":".
+RunResult mpirun_job(const std::string& directory, const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {"-q", "--oversubscribe"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  return run_program_in(directory, "", 120, MPIEXEC, all, [] {
+    setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+    setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+    setenv("OMPI_MCA_oob_tcp_if_include", "lo", 1);
+    setenv("OMPI_MCA_btl_tcp_if_include", "lo", 1);
+    setenv("OMPI_MCA_btl", "self,vader,tcp", 1);
+  });
+}
+
+RunResult mpirun(const std::string& directory, int ranks, const char* program,
+                 const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {"-n", std::to_string(ranks), program};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  return mpirun_job(directory, all);
+}
+
+std::string hex(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%a\n", v);
+  return text;
+}
+
+// What the probe prints, computed plainly on the whole series: per block of
+// rows and time, the sum over the block's present cells of the value times
+// the present values within `halo` rows in its column; the blocks' sums added
+// in block order.
+struct ProbeCase {
+  int rows, columns, times, block_rows, halo;
+  bool missing, binary32;
+};
+
+std::string expected_probe_output(const ProbeCase& c, std::vector<double>* row_order) {
+  const LatticeSeries x = probe_series(
+      c.rows, c.columns, c.times, c.missing,
+      c.binary32 ? LatticeSeries::ValueType::BINARY32 : LatticeSeries::ValueType::BINARY64);
+  const int blocks = (c.rows + c.block_rows - 1) / c.block_rows;
+  std::string out = "blocks " + std::to_string(blocks) + "\n";
+  for (int t = 1; t <= c.times; ++t) {
+    double total = 0.0, plain = 0.0;
+    for (int b = 0; b < blocks; ++b) {
+      double block = 0.0;
+      for (int r = b * c.block_rows + 1; r <= std::min(c.rows, (b + 1) * c.block_rows); ++r) {
+        for (int col = 1; col <= c.columns; ++col) {
+          if (!x.present(t, r, col)) continue;
+          double around = 0.0;
+          for (int h = 1; h <= c.halo; ++h) {
+            if (r - h >= 1 && x.present(t, r - h, col)) around += x.value(t, r - h, col);
+            if (r + h <= c.rows && x.present(t, r + h, col)) around += x.value(t, r + h, col);
+          }
+          block += x.value(t, r, col) * around;
+          plain += x.value(t, r, col) * around;
+        }
+      }
+      total += block;
+    }
+    out += hex(total);
+    if (row_order != nullptr) row_order->push_back(plain);
+  }
+  return out;
+}
+
+std::vector<std::string> probe_arguments(const ProbeCase& c) {
+  std::vector<std::string> a = {std::to_string(c.rows), std::to_string(c.columns),
+                                std::to_string(c.times), std::to_string(c.block_rows),
+                                std::to_string(c.halo)};
+  if (c.missing) a.push_back("--missing");
+  if (c.binary32) a.push_back("--binary32");
+  return a;
+}
+
+// 1 to 4 ranks print the bits of the block-order sum: the halos hold the rows
+// the neighbours need, every block comes back once and in its place. The
+// blocks are small enough that ranks get unequal shares and some bands are
+// narrower than the halo.
+TEST(MpiBands, BlockSumsHaveTheSameBitsForAnyNumberOfRanks) {
+  SKIP_WITHOUT_MPI();
+  const ProbeCase cases[] = {{37, 23, 5, 4, 3, true, false},
+                             {300, 200, 6, 16, 10, false, false},
+                             {300, 200, 6, 7, 10, true, true},
+                             {5, 3, 2, 1, 4, true, false}};
+  TempDir dir;
+  for (const ProbeCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rows << " x " << c.columns << " x " << c.times);
+    std::vector<double> row_order;
+    const std::string expected = expected_probe_output(c, &row_order);
+    for (int ranks = 1; ranks <= 4; ++ranks) {
+      const RunResult r = mpirun(dir.path(), ranks, PROBE, probe_arguments(c));
+      ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.errors;
+      EXPECT_EQ(r.output, expected) << ranks << " ranks";
+      EXPECT_EQ(r.errors, "") << ranks << " ranks";
+    }
+  }
+  // The order of addition shows in the bits: the same sums added row after
+  // row, not block after block, differ in some time of the larger lattice.
+  const ProbeCase c = cases[1];
+  std::vector<double> row_order;
+  const std::string expected = expected_probe_output(c, &row_order);
+  std::string plain = "blocks 19\n";
+  for (const double v : row_order)
+    plain += hex(v);
+  EXPECT_NE(plain, expected);
+}
+
+// A rank that fails in its step, or cannot hold its band, ends every rank:
+// one line on standard error naming the rank and the cause, nothing on
+// standard output, status 1, no hang.
+TEST(MpiBands, AFailedRankEndsTheRunWithOneLine) {
+  SKIP_WITHOUT_MPI();
+  TempDir dir;
+  for (const int ranks : {3, 4}) {
+    const RunResult r =
+        mpirun(dir.path(), ranks, PROBE, {"37", "23", "5", "4", "3", "--fail-rank", "2"});
+    EXPECT_EQ(r.status, 1) << ranks;
+    EXPECT_EQ(r.errors, "varnock-mpi: rank 2: cannot read its band (made to fail)\n") << ranks;
+    EXPECT_EQ(r.output, "") << ranks;
+  }
+  // Rank 1 of 2 holds rows 1022 to 2000 of 2000 (blocks of 64, halo 3): about
+  // 23 MB at 3 times, more than the 8 MiB it is left.
+  const BandLayout layout(2000, 64, 3, 2);
+  const RowRange w = layout.window_of(1);
+  const RunResult r =
+      mpirun(dir.path(), 2, PROBE, {"2000", "2000", "3", "64", "3", "--memory-rank", "1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "varnock-mpi: rank 1: cannot hold its band of rows " +
+                          std::to_string(w.first + 1) + " to " + std::to_string(w.end) +
+                          ": out of memory\n");
+  EXPECT_EQ(r.output, "");
+}
+
+// The binary64 analysis with its gram pass over 1 to 4 ranks writes every
+// value with the bits of the analysis in one process: every pattern, both
+// analyses, weights, barriers (0 and 0.25 among them), missing cells,
+// differencing; one block (37 x 23), two (300 x 200), eight or more (wide
+// lattices), so that bands hold one block or several and some ranks none.
+void expect_same_bits_over_ranks(const std::vector<AnalysisCase>& cases) {
+  TempDir dir;
+  for (const AnalysisCase& c : cases) {
+    std::string name;
+    for (const std::string& w : case_words(c))
+      name += w + " ";
+    SCOPED_TRACE(name);
+    PrintedTables printed;
+    TableWriter tables;
+    tables.add(printed);
+    binary64_analysis(case_series(c), case_run(c), tables);
+    ASSERT_NE(printed.text.find("end "), std::string::npos);
+    for (int ranks = 1; ranks <= 4; ++ranks) {
+      const RunResult r = mpirun(dir.path(), ranks, ANALYSIS_PROBE, case_words(c));
+      ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.errors;
+      EXPECT_TRUE(r.output == printed.text) << ranks << " ranks";
+      EXPECT_EQ(r.errors, "") << ranks << " ranks";
+    }
+  }
+}
+
+AnalysisCase analysis_case(int rows, int columns, int times, MASK_TYPE mask, int L, int K) {
+  AnalysisCase c;
+  c.rows = rows;
+  c.columns = columns;
+  c.times = times;
+  c.mask = mask;
+  c.max_lag = L;
+  c.max_temp_lag = K;
+  c.threads = 2;
+  return c;
+}
+
+TEST(MpiAnalysis, SpaceTimeHasTheSameBitsForAnyNumberOfRanks) {
+  SKIP_WITHOUT_MPI();
+  std::vector<AnalysisCase> cases;
+  AnalysisCase c = analysis_case(37, 23, 5, ROOK, 3, 2);
+  c.missing = c.barriers = true;
+  cases.push_back(c);
+  c = analysis_case(300, 200, 6, SQUARE, 10, 2);
+  c.missing = c.barriers = true;
+  cases.push_back(c);
+  c = analysis_case(60, 40, 6, BISHOP, 5, 3);
+  c.temporal_diff = c.spatial_diff = true;
+  c.weights = 3;
+  cases.push_back(c);
+  c = analysis_case(50, 30, 4, X, 6, 1);
+  c.missing = true;
+  cases.push_back(c);
+  // Wide rows make short blocks: 8 blocks of 21 rows, so that the order in
+  // which the blocks' sums are added shows in the bits.
+  c = analysis_case(150, 1500, 4, QUEEN, 3, 2);
+  c.missing = c.time_centring = true;
+  cases.push_back(c);
+  expect_same_bits_over_ranks(cases);
+}
+
+TEST(MpiAnalysis, PurelySpatialHasTheSameBitsForAnyNumberOfRanks) {
+  SKIP_WITHOUT_MPI();
+  std::vector<AnalysisCase> cases;
+  AnalysisCase c = analysis_case(37, 23, 5, QUEEN, 4, 0);
+  c.missing = true;
+  cases.push_back(c);
+  c = analysis_case(300, 200, 6, BESAG, 7, 0);
+  c.weights = 2;
+  c.barriers = true;
+  cases.push_back(c);
+  c = analysis_case(45, 20, 3, Y, 5, 0);
+  c.spatial_diff = true;
+  c.missing = true;
+  cases.push_back(c);
+  c = analysis_case(120, 2000, 3, ROOK, 2, 0);
+  c.barriers = true;
+  cases.push_back(c);
+  expect_same_bits_over_ranks(cases);
+}
+
+// A rank of the analysis that cannot get the memory for its part ends the
+// run: its one line, status 1, nothing on standard output.
+TEST(MpiAnalysis, ARankOutOfMemoryEndsTheRunWithOneLine) {
+  SKIP_WITHOUT_MPI();
+  TempDir dir;
+  std::vector<std::string> words = case_words(analysis_case(300, 200, 6, SQUARE, 10, 2));
+  words.insert(words.end(), {"--memory-rank", "1"});
+  const RunResult r = mpirun(dir.path(), 3, ANALYSIS_PROBE, words);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(split_lines(r.errors).size(), 1u) << r.errors;
+  EXPECT_EQ(r.errors.rfind("varnock-mpi: rank 1: ", 0), 0u) << r.errors;
+  EXPECT_NE(r.errors.find("out of memory"), std::string::npos) << r.errors;
+}
+
+// A fresh directory holding the example data.
+std::string example_directory(const TempDir& dir, const std::string& name) {
+  const std::string d = dir.path() + "/" + name;
+  std::filesystem::create_directory(d);
+  std::filesystem::copy_file(std::string(VARNOCK_SOURCE_DIR) + "/examples/severity.dat",
+                             d + "/severity.dat");
+  return d;
+}
+
+// varnock-mpi run under 1 to 4 ranks leaves the directory varnock run leaves:
+// the same results file and CSV, byte for byte, status 0, the same notes.
+TEST(MpiRuns, SameFilesAsVarnockRun) {
+  SKIP_WITHOUT_MPI();
+  const std::vector<std::vector<std::string>> cases = {
+      {"--spatial-lag", "4", "--permutations", "99", "--seed", "7"},
+      {"--temporal-lag", "2", "--spatial-lag", "3", "--pattern", "queen", "--barriers",
+       "1,0.5,1,0.25,1"},
+  };
+  TempDir dir;
+  int n = 0;
+  for (const std::vector<std::string>& options : cases) {
+    // The run id names the start, which would otherwise carry its time.
+    std::vector<std::string> arguments = {"run",   "severity.dat", "--results", "res.txt",
+                                          "--csv", "res.csv",      "--run-id",  "same"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const std::string single = example_directory(dir, "single" + std::to_string(++n));
+    const RunResult alone = run_program_in(single, "", 120, VARNOCK_BINARY, arguments);
+    ASSERT_EQ(alone.status, 0) << alone.errors;
+    const auto expected = snapshot(single);
+    ASSERT_EQ(expected.count("res.csv"), 1u);
+    for (int ranks = 1; ranks <= 4; ++ranks) {
+      const std::string d =
+          example_directory(dir, "mpi" + std::to_string(n) + "-" + std::to_string(ranks));
+      const RunResult r = mpirun(d, ranks, MPI_PROGRAM, arguments);
+      ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.errors;
+      EXPECT_EQ(r.errors, alone.errors) << ranks << " ranks";
+      EXPECT_TRUE(snapshot(d) == expected) << ranks << " ranks";
+    }
+  }
+}
+
+// Runs beyond the classic limits (the binary64 analysis, its gram pass over
+// the ranks) write the files of varnock run byte for byte under 1 to 4 ranks:
+// both analyses, barriers, differencing, every rank's threads.
+TEST(MpiRuns, BinaryRunsWriteTheFilesOfVarnockRun) {
+  SKIP_WITHOUT_MPI();
+  struct Case {
+    int rows, columns, times;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {37, 23, 5, {"--pattern", "square", "--spatial-lag", "4", "--temporal-lag", "2"}},
+      {300, 200, 6, {"--pattern", "rook", "--spatial-lag", "10", "--temporal-lag", "0"}},
+      {300,
+       200,
+       6,
+       {"--pattern", "queen", "--spatial-lag", "3", "--temporal-lag", "2", "--temporal-diff"}},
+  };
+  TempDir dir;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rows << " x " << c.columns << " x " << c.times);
+    std::string strengths;
+    for (int k = 1; k <= c.columns; ++k)
+      strengths += std::string(k > 1 ? "," : "") + (k % 9 == 4 ? "0.5" : k % 13 == 6 ? "0" : "1");
+    std::vector<std::string> arguments = {"run",       "data.txt", "--results",  "res.txt",
+                                          "--csv",     "res.csv",  "--run-id",   "same",
+                                          "--threads", "2",        "--barriers", strengths};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const std::string data = lattice_data(c.rows, c.columns, c.times);
+    auto directory = [&](const std::string& name) {
+      const std::string d = dir.path() + "/" + name + std::to_string(n);
+      std::filesystem::create_directory(d);
+      write_file(d + "/data.txt", data);
+      return d;
+    };
+    ++n;
+    const std::string single = directory("single");
+    const RunResult alone = run_program_in(single, "", 120, VARNOCK_BINARY, arguments);
+    ASSERT_EQ(alone.status, 0) << alone.errors;
+    const auto expected = snapshot(single);
+    ASSERT_NE(expected.at("res.txt").find("binary64"), std::string::npos);
+    for (int ranks = 1; ranks <= 4; ++ranks) {
+      const std::string d = directory("mpi" + std::to_string(ranks) + "-");
+      const RunResult r = mpirun(d, ranks, MPI_PROGRAM, arguments);
+      ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.errors;
+      EXPECT_EQ(r.errors, alone.errors) << ranks << " ranks";
+      EXPECT_TRUE(snapshot(d) == expected) << ranks << " ranks";
+    }
+  }
+}
+
+// A rank that cannot hold its band (rank 1 of 2, its data segment limited to
+// 50 MB, the band some 80 MB) ends the run with its one line and status 1,
+// and the outputs of an earlier run stay as they were: nothing written under
+// their names, no temporary left beside them.
+TEST(MpiRuns, AFailedRankLeavesEveryOutputAsItWas) {
+  SKIP_WITHOUT_MPI();
+  TempDir dir;
+  const std::string d = dir.path() + "/failed";
+  std::filesystem::create_directory(d);
+  write_file(d + "/data.txt", lattice_data(1000, 1000, 20));
+  write_file(d + "/res.txt", "the results of an earlier run\n");
+  write_file(d + "/res.csv", "run,analysis\n");
+  const auto before = snapshot(d);
+  const std::vector<std::string> arguments = {
+      "run",       "data.txt", "--results",     "res.txt", "--csv",          "res.csv",
+      "--threads", "2",        "--spatial-lag", "3",       "--temporal-lag", "0",
+      "--rows",    "1000",     "--columns",     "1000",    "--times",        "20"};
+  std::vector<std::string> job = {"-n", "1", MPI_PROGRAM};
+  job.insert(job.end(), arguments.begin(), arguments.end());
+  job.insert(job.end(), {":", "-n", "1", "prlimit", "--data=50000000", MPI_PROGRAM});
+  job.insert(job.end(), arguments.begin(), arguments.end());
+  const RunResult r = mpirun_job(d, job);
+  EXPECT_EQ(r.status, 1);
+  const std::vector<std::string> lines = split_lines(r.errors);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().rfind("varnock-mpi: rank 1: cannot hold its band of rows ", 0), 0u)
+      << r.errors;
+  EXPECT_NE(lines.back().find(": out of memory"), std::string::npos) << r.errors;
+  EXPECT_EQ(lines.size(), 1u) << r.errors;
+  EXPECT_TRUE(snapshot(d) == before);
+}
+
+// Refusals end every rank with rank 0's one line and status 2, touching
+// nothing: a bad option, and a command that is no batch run.
+TEST(MpiRuns, RefusalsEndEveryRankTouchingNothing) {
+  SKIP_WITHOUT_MPI();
+  TempDir dir;
+  const std::string d = example_directory(dir, "refused");
+  const auto before = snapshot(d);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"run", "severity.dat", "--pattern", "hexagon"}, "--pattern"},
+      {{"plot", "res.csv", "--out", "figs"}, "varnock-mpi: only batch runs are distributed"},
+      {{}, "varnock-mpi: only batch runs are distributed"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = mpirun(d, 3, MPI_PROGRAM, c.arguments);
+    EXPECT_EQ(r.status, 2) << c.line;
+    EXPECT_EQ(split_lines(r.errors).size(), 1u) << r.errors;
+    EXPECT_NE(r.errors.find(c.line), std::string::npos) << r.errors;
+    EXPECT_TRUE(snapshot(d) == before) << c.line;
+  }
+}
+
+// A run-time error on rank 0 (an overflow in the sums of squares of squared
+// values near 1e154, which the square transformation itself allows) ends
+// rank 0 with its number, as varnock run ends, and mpirun ends the waiting
+// ranks: no hang, the same status. varnock run keeps the lines written before
+// the fault in place; varnock-mpi writes its results file whole, so the file
+// of an earlier run stays as it was.
+TEST(MpiRuns, ARunTimeErrorOnRankZeroEndsEveryRankWithItsNumber) {
+  SKIP_WITHOUT_MPI();
+  TempDir dir;
+  std::string data;
+  for (int t = 0; t < 3; ++t) {
+    for (int r = 0; r < 4; ++r)
+      data += "1.3e154 1.2e154 1.1e154 1e154\n";
+    data += "\n";
+  }
+  const std::vector<std::string> arguments = {
+      "run", "big.dat", "--transform", "square", "--temporal-lag", "1", "--results", "res.txt"};
+  for (const char* name : {"single", "mpi"}) {
+    std::filesystem::create_directory(dir.path() + "/" + name);
+    write_file(dir.path() + "/" + name + "/big.dat", data);
+    write_file(dir.path() + "/" + name + "/res.txt", "an earlier run\n");
+  }
+  const RunResult alone = run_program_in(dir.path() + "/single", "", 60, VARNOCK_BINARY, arguments);
+  ASSERT_EQ(alone.status, 205) << alone.errors;
+  EXPECT_NE(read_file(dir.path() + "/single/res.txt").find("SPATIO-TEMPORAL"), std::string::npos);
+  const auto before = snapshot(dir.path() + "/mpi");
+  const RunResult r = mpirun(dir.path() + "/mpi", 3, MPI_PROGRAM, arguments);
+  EXPECT_EQ(r.status, 205) << r.errors;
+  EXPECT_NE(r.errors.find("floating-point overflow"), std::string::npos) << r.errors;
+  EXPECT_TRUE(snapshot(dir.path() + "/mpi") == before);
+}
+
+}  // namespace
+}  // namespace varnock::testing
