@@ -168,7 +168,13 @@ TEST_F(RealData, EveryFormOfTheSameDataGivesTheSameNumbers) {
       ASSERT_EQ(run.status, 0) << run.errors;
       EXPECT_EQ(run.errors, program_line("taken from \"" + input.front() +
                                          "\": --rows 12 --columns 12 --times 6"));
-      const std::string csv = analysis_rows(read_file(dir.path() + "/out.csv"));
+      // Georeferenced rasters give their cell size in the parameter rows.
+      const std::string whole = read_file(dir.path() + "/out.csv");
+      const bool raster = input.front().ends_with(".tif");
+      EXPECT_EQ(whole.find("\nr-1,run,,,,cell_width,30\nr-1,run,,,,cell_height,30\n"
+                           "r-1,run,,,,cell_units,metre\n") != std::string::npos,
+                raster);
+      const std::string csv = analysis_rows(whole);
       const std::string results = read_file(dir.path() + "/res.txt");
       ASSERT_NE(csv.find(",coefficient,"), std::string::npos);
       if (first_csv.empty()) {

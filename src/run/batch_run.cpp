@@ -117,6 +117,7 @@ void run_batch(const CommandLine& command, const GramPass* gram_pass) {
     // A table or rasters: the run reads the series made of them.
     p.IN_FILE.bind_series(plan.data, plan.input.series);
   }
+  p.CELL_GEOMETRY = plan.input.raster.geometry;
   p.NAMOUT = plan.outputs.results.empty() ? "-" : plan.outputs.results;
   if (p.NAMOUT == "-") {
     p.FILOUT.bind_console(&standard_output);

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "engine/gram_pass.h"
 #include "inference/inference_program.h"
+#include "data/raster_file.h"
 #include "report/csv_table.h"
 #include "report/figure_collector.h"
 #include "report/text_report.h"
@@ -37,6 +38,8 @@ struct DriverState {
   // and the runs made so far: run n's id is "<START_ID>-<n>".
   std::string START_ID = default_start_id();
   int RUNS = 0;
+  // The cell size of georeferenced raster data, for the CSV's parameter rows.
+  RasterGeometry CELL_GEOMETRY;
 };
 
 struct Program : InferenceProgram, DriverState {

@@ -89,6 +89,12 @@ RunDescription described(const Program& p, const std::string& start_id, int numb
   // The coefficients are centred on the grand mean in the space-time analysis
   // and on each time's own mean in the purely spatial one.
   add("centring", p.MAX_TEMP_LAG > 0 && !p.TIME_CENTRING ? "grand" : "time");
+  // Raster data with a georeferencing: the size of a cell in its units.
+  if (p.CELL_GEOMETRY.georeferenced) {
+    add("cell_width", number_text(p.CELL_GEOMETRY.cell_width));
+    add("cell_height", number_text(p.CELL_GEOMETRY.cell_height));
+    add("cell_units", p.CELL_GEOMETRY.units);
+  }
   add("arithmetic", arithmetic);
   add("version", std::string(edition::PROGRAM_NAME) + " " + VARNOCK_VERSION);
   return run;
