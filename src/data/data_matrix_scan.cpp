@@ -7,11 +7,10 @@
 #include "base/parameters.h"
 #include "base/profile.h"
 #include "data/data_matrix_file.h"
+#include "data/data_matrix_tokens.h"
 
 namespace varnock {
 namespace {
-
-constexpr unsigned char CTRL_Z = 26;
 
 // Records a value's text: the first that is no number, or no REAL, is kept.
 void check_value(DataMatrixScan& scan, std::string_view text, TextPlace place) {
@@ -40,30 +39,10 @@ void check_value(DataMatrixScan& scan, std::string_view text, TextPlace place) {
 
 DataMatrixScan scan_data_matrix(std::string_view text) {
   DataMatrixScan scan;
-  int line = 1;
-  std::size_t line_start = 0;
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == CTRL_Z) break;
-    if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-      ++i;
-      ++line;
-      line_start = i;
-      continue;
-    }
-    if (c <= 32) {
-      ++i;
-      continue;
-    }
-    const std::size_t start = i;
-    while (i<n&& static_cast<unsigned char>(text[i])> 32)
-      ++i;
-    check_value(scan, text.substr(start, i - start),
-                {line, static_cast<int>(start - line_start) + 1});
-  }
+  for_each_data_token(text, [&](std::string_view token, int line, int column, std::size_t) {
+    check_value(scan, token, {line, column});
+    return true;
+  });
   return scan;
 }
 

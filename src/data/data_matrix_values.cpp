@@ -8,49 +8,26 @@
 #include "base/number_syntax.h"
 #include "base/profile.h"
 #include "data/data_matrix_file.h"
+#include "data/data_matrix_tokens.h"
 
 namespace varnock {
-namespace {
-
-constexpr unsigned char CTRL_Z = 26;
-
-}  // namespace
 
 DataMatrixValues read_data_matrix_values(std::string_view text, std::string_view missing) {
   DataMatrixValues read;
   read.values.reserve(text.size() / 4);
-  int line = 1;
-  std::size_t line_start = 0, i = 0;
-  const std::size_t n = text.size();
-  bool line_listed = false;
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == CTRL_Z) break;
-    if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-      ++i;
-      ++line;
-      line_start = i;
-      line_listed = false;
-      continue;
-    }
-    if (c <= 32) {
-      ++i;
-      continue;
-    }
-    const std::size_t start = i;
-    while (i < n && static_cast<unsigned char>(text[i]) > 32)
-      ++i;
-    const std::string_view token = text.substr(start, i - start);
+  int listed_line = 0;  // the last line entered in read.lines
+  for_each_data_token(text, [&](std::string_view token, int line, int column,
+                                std::size_t line_start) {
+    const bool line_listed = listed_line == line;
     if (!missing.empty() && token == missing) {
       if (!line_listed) {
         read.lines.push_back({line, read.values.size(), 0, line_start});
-        line_listed = true;
+        listed_line = line;
       }
       ++read.lines.back().count;
       read.values.push_back(std::numeric_limits<double>::quiet_NaN());
       ++read.missing;
-      continue;
+      return true;
     }
     double value = 0.0;
     using BadValue = DataMatrixScan::BadValue;
@@ -74,17 +51,18 @@ DataMatrixValues read_data_matrix_values(std::string_view text, std::string_view
                       : !number                         ? BadValue::NOT_A_NUMBER
                       : magnitude < REAL::MIN_MAGNITUDE ? BadValue::TOO_SMALL
                                                         : BadValue::OUT_OF_RANGE;
-      read.bad_place = {line, static_cast<int>(start - line_start) + 1};
+      read.bad_place = {line, column};
       read.bad_text = std::string(token.substr(0, 40));
-      return read;
+      return false;
     }
     if (!line_listed) {
       read.lines.push_back({line, read.values.size(), 0, line_start});
-      line_listed = true;
+      listed_line = line;
     }
     ++read.lines.back().count;
     read.values.push_back(value);
-  }
+    return true;
+  });
   return read;
 }
 
