@@ -71,7 +71,8 @@ LatticeDesign design_of(const Program& p, const BatchPlan& plan) {
 
 // The classic run summary's lines, the barrier strengths from the design,
 // and the analysis named.
-void write_summary(Program& p, TextChannel& channel, const LatticeDesign& d, int threads) {
+void write_summary(Program& p, TextChannel& channel, const LatticeDesign& d, int threads,
+                   std::size_t missing_cells) {
   channel.write_line(std::string(74, '*'));
   channel.write_line();
   channel.write_line("PROBLEM: " + p.PROBLEM.str());
@@ -79,8 +80,14 @@ void write_summary(Program& p, TextChannel& channel, const LatticeDesign& d, int
   channel.write_line("Lattice              = " + std::to_string(p.ROWS) + " rows x " +
                      std::to_string(p.COLUMNS) + " columns x " + std::to_string(p.MAX_TIME) +
                      " times");
-  channel.write_line("Analysis             = binary64 (beyond the classic limits; " +
-                     std::to_string(threads) + (threads == 1 ? " thread)" : " threads)"));
+  // Why the classic analysis does not serve this run: its missing cells, or
+  // a lattice or lag order beyond the classic limits.
+  const std::string why = missing_cells > 0
+                              ? std::to_string(missing_cells) +
+                                    (missing_cells == 1 ? " missing cell" : " missing cells")
+                              : std::string("beyond the classic limits");
+  channel.write_line("Analysis             = binary64 (" + why + "; " + std::to_string(threads) +
+                     (threads == 1 ? " thread)" : " threads)"));
   channel.write_line("Maximum spatial lag  = " + integer(p.MAX_SPACE_LAG, 2));
   channel.write_line("Maximum temporal lag = " + integer(p.MAX_TEMP_LAG, 2));
   channel.write_line(std::string("Contiguity pattern   = ") + pattern_of(p.MASK).summary_name);
@@ -123,9 +130,9 @@ void perform_binary64_run(Program& p, Console& screen, const BatchPlan& plan) {
 
   // 11 to 15: the banner and the run summary.
   if (p.FIRST_TIME) HEADER(p);
-  write_summary(p, p.FILOUT, design, threads);
+  write_summary(p, p.FILOUT, design, threads, plan.series->missing_count());
   LINEPRINT(p, 5);
-  write_summary(p, p.OUT, design, threads);
+  write_summary(p, p.OUT, design, threads, plan.series->missing_count());
   LINEPRINT(p, 5);
 
   // 16 to 18.
