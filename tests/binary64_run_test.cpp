@@ -150,8 +150,10 @@ TEST(Binary64Run, AgreesWithTheClassicAnalysis) {
     std::map<std::string, std::string> par;
     const CsvNumbers classic = numbers_of(read_text(dir.path() + "/out.csv"), &par);
     ASSERT_EQ(par.at("arithmetic"), "classic");
-    const bool weight_deviations =
-        std::find(c.options.begin(), c.options.end(), "--weight-deviations") != c.options.end();
+    // The CSV carries the run: its parameter rows alone set up the engine's.
+    const bool weight_deviations = par.at("weight_deviations") == "true";
+    EXPECT_EQ(weight_deviations, std::find(c.options.begin(), c.options.end(),
+                                           "--weight-deviations") != c.options.end());
     const CsvNumbers engine = engine_numbers(dir.path() + "/data.txt", par, weight_deviations);
     int compared = 0;
     for (const auto& [key, value] : classic) {

@@ -89,6 +89,9 @@ RunDescription described(const Program& p, const std::string& start_id, int numb
   // The coefficients are centred on the grand mean in the space-time analysis
   // and on each time's own mean in the purely spatial one.
   add("centring", p.MAX_TEMP_LAG > 0 && !p.TIME_CENTRING ? "grand" : "time");
+  // Whether the lag weights multiply each neighbour's deviation from the
+  // centre rather than its value.
+  add("weight_deviations", switch_text(p.WEIGHTED_DEVIATIONS));
   // Raster data with a georeferencing: the size of a cell in its units.
   if (p.CELL_GEOMETRY.georeferenced) {
     add("cell_width", number_text(p.CELL_GEOMETRY.cell_width));

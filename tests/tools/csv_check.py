@@ -49,7 +49,8 @@ SPATIAL_ROW_NAMES = {
 ASPATIAL_STATISTICS = ["mean", "variance", "variance_mean_ratio", "sum_of_squares"]
 PARAMETERS = ["data", "title", "rows", "columns", "times", "pattern", "spatial_lag",
               "temporal_lag", "weights", "transform", "asymptote", "barriers", "temporal_diff",
-              "spatial_diff", "null_model", "permutations", "seed", "centring", "arithmetic", "version"]
+              "spatial_diff", "null_model", "permutations", "seed", "centring",
+              "weight_deviations", "arithmetic", "version"]
 SIZES = {
     "rows": re.compile(r"^Number of lattice rows += +(\d+)$"),
     "columns": re.compile(r"^Number of lattice columns = +(\d+)$"),
