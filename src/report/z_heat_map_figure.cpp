@@ -139,7 +139,7 @@ void draw_z_heat_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
       cell_w >= canvas.text_width(cell_text(-88.88)) + pt(3) && cell_h >= TICK_SIZE * 1.15;
   // The outline of a cell that stands out, held inside small cells.
   const double outline = std::min(pt(1.8), std::min(cell_w, cell_h) / 7);
-  const double inset = std::min(pt(1), outline / 2);
+  const double inset = std::min(pt(1), std::min(cell_w, cell_h) / 14);
   // Axis labels on a 1-2-5 step at which none meets the next.
   canvas.font(TICK_SIZE);
   const std::vector<int> lag_labels =
