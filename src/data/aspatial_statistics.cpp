@@ -41,14 +41,16 @@ void write_statistics_heading(TableWriter& TABLES, Table table) {
   TABLES.begin_table(table);
 }
 
-void write_statistics_line(TableWriter& TABLES, const LatticeState& s, Table table, int label,
-                           int t, REAL RATIO, REAL SUM_SQUARES) {
+void write_statistics_line(TableWriter& TABLES, const LatticeState& s, int CELLS, Table table,
+                           int label, int t, REAL RATIO, REAL SUM_SQUARES) {
   const Place row{table, Statistic::MEAN, label};
   TABLES.begin_row(row);
   TABLES.value({table, Statistic::MEAN, label}, s.MEAN[t]);
   TABLES.value({table, Statistic::VARIANCE, label}, s.VARIANCE[t]);
   TABLES.value({table, Statistic::VARIANCE_MEAN_RATIO, label}, RATIO);
   TABLES.value({table, Statistic::SUM_OF_SQUARES, label}, SUM_SQUARES);
+  // Every cell is present in this analysis.
+  TABLES.value({table, Statistic::PRESENT_CELLS, label}, CELLS);
   TABLES.end_row(row);
 }
 

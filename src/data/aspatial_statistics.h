@@ -43,10 +43,10 @@ REAL grand_variance(const LatticeState& s, int CELLS, REAL GRAND_VAR, int times)
 // The start of a table (its heading).
 void write_statistics_heading(TableWriter& TABLES, Table table);
 
-// The row of time t, labelled `label`: MEAN[t], VARIANCE[t], RATIO and
-// SUM_SQUARES.
-void write_statistics_line(TableWriter& TABLES, const LatticeState& s, Table table, int label,
-                           int t, REAL RATIO, REAL SUM_SQUARES);
+// The row of time t, labelled `label`: MEAN[t], VARIANCE[t], RATIO,
+// SUM_SQUARES and the count of present cells, CELLS.
+void write_statistics_line(TableWriter& TABLES, const LatticeState& s, int CELLS, Table table,
+                           int label, int t, REAL RATIO, REAL SUM_SQUARES);
 
 // GRAND_MEAN and the grand variance, and the end of the table (its closing
 // block and the pause).

@@ -81,8 +81,8 @@ void difference_series(ParameterSet& run, LatticeState& s, TableWriter& TABLES,
 
     finish_time_statistics(s, run.CELLS, TINDEX, SUM_SQUARES);
     const REAL RATIO = ratio_of(s, TINDEX);
-    write_statistics_line(TABLES, s, Table::ASPATIAL_DIFFERENCED, run.TEMP_DIFF ? TINDEX + 1 : TINDEX, TINDEX,
-                          RATIO, SUM_SQUARES);
+    write_statistics_line(TABLES, s, run.CELLS, Table::ASPATIAL_DIFFERENCED,
+                          run.TEMP_DIFF ? TINDEX + 1 : TINDEX, TINDEX, RATIO, SUM_SQUARES);
     ++REC_NUM;
   }
 

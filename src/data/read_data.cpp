@@ -60,7 +60,8 @@ void READ_DATA(ProgramBase& p, DataState& d, LatticeState& s, const LagOneSum& n
     finish_time_statistics(s, p.CELLS, TINDEX, SUM_SQUARES);
     if (P) {
       const REAL RATIO = ratio_of(s, TINDEX);
-      write_statistics_line(p.TABLES, s, Table::ASPATIAL, TINDEX, TINDEX, RATIO, SUM_SQUARES);
+      write_statistics_line(p.TABLES, s, p.CELLS, Table::ASPATIAL, TINDEX, TINDEX, RATIO,
+                            SUM_SQUARES);
     }
   }
 

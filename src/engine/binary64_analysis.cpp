@@ -45,6 +45,7 @@ void write_aspatial(TableWriter& tables, Table table, const TimeSums& s, int lab
     tables.value({table, Statistic::VARIANCE, label}, variance);
     tables.value({table, Statistic::VARIANCE_MEAN_RATIO, label}, ratio);
     tables.value({table, Statistic::SUM_OF_SQUARES, label}, s.sum_squares[t]);
+    tables.value({table, Statistic::PRESENT_CELLS, label}, n);
     tables.end_row(row);
     all += s.sum[t];
     all_squares += s.sum_squares[t];

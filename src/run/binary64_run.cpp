@@ -146,6 +146,7 @@ void perform_binary64_run(Program& p, Console& screen, const BatchPlan& plan) {
   run.time_centring = p.TIME_CENTRING;
   run.threads = threads;
   run.gram_pass = p.GRAM_PASS;
+  p.TEXT_REPORT.show_present_cells(true);
   p.TABLES.begin_run(describe_binary64_run(p, p.START_ID, ++p.RUNS, design));
   binary64_analysis(*plan.series, run, p.TABLES);
   p.FIRST_TIME = false;
