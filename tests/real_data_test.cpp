@@ -18,6 +18,7 @@
 
 #include "base/profile.h"
 #include "helpers/batch_support.h"
+#include "helpers/csv_numbers.h"
 #include "helpers/run_binary.h"
 #include "helpers/scripted_console.h"
 
@@ -156,7 +157,8 @@ TEST_F(RealData, EveryFormOfTheSameDataGivesTheSameNumbers) {
   for (const std::vector<std::string>& analysis :
        std::vector<std::vector<std::string>>{{"--temporal-lag", "2", "--pattern", "queen"},
                                              {"--temporal-lag", "0", "--spatial-lag", "4"}}) {
-    std::string first_csv, first_results;
+    CsvNumbers first_csv;
+    std::string first_results;
     for (const std::vector<std::string>& input : inputs) {
       SCOPED_TRACE(input.front() + " " + analysis[1]);
       std::vector<std::string> args{"run"};
@@ -168,15 +170,40 @@ TEST_F(RealData, EveryFormOfTheSameDataGivesTheSameNumbers) {
       ASSERT_EQ(run.status, 0) << run.errors;
       EXPECT_EQ(run.errors, program_line("taken from \"" + input.front() +
                                          "\": --rows 12 --columns 12 --times 6"));
-      // Georeferenced rasters give their cell size in the parameter rows.
+      // Georeferenced rasters give their cell size in the parameter rows and
+      // the results file, and the distance of each lag (30 m a lag, as the
+      // rook and queen lags are rings of cells l steps away).
       const std::string whole = read_file(dir.path() + "/out.csv");
       const bool raster = input.front().ends_with(".tif");
       EXPECT_EQ(whole.find("\nr-1,run,,,,cell_width,30\nr-1,run,,,,cell_height,30\n"
                            "r-1,run,,,,cell_units,metre\n") != std::string::npos,
                 raster);
-      const std::string csv = analysis_rows(whole);
-      const std::string results = read_file(dir.path() + "/res.txt");
-      ASSERT_NE(csv.find(",coefficient,"), std::string::npos);
+      const int lags = analysis[1] == "2" ? 3 : 4;  // the default order, or --spatial-lag 4
+      std::string distances;
+      for (int l = 0; l <= lags; ++l)
+        distances += "r-1,lags,,," + std::to_string(l) + ",lag_distance," + std::to_string(30 * l) +
+                     "\n";
+      EXPECT_EQ(whole.find(distances) != std::string::npos, raster);
+      EXPECT_EQ(whole.find(",lags,") != std::string::npos, raster);
+      // The wide table's headers are dates: each row of a time has its date.
+      const bool dated = input.front() == "wide.csv";
+      EXPECT_EQ(whole.rfind(std::string(dated ? "run,analysis,time,date," : "run,analysis,time,") +
+                                "temporal_lag,spatial_lag,statistic,value\n",
+                            0),
+                0u);
+      if (dated) {
+        EXPECT_NE(whole.find("\nr-1,aspatial,3,2024-05-03,,,mean,"), std::string::npos);
+        EXPECT_NE(whole.find("\nr-1,aspatial,,,,,grand_mean,"), std::string::npos);
+      }
+      // The numbers, whatever the columns that describe the input.
+      CsvNumbers csv = numbers_of(whole, nullptr);
+      std::erase_if(csv, [](const auto& entry) { return entry.first.starts_with("lags,"); });
+      std::string results = read_file(dir.path() + "/res.txt");
+      const std::string cell_size = "Cell size            = 30 x 30 metre\n";
+      const std::size_t cell_line = results.find(cell_size);
+      EXPECT_EQ(cell_line != std::string::npos, raster);
+      if (raster) results.erase(cell_line, cell_size.size());
+      ASSERT_TRUE(csv.count("aspatial,1,,,mean"));
       if (first_csv.empty()) {
         first_csv = csv;
         first_results = results;
@@ -189,7 +216,9 @@ TEST_F(RealData, EveryFormOfTheSameDataGivesTheSameNumbers) {
           {"run", "--params", "saved.toml", "--csv", "again.csv", "--results", "/dev/null",
            "--run-id", "r"});
       ASSERT_EQ(again.status, 0) << again.errors << read_file(dir.path() + "/saved.toml");
-      EXPECT_EQ(analysis_rows(read_file(dir.path() + "/again.csv")), csv);
+      CsvNumbers repeated = numbers_of(read_file(dir.path() + "/again.csv"), nullptr);
+      std::erase_if(repeated, [](const auto& entry) { return entry.first.starts_with("lags,"); });
+      EXPECT_EQ(repeated, csv);
       EXPECT_NE(read_file(dir.path() + "/saved.toml").find("transform = \"none\"\n"),
                 std::string::npos);
     }
@@ -226,8 +255,15 @@ TEST_F(RealData, OneMissingCellAgreesWithThePlainDefinitions) {
       {"run", "holed.csv", "--temporal-lag", "0", "--spatial-lag", "1", "--pattern", "queen",
        "--csv", "out.csv", "--results", "res.txt", "--run-id", "h"});
   ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_NE(read_file(dir.path() + "/res.txt").find("binary64"), std::string::npos);
+  const std::string results = read_file(dir.path() + "/res.txt");
+  EXPECT_NE(results.find("binary64"), std::string::npos);
+  // The results file's aspatial rows end with the count of present cells.
+  EXPECT_NE(results.find(" Time    Mean    Variance    Ratio      SS        Cells\n"),
+            std::string::npos);
   const std::string out = read_file(dir.path() + "/out.csv");
+  bool agree = false;
+  const std::string check = check_csv(dir.path(), "res.txt", "out.csv", agree);
+  EXPECT_TRUE(agree) << check;
   // The data matrix file with the --missing token in that cell is the same run.
   std::string matrix = data_matrix(values);
   const std::string cell = values.at(missing_t, missing_r, missing_c);
@@ -280,8 +316,84 @@ TEST_F(RealData, OneMissingCellAgreesWithThePlainDefinitions) {
     const double r1 = sxy / std::sqrt(sxx * syy);
     const double z1 = r1 / std::sqrt((1.0 + 2.0 * (1.0 + r1 * r1)) / n);
     EXPECT_NEAR(csv_value(out, "aspatial", t + 1, -1, "mean"), mean, 1e-12);
+    EXPECT_EQ(csv_value(out, "aspatial", t + 1, -1, "present_cells"), n);
     EXPECT_NEAR(csv_value(out, "spatial", t + 1, 1, "coefficient"), r1, 1e-12);
     EXPECT_NEAR(csv_value(out, "spatial", t + 1, 1, "z"), z1, 1e-12);
+  }
+}
+
+// The long table without lattice column `gone` (from 1): its cells absent, or
+// with `close_gap` the columns after it renumbered, a lattice one column
+// narrower.
+std::string long_csv_without_column(const Values& v, int gone, bool close_gap) {
+  std::string out = "row,col,time,value\n";
+  for (int t = 0; t < TIMES; ++t)
+    for (int r = 0; r < ROWS; ++r)
+      for (int c = 0; c < COLUMNS; ++c) {
+        if (c + 1 == gone) continue;
+        const int column = close_gap && c + 1 > gone ? c : c + 1;
+        out += std::to_string(r + 1) + "," + std::to_string(column) + "," +
+               std::to_string(t + 1) + "," + v.at(t, r, c) + "\n";
+      }
+  return out;
+}
+
+TEST_F(RealData, AWholeColumnMissingIsTheLatticeWithoutItWhereTheDefinitionsSaySo) {
+  // A missing cell is neither a centre nor a neighbour, but the lags of the
+  // cells left still count the full lattice's columns. So the last column
+  // missing is the narrower lattice in every number; an interior column
+  // missing is so only in what no lag across it enters: the aspatial
+  // statistics, the purely temporal coefficients (spatial lag 0) and their z,
+  // and every number of the down-rows pattern, whose lags stay in a column.
+  struct Case {
+    int gone;
+    const char* pattern;
+    bool all_equal;
+  };
+  const Case cases[] = {{12, "queen", true}, {6, "queen", false}, {6, "down-rows", true}};
+  // The narrower lattice is complete and of classic size: it runs the
+  // classic analysis, whose compact edition rounds to 40 bits at every store
+  // (a variance S2 / n - mean^2 of values near 50 keeps about 9 digits).
+  const double tolerance = REAL::ROUNDING < 0x1p-45L ? 1e-12 : 1e-7;
+  for (const Case& c : cases) {
+    write_file(dir.path() + "/holed.csv", long_csv_without_column(values, c.gone, false));
+    write_file(dir.path() + "/narrow.csv", long_csv_without_column(values, c.gone, true));
+    for (const char* temporal_lag : {"2", "0"}) {
+      SCOPED_TRACE(std::to_string(c.gone) + " " + c.pattern + " temporal lag " + temporal_lag);
+      CsvNumbers numbers[2];
+      int i = 0;
+      for (const char* data : {"holed.csv", "narrow.csv"}) {
+        std::vector<std::string> args{"run", data, "--pattern", c.pattern, "--spatial-lag", "3",
+                                      "--temporal-lag", temporal_lag, "--csv", "out.csv",
+                                      "--results", "/dev/null"};
+        if (i == 0) args.insert(args.end(), {"--columns", "12"});
+        const RunResult run = run_program_in(dir.path(), "", 60, VARNOCK_BINARY, args);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        numbers[i++] = numbers_of(read_file(dir.path() + "/out.csv"), nullptr);
+      }
+      ASSERT_EQ(numbers[0].size(), numbers[1].size());
+      int differing = 0;
+      for (const auto& [key, narrow] : numbers[1]) {
+        ASSERT_TRUE(numbers[0].count(key)) << key;
+        const double holed = numbers[0].at(key);
+        const std::vector<std::string> f = fields_of(key);  // analysis,time,k,l,statistic
+        const bool temporal_only =
+            f[0] == "space_time" && f[3] == "0" && (f[4] == "coefficient" || f[4] == "z");
+        const bool must = c.all_equal || f[0].starts_with("aspatial") || temporal_only ||
+                          f[4].starts_with("trace");
+        const bool equal = std::fabs(holed - narrow) <= tolerance * std::max(1.0, std::fabs(narrow)) ||
+                           (std::isnan(holed) && std::isnan(narrow));
+        if (must) {
+          EXPECT_TRUE(equal) << key << ": " << holed << " and " << narrow;
+        } else if (!equal) {
+          ++differing;
+        }
+      }
+      // The lags across the gap do change the other numbers.
+      if (!c.all_equal) {
+        EXPECT_GT(differing, 0);
+      }
+    }
   }
 }
 

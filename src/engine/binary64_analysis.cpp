@@ -4,29 +4,15 @@
 #include <limits>
 #include <optional>
 
-#include "engine/block_sums.h"
+#include "engine/analysis_sums.h"
 #include "engine/correlation_matrix.h"
-#include "engine/lag_fields64.h"
-#include "engine/ordered_blocks.h"
 #include "engine/prepared_series.h"
-#include "engine/row_blocks.h"
 #include "spacetime/matrix.h"
 
 namespace varnock {
 namespace {
 
 constexpr double NOT_FORMED = std::numeric_limits<double>::quiet_NaN();
-
-TimeSums time_sums(const LatticeSeries& s, int threads) {
-  const RowBlocks blocks = row_blocks(s.rows(), s.columns(), 0);
-  TimeSums total;
-  struct NoWork {};
-  for_blocks_in_order<TimeSums, NoWork>(
-      blocks.count, threads,
-      [&](int b, TimeSums& r, NoWork&) { r = time_sums_of_rows(s, blocks.first(b), blocks.end(b)); },
-      [&](const TimeSums& r) { add_time_sums(total, r); });
-  return total;
-}
 
 // The table of the aspatial statistics of every time, then the grand mean and
 // variance (divisors: the present counts).
@@ -45,6 +31,7 @@ void write_aspatial(TableWriter& tables, Table table, const TimeSums& s, int lab
     tables.value({table, Statistic::VARIANCE, label}, variance);
     tables.value({table, Statistic::VARIANCE_MEAN_RATIO, label}, ratio);
     tables.value({table, Statistic::SUM_OF_SQUARES, label}, s.sum_squares[t]);
+    tables.value({table, Statistic::PRESENT_CELLS, label}, n);
     tables.end_row(row);
     all += s.sum[t];
     all_squares += s.sum_squares[t];
@@ -57,38 +44,14 @@ void write_aspatial(TableWriter& tables, Table table, const TimeSums& s, int lab
   tables.end_table(table);
 }
 
-double grand_mean_of(const TimeSums& s) {
-  double all = 0.0, count = 0.0;
-  for (std::size_t t = 0; t < s.sum.size(); ++t) {
-    all += s.sum[t];
-    count += s.present[t];
-  }
-  return count > 0.0 ? all / count : 0.0;
-}
-
 void space_time(const LatticeSeries& s, const Binary64Run& run, const TimeSums& sums,
                 TableWriter& tables) {
   const int K = run.max_temp_lag, L = run.design.max_lag, T = s.times();
-  const LagFields64 fields(run.design);
-  const RowBlocks blocks = row_blocks(s.rows(), s.columns(), fields.halo());
   // The centre of each time: the grand mean, or with time centring the time's
   // own mean.
-  std::vector<double> centres(T, grand_mean_of(sums));
-  if (run.time_centring) {
-    for (int t = 0; t < T; ++t)
-      centres[t] = sums.present[t] > 0.0 ? sums.sum[t] / sums.present[t] : 0.0;
-  }
-  GramSums total;
-  if (run.gram_pass != nullptr) {
-    total = run.gram_pass->space_time(s, run.design, K, centres, blocks, run.threads);
-  } else {
-    for_blocks_in_order<GramSums, GramWork>(
-        blocks.count, run.threads,
-        [&](int b, GramSums& r, GramWork& work) {
-          r = space_time_sums_of_rows(fields, s, K, centres, blocks.first(b), blocks.end(b), work);
-        },
-        [&](const GramSums& r) { add_gram_sums(total, r); });
-  }
+  const GramSums total =
+      space_time_gram(s, run.design, K, centres_of(sums, run.time_centring), run.threads,
+                      run.gram_pass);
 
   const int dim = total.dim;
   std::vector<double> rp;
@@ -151,22 +114,8 @@ void space_time(const LatticeSeries& s, const Binary64Run& run, const TimeSums& 
 void spatial(const LatticeSeries& s, const Binary64Run& run, const TimeSums& sums,
              TableWriter& tables) {
   const int L = run.design.max_lag, T = s.times(), lags = L + 1;
-  const LagFields64 fields(run.design);
-  const RowBlocks blocks = row_blocks(s.rows(), s.columns(), fields.halo());
-  std::vector<double> means(T);
-  for (int t = 0; t < T; ++t)
-    means[t] = sums.present[t] > 0.0 ? sums.sum[t] / sums.present[t] : 0.0;
-  SpatialSums total;
-  if (run.gram_pass != nullptr) {
-    total = run.gram_pass->spatial(s, run.design, means, blocks, run.threads);
-  } else {
-    for_blocks_in_order<SpatialSums, GramWork>(
-        blocks.count, run.threads,
-        [&](int b, SpatialSums& r, GramWork& work) {
-          r = spatial_sums_of_rows(fields, s, means, blocks.first(b), blocks.end(b), work);
-        },
-        [&](const SpatialSums& r) { add_spatial_sums(total, r); });
-  }
+  const SpatialSums total = spatial_gram(s, run.design, centres_of(sums, true), run.threads,
+                                         run.gram_pass);
 
   const std::size_t square = static_cast<std::size_t>(lags) * lags;
   for (int t = 1; t <= T; ++t) {
@@ -245,6 +194,7 @@ void binary64_analysis(const LatticeSeries& input, const Binary64Run& run, Table
   } else {
     spatial(analysed, run, sums, tables);
   }
+  if (run.analysed_series) run.analysed_series(analysed, analysed_times(input, run));
 }
 
 }  // namespace varnock

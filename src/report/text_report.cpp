@@ -54,15 +54,23 @@ void column_heading_of_block(AnalysisProgram& p, int first, int last) {
     p.OUT.write_line(line);
 }
 
-void aspatial_heading_to(const AnalysisProgram& p, TextChannel& channel, Table table) {
+// With `present_cells`, a column of each time's present cells after SS.
+void aspatial_heading_to(const AnalysisProgram& p, TextChannel& channel, Table table,
+                         bool present_cells) {
   if (table == Table::ASPATIAL) {
     channel.write_line("ASPATIAL STATISTICS WITHOUT DIFFERENCING");
     channel.write_line();
     channel.write_line(transformation_line(p));
     channel.write_line();
-    channel.write_line("----------------- sample --------------------");
-    channel.write_line(" Time    Mean    Variance    Ratio      SS");
-    channel.write_line("---------------------------------------------");
+    if (present_cells) {
+      channel.write_line("----------------------- sample ------------------------");
+      channel.write_line(" Time    Mean    Variance    Ratio      SS        Cells");
+      channel.write_line("-------------------------------------------------------");
+    } else {
+      channel.write_line("----------------- sample --------------------");
+      channel.write_line(" Time    Mean    Variance    Ratio      SS");
+      channel.write_line("---------------------------------------------");
+    }
   } else {
     channel.write_line("ASPATIAL STATISTICS WITH DIFFERENCING");
     channel.write_line();
@@ -70,9 +78,15 @@ void aspatial_heading_to(const AnalysisProgram& p, TextChannel& channel, Table t
     channel.write_line(std::string("First temp diff operator used: ") + truth(p.TEMP_DIFF));
     channel.write_line(std::string("First space diff operator used: ") + truth(p.SPACE_DIFF));
     channel.write_line();
-    channel.write_line("------------------ sample ------------------");
-    channel.write_line(" time   Mean    Variance    Ratio      SS");
-    channel.write_line("--------------------------------------------");
+    if (present_cells) {
+      channel.write_line("----------------------- sample ------------------------");
+      channel.write_line(" time   Mean    Variance    Ratio      SS        Cells");
+      channel.write_line("-------------------------------------------------------");
+    } else {
+      channel.write_line("------------------ sample ------------------");
+      channel.write_line(" time   Mean    Variance    Ratio      SS");
+      channel.write_line("--------------------------------------------");
+    }
   }
 }
 
@@ -99,6 +113,8 @@ std::string aspatial_field(Statistic statistic, long double value) {
       return fixed(value, 10, 4);
     case Statistic::SUM_OF_SQUARES:
       return fixed(value, 12, 2);
+    case Statistic::PRESENT_CELLS:
+      return integer(static_cast<long>(value), 10);
     default:
       return fixed(value, 10, 2);
   }
@@ -165,12 +181,15 @@ void TextReport::permutation_heading() {
   both_line(p_, "Permutations: " + integer(static_cast<long>(permutations_), 0) +
                     "   seed: " + std::to_string(static_cast<unsigned long long>(seed_)) +
                     (null_name_.empty() ? "" : "   null: " + null_name_));
-  COLUMN_HEADING(p_);
+  // A held table writes a heading above each block of its columns.
+  if (!held(Table::SPACE_TIME_PERMUTATION)) COLUMN_HEADING(p_);
 }
 
 void TextReport::begin_table(Table table, int time) {
   AnalysisProgram& p = p_;
   if (is_permutation(table)) {
+    held_rows_.clear();
+    held_global_.clear();
     if (permutation_tables_) permutation_title(table, time);
     return;
   }
@@ -182,8 +201,8 @@ void TextReport::begin_table(Table table, int time) {
   switch (table) {
     case Table::ASPATIAL:
     case Table::ASPATIAL_DIFFERENCED:
-      aspatial_heading_to(p, p.FILOUT, table);
-      aspatial_heading_to(p, p.OUT, table);
+      aspatial_heading_to(p, p.FILOUT, table, present_cells_);
+      aspatial_heading_to(p, p.OUT, table, present_cells_);
       break;
     case Table::TRACE_CHECK:
       break;
@@ -232,7 +251,12 @@ void TextReport::begin_row(const Place& row) {
     permutation_heading();
     const bool spatial =
         row.table == Table::SPATIAL_PERMUTATION || row.table == Table::SPATIAL_PARTIALS_PERMUTATION;
-    both(p_, spatial ? "        " : integer(row.temporal_lag, 4) + "    ");
+    const std::string label = spatial ? "        " : integer(row.temporal_lag, 4) + "    ";
+    if (held(row.table)) {
+      held_rows_.push_back({label, {}, ""});
+    } else {
+      both(p_, label);
+    }
     return;
   }
   if (held(row.table)) {
@@ -307,16 +331,27 @@ void TextReport::value(const Place& place, long double value) {
       global_ = value;
     }
     if (!row_shown_) return;
-    for (; next_column_ < place.spatial_lag; ++next_column_)
-      both(p_, NO_VALUE);
-    both(p_, fixed(value, 8, 4));
+    const bool hold = held(place.table);
+    for (; next_column_ < place.spatial_lag; ++next_column_) {
+      if (hold) {
+        held_rows_.back().fields.push_back(NO_VALUE);
+      } else {
+        both(p_, NO_VALUE);
+      }
+    }
+    if (hold) {
+      held_rows_.back().fields.push_back(fixed(value, 8, 4));
+    } else {
+      both(p_, fixed(value, 8, 4));
+    }
     next_column_ = place.spatial_lag + 1;
     return;
   }
   if (held(place.table)) {
     held_rows_.back().fields.push_back(fixed(value, 8, 4));
   } else if (is_aspatial(place.table)) {
-    line_ += aspatial_field(place.statistic, value);
+    if (place.statistic != Statistic::PRESENT_CELLS || present_cells_)
+      line_ += aspatial_field(place.statistic, value);
   } else {
     both(p_, fixed(value, 8, 4));
   }
@@ -328,13 +363,29 @@ void TextReport::end_row(const Place& row) {
     if (global_row_) {
       // Under its table's rows: one test of all the lags at once.
       global_row_ = false;
-      both_line(p, has_global_ ? "Global test over the lags (largest |z_sim|): p = " +
-                                     fixed(global_, 6, 4)
-                               : "Global test over the lags: no lag could be tested");
+      const std::string line = has_global_ ? "Global test over the lags (largest |z_sim|): p = " +
+                                                 fixed(global_, 6, 4)
+                                           : "Global test over the lags: no lag could be tested";
+      if (held(row.table)) {
+        held_global_ = line;
+      } else {
+        both_line(p, line);
+      }
       return;
     }
     if (!row_shown_) return;
     row_shown_ = false;
+    if (held(row.table)) {
+      // Every column of a spatial row, so that the name stands after the last.
+      HeldRow& held_row = held_rows_.back();
+      if (row.table == Table::SPATIAL_PERMUTATION ||
+          row.table == Table::SPATIAL_PARTIALS_PERMUTATION) {
+        held_row.fields.resize(static_cast<std::size_t>(p.MAX_SPACE_LAG) + 1, NO_VALUE);
+        held_row.name = row.table == Table::SPATIAL_PERMUTATION ? "         Autocorrelations"
+                                                                : "         Partials";
+      }
+      return;
+    }
     if (row.table == Table::SPATIAL_PERMUTATION ||
         row.table == Table::SPATIAL_PARTIALS_PERMUTATION) {
       // The row name stands after the last column, as in the time's table.
@@ -387,6 +438,10 @@ bool TextReport::held(Table table) const {
     case Table::SPACE_TIME_PARTIALS_Z:
     case Table::SPATIAL:
     case Table::SPATIAL_PARTIALS:
+    case Table::SPACE_TIME_PERMUTATION:
+    case Table::SPACE_TIME_PARTIALS_PERMUTATION:
+    case Table::SPATIAL_PERMUTATION:
+    case Table::SPATIAL_PARTIALS_PERMUTATION:
       return true;
     default:
       return false;
@@ -419,7 +474,12 @@ void TextReport::write_held_rows() {
 
 void TextReport::end_table(Table table, int /*time*/) {
   AnalysisProgram& p = p_;
-  if (held(table)) write_held_rows();
+  if (held(table)) {
+    if (is_permutation(table) && !permutation_tables_) return;
+    write_held_rows();
+    if (!held_global_.empty()) both_line(p, held_global_);
+    held_global_.clear();
+  }
   switch (table) {
     case Table::ASPATIAL:
       LINEPRINT(p, 2);
