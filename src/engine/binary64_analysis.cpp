@@ -194,6 +194,7 @@ void binary64_analysis(const LatticeSeries& input, const Binary64Run& run, Table
   } else {
     spatial(analysed, run, sums, tables);
   }
+  if (run.analysed_series) run.analysed_series(analysed, analysed_times(input, run));
 }
 
 }  // namespace varnock
