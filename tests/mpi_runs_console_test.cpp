@@ -180,10 +180,10 @@ TEST(MpiBands, AFailedRankEndsTheRunWithOneLine) {
   EXPECT_EQ(r.output, "");
 }
 
-// The binary64 analysis with its gram pass over 1 to 4 ranks writes every
-// value with the bits of the analysis in one process: every pattern, both
-// analyses, weights, barriers (0 and 0.25 among them), missing cells,
-// differencing; one block (37 x 23), two (300 x 200), eight or more (wide
+// The binary64 analysis over 1 to 4 ranks (each transforming, differencing
+// and summing its band) writes every value with the bits of the analysis in
+// one process: every pattern, both analyses, weights, barriers (0 and 0.25
+// among them), missing cells, transformations, differencing; one block (37 x 23), two (300 x 200), eight or more (wide
 // lattices), so that bands hold one block or several and some ranks none.
 void expect_same_bits_over_ranks(const std::vector<AnalysisCase>& cases) {
   TempDir dir;
@@ -230,6 +230,7 @@ TEST(MpiAnalysis, SpaceTimeHasTheSameBitsForAnyNumberOfRanks) {
   c = analysis_case(60, 40, 6, BISHOP, 5, 3);
   c.temporal_diff = c.spatial_diff = true;
   c.weights = 3;
+  c.transform = static_cast<int>(TRANSFORM_TYPE::ARC_SINE);
   cases.push_back(c);
   c = analysis_case(50, 30, 4, X, 6, 1);
   c.missing = true;
@@ -238,6 +239,13 @@ TEST(MpiAnalysis, SpaceTimeHasTheSameBitsForAnyNumberOfRanks) {
   // which the blocks' sums are added shows in the bits.
   c = analysis_case(150, 1500, 4, QUEEN, 3, 2);
   c.missing = c.time_centring = true;
+  cases.push_back(c);
+  // Blocks of the gram pass (20 rows, its halo) longer than those of the
+  // aspatial sums (16 rows): some of the latter run past a band into its halo;
+  // spatial differencing there needs the rows beyond the halo.
+  c = analysis_case(200, 2000, 3, ROOK, 20, 1);
+  c.missing = c.spatial_diff = true;
+  c.transform = static_cast<int>(TRANSFORM_TYPE::SQUARE_ROOT);
   cases.push_back(c);
   expect_same_bits_over_ranks(cases);
 }
@@ -255,6 +263,7 @@ TEST(MpiAnalysis, PurelySpatialHasTheSameBitsForAnyNumberOfRanks) {
   c = analysis_case(45, 20, 3, Y, 5, 0);
   c.spatial_diff = true;
   c.missing = true;
+  c.transform = static_cast<int>(TRANSFORM_TYPE::N_LOG);
   cases.push_back(c);
   c = analysis_case(120, 2000, 3, ROOK, 2, 0);
   c.barriers = true;

@@ -2,13 +2,10 @@
 
 #include <cmath>
 #include <limits>
-#include <optional>
+#include <memory>
 
 #include "engine/block_sums.h"
 #include "engine/correlation_matrix.h"
-#include "engine/lag_fields64.h"
-#include "engine/ordered_blocks.h"
-#include "engine/prepared_series.h"
 #include "engine/row_blocks.h"
 #include "spacetime/matrix.h"
 
@@ -16,17 +13,6 @@ namespace varnock {
 namespace {
 
 constexpr double NOT_FORMED = std::numeric_limits<double>::quiet_NaN();
-
-TimeSums time_sums(const LatticeSeries& s, int threads) {
-  const RowBlocks blocks = row_blocks(s.rows(), s.columns(), 0);
-  TimeSums total;
-  struct NoWork {};
-  for_blocks_in_order<TimeSums, NoWork>(
-      blocks.count, threads,
-      [&](int b, TimeSums& r, NoWork&) { r = time_sums_of_rows(s, blocks.first(b), blocks.end(b)); },
-      [&](const TimeSums& r) { add_time_sums(total, r); });
-  return total;
-}
 
 // The table of the aspatial statistics of every time, then the grand mean and
 // variance (divisors: the present counts).
@@ -66,11 +52,10 @@ double grand_mean_of(const TimeSums& s) {
   return count > 0.0 ? all / count : 0.0;
 }
 
-void space_time(const LatticeSeries& s, const Binary64Run& run, const TimeSums& sums,
+void space_time(SeriesPasses& s, const Binary64Run& run, const TimeSums& sums,
                 TableWriter& tables) {
   const int K = run.max_temp_lag, L = run.design.max_lag, T = s.times();
-  const LagFields64 fields(run.design);
-  const RowBlocks blocks = row_blocks(s.rows(), s.columns(), fields.halo());
+  const RowBlocks blocks = row_blocks(s.rows(), s.columns(), gram_halo(run.design));
   // The centre of each time: the grand mean, or with time centring the time's
   // own mean.
   std::vector<double> centres(T, grand_mean_of(sums));
@@ -78,17 +63,7 @@ void space_time(const LatticeSeries& s, const Binary64Run& run, const TimeSums& 
     for (int t = 0; t < T; ++t)
       centres[t] = sums.present[t] > 0.0 ? sums.sum[t] / sums.present[t] : 0.0;
   }
-  GramSums total;
-  if (run.gram_pass != nullptr) {
-    total = run.gram_pass->space_time(s, run.design, K, centres, blocks, run.threads);
-  } else {
-    for_blocks_in_order<GramSums, GramWork>(
-        blocks.count, run.threads,
-        [&](int b, GramSums& r, GramWork& work) {
-          r = space_time_sums_of_rows(fields, s, K, centres, blocks.first(b), blocks.end(b), work);
-        },
-        [&](const GramSums& r) { add_gram_sums(total, r); });
-  }
+  const GramSums total = s.space_time(run.design, K, centres, blocks, run.threads);
 
   const int dim = total.dim;
   std::vector<double> rp;
@@ -148,25 +123,14 @@ void space_time(const LatticeSeries& s, const Binary64Run& run, const TimeSums& 
   tables.end_analysis(Analysis::SPACE_TIME);
 }
 
-void spatial(const LatticeSeries& s, const Binary64Run& run, const TimeSums& sums,
+void spatial(SeriesPasses& s, const Binary64Run& run, const TimeSums& sums,
              TableWriter& tables) {
   const int L = run.design.max_lag, T = s.times(), lags = L + 1;
-  const LagFields64 fields(run.design);
-  const RowBlocks blocks = row_blocks(s.rows(), s.columns(), fields.halo());
+  const RowBlocks blocks = row_blocks(s.rows(), s.columns(), gram_halo(run.design));
   std::vector<double> means(T);
   for (int t = 0; t < T; ++t)
     means[t] = sums.present[t] > 0.0 ? sums.sum[t] / sums.present[t] : 0.0;
-  SpatialSums total;
-  if (run.gram_pass != nullptr) {
-    total = run.gram_pass->spatial(s, run.design, means, blocks, run.threads);
-  } else {
-    for_blocks_in_order<SpatialSums, GramWork>(
-        blocks.count, run.threads,
-        [&](int b, SpatialSums& r, GramWork& work) {
-          r = spatial_sums_of_rows(fields, s, means, blocks.first(b), blocks.end(b), work);
-        },
-        [&](const SpatialSums& r) { add_spatial_sums(total, r); });
-  }
+  const SpatialSums total = s.spatial(run.design, means, blocks, run.threads);
 
   const std::size_t square = static_cast<std::size_t>(lags) * lags;
   for (int t = 1; t <= T; ++t) {
@@ -222,28 +186,23 @@ void spatial(const LatticeSeries& s, const Binary64Run& run, const TimeSums& sum
 }  // namespace
 
 void binary64_analysis(const LatticeSeries& input, const Binary64Run& run, TableWriter& tables) {
-  // The transformed series, when there is a transformation; the input itself
-  // otherwise.
-  std::optional<LatticeSeries> transformed;
-  if (run.transform != TRANSFORM_TYPE::NONE) {
-    transformed = transformed_series(input, run.transform, run.asymptote);
-  }
-  const LatticeSeries& prepared = transformed ? *transformed : input;
-  TimeSums sums = time_sums(prepared, run.threads);
-  write_aspatial(tables, Table::ASPATIAL, sums, 0);
+  const std::unique_ptr<SeriesPasses> passes = local_series_passes(input, run.gram_pass);
+  binary64_analysis(*passes, run, tables);
+}
 
-  std::optional<LatticeSeries> differenced;
+void binary64_analysis(SeriesPasses& passes, const Binary64Run& run, TableWriter& tables) {
+  if (run.transform != TRANSFORM_TYPE::NONE) passes.transform(run.transform, run.asymptote);
+  TimeSums sums = passes.time_sums(run.threads);
+  write_aspatial(tables, Table::ASPATIAL, sums, 0);
   if (run.temporal_diff || run.spatial_diff) {
-    differenced = differenced_series(prepared, run.design, run.temporal_diff, run.spatial_diff);
-    transformed.reset();
-    sums = time_sums(*differenced, run.threads);
+    passes.difference(run.design, run.temporal_diff, run.spatial_diff);
+    sums = passes.time_sums(run.threads);
     write_aspatial(tables, Table::ASPATIAL_DIFFERENCED, sums, run.temporal_diff ? 1 : 0);
   }
-  const LatticeSeries& analysed = differenced ? *differenced : prepared;
   if (run.max_temp_lag > 0) {
-    space_time(analysed, run, sums, tables);
+    space_time(passes, run, sums, tables);
   } else {
-    spatial(analysed, run, sums, tables);
+    spatial(passes, run, sums, tables);
   }
 }
 

@@ -106,7 +106,7 @@ void write_summary(Program& p, TextChannel& channel, const LatticeDesign& d, int
 
 }  // namespace
 
-void perform_binary64_run(Program& p, Console& screen, const BatchPlan& plan) {
+void perform_binary64_run(Program& p, Console& screen, BatchPlan& plan) {
   // 3, 4: the report channel.
   if (p.OUTWHERE == 0) {
     p.OUT.bind_file("LPT1");
@@ -147,7 +147,18 @@ void perform_binary64_run(Program& p, Console& screen, const BatchPlan& plan) {
   run.threads = threads;
   run.gram_pass = p.GRAM_PASS;
   p.TABLES.begin_run(describe_binary64_run(p, p.START_ID, ++p.RUNS, design));
-  binary64_analysis(*plan.series, run, p.TABLES);
+  if (p.DISTRIBUTION != nullptr) {
+    // The series goes out in bands and rank 0 keeps none of it: the plan's,
+    // the input's and the data matrix file's references are let go.
+    std::shared_ptr<const LatticeSeries> whole = std::move(plan.series);
+    plan.input.series.reset();
+    p.IN_FILE.bind_series(plan.data, nullptr);
+    const std::unique_ptr<SeriesPasses> passes =
+        p.DISTRIBUTION->distribute(std::move(whole), design, run.spatial_diff);
+    binary64_analysis(*passes, run, p.TABLES);
+  } else {
+    binary64_analysis(*plan.series, run, p.TABLES);
+  }
   p.FIRST_TIME = false;
   p.TABLES.end_run();
   // The lattice maps of the classic runs read the scratch files, which a

@@ -172,4 +172,26 @@ std::vector<double> gather_block_sums(const MpiWorld& world, const BandLayout& l
   return all;
 }
 
+std::vector<double> gather_in_rank_order(const MpiWorld& world,
+                                         const std::vector<std::size_t>& items_of,
+                                         std::size_t width, const std::vector<double>& mine) {
+  std::vector<double> all;
+  if (world.rank() != 0) {
+    send_all(world, mine.data(), mine.size(), 0, SUMS_TAG);
+    return all;
+  }
+  std::size_t total = 0;
+  for (const std::size_t n : items_of)
+    total += n;
+  all.resize(total * width);
+  std::copy(mine.begin(), mine.end(), all.begin());
+  std::size_t at = items_of[0] * width;
+  for (int r = 1; r < world.size(); ++r) {
+    const std::size_t n = items_of[static_cast<std::size_t>(r)] * width;
+    receive_all(world, all.data() + at, n, r, SUMS_TAG);
+    at += n;
+  }
+  return all;
+}
+
 }  // namespace varnock
