@@ -145,11 +145,6 @@ const BadInput CASES[] = {
     {"threads without permutations on a classic run",
      {"data.txt", "--threads", "2"},
      "%P run: --threads: only with --permutations; without it no permutation tests are made"},
-    {"permutations of a binary64 run",
-     {"wide.txt", "--permutations", "9"},
-     "%P run: --permutations: the permutation tests are not yet offered for lattices beyond "
-     "20 x 20 x 20 (the binary64 analysis); this one is 3 x 25 x 2",
-     {{"wide.txt", lattice_data(3, 25, 2)}}},
     {"negative temporal lag",
      {"data.txt", "--temporal-lag", "-1"},
      "%P run: --temporal-lag: \"-1\" is out of range; use a whole number from 0 to 5" + LOWERED},

@@ -18,6 +18,7 @@
 
 #include "base/profile.h"
 #include "helpers/batch_support.h"
+#include "helpers/csv_numbers.h"
 #include "helpers/run_binary.h"
 #include "helpers/scripted_console.h"
 
@@ -226,8 +227,15 @@ TEST_F(RealData, OneMissingCellAgreesWithThePlainDefinitions) {
       {"run", "holed.csv", "--temporal-lag", "0", "--spatial-lag", "1", "--pattern", "queen",
        "--csv", "out.csv", "--results", "res.txt", "--run-id", "h"});
   ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_NE(read_file(dir.path() + "/res.txt").find("binary64"), std::string::npos);
+  const std::string results = read_file(dir.path() + "/res.txt");
+  EXPECT_NE(results.find("binary64"), std::string::npos);
+  // The results file's aspatial rows end with the count of present cells.
+  EXPECT_NE(results.find(" Time    Mean    Variance    Ratio      SS        Cells\n"),
+            std::string::npos);
   const std::string out = read_file(dir.path() + "/out.csv");
+  bool agree = false;
+  const std::string check = check_csv(dir.path(), "res.txt", "out.csv", agree);
+  EXPECT_TRUE(agree) << check;
   // The data matrix file with the --missing token in that cell is the same run.
   std::string matrix = data_matrix(values);
   const std::string cell = values.at(missing_t, missing_r, missing_c);
@@ -280,8 +288,84 @@ TEST_F(RealData, OneMissingCellAgreesWithThePlainDefinitions) {
     const double r1 = sxy / std::sqrt(sxx * syy);
     const double z1 = r1 / std::sqrt((1.0 + 2.0 * (1.0 + r1 * r1)) / n);
     EXPECT_NEAR(csv_value(out, "aspatial", t + 1, -1, "mean"), mean, 1e-12);
+    EXPECT_EQ(csv_value(out, "aspatial", t + 1, -1, "present_cells"), n);
     EXPECT_NEAR(csv_value(out, "spatial", t + 1, 1, "coefficient"), r1, 1e-12);
     EXPECT_NEAR(csv_value(out, "spatial", t + 1, 1, "z"), z1, 1e-12);
+  }
+}
+
+// The long table without lattice column `gone` (from 1): its cells absent, or
+// with `close_gap` the columns after it renumbered, a lattice one column
+// narrower.
+std::string long_csv_without_column(const Values& v, int gone, bool close_gap) {
+  std::string out = "row,col,time,value\n";
+  for (int t = 0; t < TIMES; ++t)
+    for (int r = 0; r < ROWS; ++r)
+      for (int c = 0; c < COLUMNS; ++c) {
+        if (c + 1 == gone) continue;
+        const int column = close_gap && c + 1 > gone ? c : c + 1;
+        out += std::to_string(r + 1) + "," + std::to_string(column) + "," +
+               std::to_string(t + 1) + "," + v.at(t, r, c) + "\n";
+      }
+  return out;
+}
+
+TEST_F(RealData, AWholeColumnMissingIsTheLatticeWithoutItWhereTheDefinitionsSaySo) {
+  // A missing cell is neither a centre nor a neighbour, but the lags of the
+  // cells left still count the full lattice's columns. So the last column
+  // missing is the narrower lattice in every number; an interior column
+  // missing is so only in what no lag across it enters: the aspatial
+  // statistics, the purely temporal coefficients (spatial lag 0) and their z,
+  // and every number of the down-rows pattern, whose lags stay in a column.
+  struct Case {
+    int gone;
+    const char* pattern;
+    bool all_equal;
+  };
+  const Case cases[] = {{12, "queen", true}, {6, "queen", false}, {6, "down-rows", true}};
+  // The narrower lattice is complete and of classic size: it runs the
+  // classic analysis, whose compact edition rounds to 40 bits at every store
+  // (a variance S2 / n - mean^2 of values near 50 keeps about 9 digits).
+  const double tolerance = REAL::ROUNDING < 0x1p-45L ? 1e-12 : 1e-7;
+  for (const Case& c : cases) {
+    write_file(dir.path() + "/holed.csv", long_csv_without_column(values, c.gone, false));
+    write_file(dir.path() + "/narrow.csv", long_csv_without_column(values, c.gone, true));
+    for (const char* temporal_lag : {"2", "0"}) {
+      SCOPED_TRACE(std::to_string(c.gone) + " " + c.pattern + " temporal lag " + temporal_lag);
+      CsvNumbers numbers[2];
+      int i = 0;
+      for (const char* data : {"holed.csv", "narrow.csv"}) {
+        std::vector<std::string> args{"run", data, "--pattern", c.pattern, "--spatial-lag", "3",
+                                      "--temporal-lag", temporal_lag, "--csv", "out.csv",
+                                      "--results", "/dev/null"};
+        if (i == 0) args.insert(args.end(), {"--columns", "12"});
+        const RunResult run = run_program_in(dir.path(), "", 60, VARNOCK_BINARY, args);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        numbers[i++] = numbers_of(read_file(dir.path() + "/out.csv"), nullptr);
+      }
+      ASSERT_EQ(numbers[0].size(), numbers[1].size());
+      int differing = 0;
+      for (const auto& [key, narrow] : numbers[1]) {
+        ASSERT_TRUE(numbers[0].count(key)) << key;
+        const double holed = numbers[0].at(key);
+        const std::vector<std::string> f = fields_of(key);  // analysis,time,k,l,statistic
+        const bool temporal_only =
+            f[0] == "space_time" && f[3] == "0" && (f[4] == "coefficient" || f[4] == "z");
+        const bool must = c.all_equal || f[0].starts_with("aspatial") || temporal_only ||
+                          f[4].starts_with("trace");
+        const bool equal = std::fabs(holed - narrow) <= tolerance * std::max(1.0, std::fabs(narrow)) ||
+                           (std::isnan(holed) && std::isnan(narrow));
+        if (must) {
+          EXPECT_TRUE(equal) << key << ": " << holed << " and " << narrow;
+        } else if (!equal) {
+          ++differing;
+        }
+      }
+      // The lags across the gap do change the other numbers.
+      if (!c.all_equal) {
+        EXPECT_GT(differing, 0);
+      }
+    }
   }
 }
 

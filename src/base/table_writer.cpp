@@ -51,6 +51,8 @@ const char* statistic_name(Statistic statistic) {
       return "variance_mean_ratio";
     case Statistic::SUM_OF_SQUARES:
       return "sum_of_squares";
+    case Statistic::PRESENT_CELLS:
+      return "present_cells";
     case Statistic::GRAND_MEAN:
       return "grand_mean";
     case Statistic::GRAND_VARIANCE:

@@ -64,6 +64,9 @@ enum class Statistic {
   VARIANCE,
   VARIANCE_MEAN_RATIO,
   SUM_OF_SQUARES,
+  // Of an aspatial row: the number of present cells of the time, over which
+  // its statistics are formed.
+  PRESENT_CELLS,
   GRAND_MEAN,
   GRAND_VARIANCE,
   TRACE_ACTUAL,
@@ -112,7 +115,8 @@ enum class Statistic {
   // may change the printed digits of the partials.
   PARTIAL_CONDITION,
 };
-// "mean", "variance", "variance_mean_ratio", ..., "partial_z", "permutations",
+// "mean", "variance", "variance_mean_ratio", "sum_of_squares",
+// "present_cells", ..., "partial_z", "permutations",
 // "seed", "p_sim", "perm_mean", "perm_sd", "z_sim", "perm_q025", "perm_q975",
 // "p_greater", "p_less", "n_formed", "p_holm", "p_fdr", the same eleven with
 // "partial_" before them, "p_global", "partial_p_global", "partial_condition".

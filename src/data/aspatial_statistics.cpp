@@ -49,6 +49,8 @@ void write_statistics_line(DataProgram& p, Table table, int label, int t, REAL R
   p.TABLES.value({table, Statistic::VARIANCE, label}, p.VARIANCE[t]);
   p.TABLES.value({table, Statistic::VARIANCE_MEAN_RATIO, label}, RATIO);
   p.TABLES.value({table, Statistic::SUM_OF_SQUARES, label}, SUM_SQUARES);
+  // Every cell is present in this analysis.
+  p.TABLES.value({table, Statistic::PRESENT_CELLS, label}, p.CELLS);
   p.TABLES.end_row(row);
 }
 

@@ -40,8 +40,8 @@ REAL grand_variance(const DataProgram& p, REAL GRAND_VAR, int times);
 // The start of a table (its heading).
 void write_statistics_heading(DataProgram& p, Table table);
 
-// The row of time t, labelled `label`: MEAN[t], VARIANCE[t], RATIO and
-// SUM_SQUARES.
+// The row of time t, labelled `label`: MEAN[t], VARIANCE[t], RATIO,
+// SUM_SQUARES and the count of present cells, CELLS.
 void write_statistics_line(DataProgram& p, Table table, int label, int t, REAL RATIO,
                            REAL SUM_SQUARES);
 

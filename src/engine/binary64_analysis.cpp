@@ -4,9 +4,8 @@
 #include <limits>
 #include <memory>
 
-#include "engine/block_sums.h"
+#include "engine/analysis_sums.h"
 #include "engine/correlation_matrix.h"
-#include "engine/row_blocks.h"
 #include "spacetime/matrix.h"
 
 namespace varnock {
@@ -31,6 +30,7 @@ void write_aspatial(TableWriter& tables, Table table, const TimeSums& s, int lab
     tables.value({table, Statistic::VARIANCE, label}, variance);
     tables.value({table, Statistic::VARIANCE_MEAN_RATIO, label}, ratio);
     tables.value({table, Statistic::SUM_OF_SQUARES, label}, s.sum_squares[t]);
+    tables.value({table, Statistic::PRESENT_CELLS, label}, n);
     tables.end_row(row);
     all += s.sum[t];
     all_squares += s.sum_squares[t];
@@ -43,27 +43,13 @@ void write_aspatial(TableWriter& tables, Table table, const TimeSums& s, int lab
   tables.end_table(table);
 }
 
-double grand_mean_of(const TimeSums& s) {
-  double all = 0.0, count = 0.0;
-  for (std::size_t t = 0; t < s.sum.size(); ++t) {
-    all += s.sum[t];
-    count += s.present[t];
-  }
-  return count > 0.0 ? all / count : 0.0;
-}
-
 void space_time(SeriesPasses& s, const Binary64Run& run, const TimeSums& sums,
                 TableWriter& tables) {
   const int K = run.max_temp_lag, L = run.design.max_lag, T = s.times();
-  const RowBlocks blocks = row_blocks(s.rows(), s.columns(), gram_halo(run.design));
   // The centre of each time: the grand mean, or with time centring the time's
   // own mean.
-  std::vector<double> centres(T, grand_mean_of(sums));
-  if (run.time_centring) {
-    for (int t = 0; t < T; ++t)
-      centres[t] = sums.present[t] > 0.0 ? sums.sum[t] / sums.present[t] : 0.0;
-  }
-  const GramSums total = s.space_time(run.design, K, centres, blocks, run.threads);
+  const GramSums total =
+      s.space_time(run.design, K, centres_of(sums, run.time_centring), run.threads);
 
   const int dim = total.dim;
   std::vector<double> rp;
@@ -126,11 +112,7 @@ void space_time(SeriesPasses& s, const Binary64Run& run, const TimeSums& sums,
 void spatial(SeriesPasses& s, const Binary64Run& run, const TimeSums& sums,
              TableWriter& tables) {
   const int L = run.design.max_lag, T = s.times(), lags = L + 1;
-  const RowBlocks blocks = row_blocks(s.rows(), s.columns(), gram_halo(run.design));
-  std::vector<double> means(T);
-  for (int t = 0; t < T; ++t)
-    means[t] = sums.present[t] > 0.0 ? sums.sum[t] / sums.present[t] : 0.0;
-  const SpatialSums total = s.spatial(run.design, means, blocks, run.threads);
+  const SpatialSums total = s.spatial(run.design, centres_of(sums, true), run.threads);
 
   const std::size_t square = static_cast<std::size_t>(lags) * lags;
   for (int t = 1; t <= T; ++t) {

@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "engine/analysis_sums.h"
 #include "engine/lag_fields64.h"
 #include "engine/neighbour_rings.h"
-#include "engine/ordered_blocks.h"
 #include "engine/prepared_series.h"
 
 namespace varnock {
@@ -33,19 +33,7 @@ class LocalSeriesPasses : public SeriesPasses {
     own_ = transformed_series(series(), transform, asymptote);
   }
 
-  TimeSums time_sums(int threads) override {
-    const LatticeSeries& s = series();
-    const RowBlocks blocks = aspatial_blocks(s.rows(), s.columns());
-    TimeSums total;
-    struct NoWork {};
-    for_blocks_in_order<TimeSums, NoWork>(
-        blocks.count, threads,
-        [&](int b, TimeSums& r, NoWork&) {
-          r = time_sums_of_rows(s, blocks.first(b), blocks.end(b));
-        },
-        [&](const TimeSums& r) { add_time_sums(total, r); });
-    return total;
-  }
+  TimeSums time_sums(int threads) override { return varnock::time_sums(series(), threads); }
 
   void difference(const LatticeDesign& design, bool temporal, bool spatial) override {
     LatticeSeries d = differenced_series(series(), design, temporal, spatial);
@@ -53,33 +41,13 @@ class LocalSeriesPasses : public SeriesPasses {
   }
 
   GramSums space_time(const LatticeDesign& design, int K, const std::vector<double>& centres,
-                      const RowBlocks& blocks, int threads) override {
-    const LatticeSeries& s = series();
-    if (gram_pass_ != nullptr) return gram_pass_->space_time(s, design, K, centres, blocks, threads);
-    const LagFields64 fields(design);
-    GramSums total;
-    for_blocks_in_order<GramSums, GramWork>(
-        blocks.count, threads,
-        [&](int b, GramSums& r, GramWork& work) {
-          r = space_time_sums_of_rows(fields, s, K, centres, blocks.first(b), blocks.end(b), work);
-        },
-        [&](const GramSums& r) { add_gram_sums(total, r); });
-    return total;
+                      int threads) override {
+    return space_time_gram(series(), design, K, centres, threads, gram_pass_);
   }
 
   SpatialSums spatial(const LatticeDesign& design, const std::vector<double>& means,
-                      const RowBlocks& blocks, int threads) override {
-    const LatticeSeries& s = series();
-    if (gram_pass_ != nullptr) return gram_pass_->spatial(s, design, means, blocks, threads);
-    const LagFields64 fields(design);
-    SpatialSums total;
-    for_blocks_in_order<SpatialSums, GramWork>(
-        blocks.count, threads,
-        [&](int b, SpatialSums& r, GramWork& work) {
-          r = spatial_sums_of_rows(fields, s, means, blocks.first(b), blocks.end(b), work);
-        },
-        [&](const SpatialSums& r) { add_spatial_sums(total, r); });
-    return total;
+                      int threads) override {
+    return spatial_gram(series(), design, means, threads, gram_pass_);
   }
 
  private:

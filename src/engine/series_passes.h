@@ -29,16 +29,18 @@ class SeriesPasses {
   virtual int times() const = 0;
   // Replaces the series by its transformed values (transformed_series).
   virtual void transform(TRANSFORM_TYPE transform, double asymptote) = 0;
-  // The sums of every time over aspatial_blocks(), added in block order.
+  // The sums of every time over aspatial_blocks(), added in block order
+  // (time_sums of analysis_sums.h).
   virtual TimeSums time_sums(int threads) = 0;
   // Replaces the series by its differences (differenced_series).
   virtual void difference(const LatticeDesign& design, bool temporal, bool spatial) = 0;
-  // The totals of the gram pass over `blocks`, as GramPass's.
+  // The totals of the gram pass (space_time_gram, spatial_gram of
+  // analysis_sums.h), over the blocks of row_blocks(rows, columns,
+  // gram_halo(design)).
   virtual GramSums space_time(const LatticeDesign& design, int K,
-                              const std::vector<double>& centres, const RowBlocks& blocks,
-                              int threads) = 0;
+                              const std::vector<double>& centres, int threads) = 0;
   virtual SpatialSums spatial(const LatticeDesign& design, const std::vector<double>& means,
-                              const RowBlocks& blocks, int threads) = 0;
+                              int threads) = 0;
 };
 
 // The blocks of the aspatial sums: the lattice's shape alone decides them.

@@ -127,6 +127,27 @@ int available_cores() {
   return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
+void summarise_permutations(PermutationResult& result, const std::vector<double>& observed,
+                            const bool* defined, int threads) {
+  const int count = static_cast<int>(observed.size());
+  // Each value's summary depends on its own permuted values alone, so the
+  // values may be summarised in any order, on any thread.
+  result.summaries.resize(static_cast<std::size_t>(count));
+  std::atomic<int> next{0};
+  in_parallel(std::min(threads, std::max(count, 1)), [&](bool) {
+    std::vector<double> permuted;
+    for (int v = next.fetch_add(1); v < count; v = next.fetch_add(1)) {
+      if (!defined[v]) continue;
+      permuted.clear();
+      for (int i = 0; i < result.permutations(); ++i) {
+        if (result.formed(i, v)) permuted.push_back(result.permuted(i, v));
+      }
+      result.summaries[static_cast<std::size_t>(v)] =
+          summarise(observed[static_cast<std::size_t>(v)], permuted);
+    }
+  });
+}
+
 PermutationResult run_permutations(const PermutationModel& model,
                                    const std::vector<double>& lattices,
                                    const EngineOptions& options) {
@@ -146,22 +167,7 @@ PermutationResult run_permutations(const PermutationModel& model,
   work.report();
   if (options.progress != nullptr) options.progress->finish();
 
-  // Each value's summary depends on its own permuted values alone, so the
-  // values may be summarised in any order, on any thread.
-  result.summaries.resize(static_cast<std::size_t>(count));
-  std::atomic<int> next{0};
-  in_parallel(std::min(threads, std::max(count, 1)), [&](bool) {
-    std::vector<double> permuted;
-    for (int v = next.fetch_add(1); v < count; v = next.fetch_add(1)) {
-      if (!defined[v]) continue;
-      permuted.clear();
-      for (int i = 0; i < options.permutations; ++i) {
-        if (result.formed(i, v)) permuted.push_back(result.permuted(i, v));
-      }
-      result.summaries[static_cast<std::size_t>(v)] =
-          summarise(observed[static_cast<std::size_t>(v)], permuted);
-    }
-  });
+  summarise_permutations(result, observed, defined.get(), threads);
   return result;
 }
 

@@ -71,4 +71,9 @@ PermutationResult run_permutations(const PermutationModel& model,
                                    const std::vector<double>& lattices,
                                    const EngineOptions& options);
 
+// Fills result.summaries from its permuted values: value v (defined[v]) against
+// observed[v], on up to `threads` threads; any number gives the same summaries.
+void summarise_permutations(PermutationResult& result, const std::vector<double>& observed,
+                            const bool* defined, int threads);
+
 }  // namespace varnock

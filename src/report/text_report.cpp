@@ -54,15 +54,23 @@ void column_heading_of_block(AnalysisProgram& p, int first, int last) {
     p.OUT.write_line(line);
 }
 
-void aspatial_heading_to(const AnalysisProgram& p, TextChannel& channel, Table table) {
+// With `present_cells`, a column of each time's present cells after SS.
+void aspatial_heading_to(const AnalysisProgram& p, TextChannel& channel, Table table,
+                         bool present_cells) {
   if (table == Table::ASPATIAL) {
     channel.write_line("ASPATIAL STATISTICS WITHOUT DIFFERENCING");
     channel.write_line();
     channel.write_line(transformation_line(p));
     channel.write_line();
-    channel.write_line("----------------- sample --------------------");
-    channel.write_line(" Time    Mean    Variance    Ratio      SS");
-    channel.write_line("---------------------------------------------");
+    if (present_cells) {
+      channel.write_line("----------------------- sample ------------------------");
+      channel.write_line(" Time    Mean    Variance    Ratio      SS        Cells");
+      channel.write_line("-------------------------------------------------------");
+    } else {
+      channel.write_line("----------------- sample --------------------");
+      channel.write_line(" Time    Mean    Variance    Ratio      SS");
+      channel.write_line("---------------------------------------------");
+    }
   } else {
     channel.write_line("ASPATIAL STATISTICS WITH DIFFERENCING");
     channel.write_line();
@@ -70,9 +78,15 @@ void aspatial_heading_to(const AnalysisProgram& p, TextChannel& channel, Table t
     channel.write_line(std::string("First temp diff operator used: ") + truth(p.TEMP_DIFF));
     channel.write_line(std::string("First space diff operator used: ") + truth(p.SPACE_DIFF));
     channel.write_line();
-    channel.write_line("------------------ sample ------------------");
-    channel.write_line(" time   Mean    Variance    Ratio      SS");
-    channel.write_line("--------------------------------------------");
+    if (present_cells) {
+      channel.write_line("----------------------- sample ------------------------");
+      channel.write_line(" time   Mean    Variance    Ratio      SS        Cells");
+      channel.write_line("-------------------------------------------------------");
+    } else {
+      channel.write_line("------------------ sample ------------------");
+      channel.write_line(" time   Mean    Variance    Ratio      SS");
+      channel.write_line("--------------------------------------------");
+    }
   }
 }
 
@@ -99,6 +113,8 @@ std::string aspatial_field(Statistic statistic, long double value) {
       return fixed(value, 10, 4);
     case Statistic::SUM_OF_SQUARES:
       return fixed(value, 12, 2);
+    case Statistic::PRESENT_CELLS:
+      return integer(static_cast<long>(value), 10);
     default:
       return fixed(value, 10, 2);
   }
@@ -182,8 +198,8 @@ void TextReport::begin_table(Table table, int time) {
   switch (table) {
     case Table::ASPATIAL:
     case Table::ASPATIAL_DIFFERENCED:
-      aspatial_heading_to(p, p.FILOUT, table);
-      aspatial_heading_to(p, p.OUT, table);
+      aspatial_heading_to(p, p.FILOUT, table, present_cells_);
+      aspatial_heading_to(p, p.OUT, table, present_cells_);
       break;
     case Table::TRACE_CHECK:
       break;
@@ -316,7 +332,8 @@ void TextReport::value(const Place& place, long double value) {
   if (held(place.table)) {
     held_rows_.back().fields.push_back(fixed(value, 8, 4));
   } else if (is_aspatial(place.table)) {
-    line_ += aspatial_field(place.statistic, value);
+    if (place.statistic != Statistic::PRESENT_CELLS || present_cells_)
+      line_ += aspatial_field(place.statistic, value);
   } else {
     both(p_, fixed(value, 8, 4));
   }

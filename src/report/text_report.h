@@ -29,6 +29,10 @@ class TextReport : public TableConsumer {
   // offset swallows their spread) are written only when this is on (the
   // batch front end), after the analysis; the interactive report stays as it is.
   void show_precision_notes(bool on) { precision_notes_on_ = on; }
+  // The aspatial tables have a column of each time's present cells when this
+  // is on (the binary64 analysis); otherwise the count goes to the other
+  // consumers only, and the classic report stays as it is.
+  void show_present_cells(bool on) { present_cells_ = on; }
   // A note of that kind, without "NOTE: ".
   void add_precision_note(std::string note);
   void ill_conditioned(const Place& place, long double condition) override;
@@ -59,6 +63,7 @@ class TextReport : public TableConsumer {
   AnalysisProgram& p_;
   bool permutation_tables_ = false;
   bool precision_notes_on_ = false;
+  bool present_cells_ = false;
   std::vector<std::string> precision_notes_;
   long double permutations_ = 0, seed_ = 0;
   std::string null_name_;

@@ -18,6 +18,7 @@
 #include "engine/lattice_design.h"
 #include "base/memory.h"
 #include "engine/memory_estimate.h"
+#include "inference/binary64_permutations.h"
 #include "inference/permutation_engine.h"
 #include "neighbours/neighbours.h"
 #include "base/suggestion.h"
@@ -45,13 +46,9 @@ constexpr int SIZE_MAX_GIVEN = 32767;
 // Beyond the classic limits: more than 20 rows, columns or times, or a spatial
 // lag order that the classic reconciliation would cut at the edition's limit
 // although the lattice has lags beyond it (the cut to half the lattice's
-// larger side and the Besag pattern's limits stay the classic analysis's),
-// unless permutation tests are asked for.
-bool needs_binary64(const ParameterSet& p, bool permutations) {
+// larger side and the Besag pattern's limits stay the classic analysis's).
+bool needs_binary64(const ParameterSet& p) {
   if (p.ROWS > RMAX || p.COLUMNS > CMAX || p.MAX_TIME > TMAX) return true;
-  // The permutation tests are the classic runs' alone as yet: such a run keeps
-  // its lag order lowered to the edition's limit.
-  if (permutations) return false;
   const ProximityPattern* pattern = pattern_by_code(p.CHPROX);
   if (pattern == nullptr || pattern->mask == BESAG) return false;
   const int size = p.ROWS > p.COLUMNS ? p.ROWS : p.COLUMNS;
@@ -519,8 +516,9 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   p.COLUMNS = whole_number(r[Param::COLUMNS], Param::COLUMNS, 1, SIZE_MAX_GIVEN);
   p.MAX_TIME = whole_number(r[Param::TIMES], Param::TIMES, 1, SIZE_MAX_GIVEN);
   // Missing cells are the binary64 analysis's: the classic one has none.
-  plan.binary64 = needs_binary64(p, plan.permutations.PERMUTATIONS > 0) ||
-                  (data_matrix ? scan.missing > 0 : !plan.input.series->all_present());
+  const std::size_t missing_cells =
+      data_matrix ? scan.missing : plan.input.series->missing_count();
+  plan.binary64 = needs_binary64(p) || missing_cells > 0;
   if (threads_alone && !plan.binary64) {
     refuse(threads.where, "only with --permutations; without it no permutation tests are made");
   }
@@ -568,14 +566,32 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     }
   }
   if (plan.binary64) {
-    if (plan.permutations.PERMUTATIONS > 0) {
-      refuse(where_of(r[Param::PERMUTATIONS], Param::PERMUTATIONS),
-             "the permutation tests are not yet offered for lattices beyond 20 x 20 x 20 "
-             "(the binary64 analysis); this one is " + lattice + " x " +
-                 std::to_string(p.MAX_TIME));
+    const int permutations = plan.permutations.PERMUTATIONS;
+    if (permutations > 0 && missing_cells > 0 &&
+        plan.permutations.NULL_MODEL == NullModel::TOROIDAL) {
+      refuse(where_of(r[Param::NULL_MODEL], Param::NULL_MODEL),
+             "the toroidal shifts need every cell present, and this run has " +
+                 std::to_string(missing_cells) +
+                 (missing_cells == 1 ? " missing cell" : " missing cells") +
+                 " (a shift would move them); use --null cells or --null series");
     }
-    const MemoryEstimate need = binary64_memory(p.ROWS, p.COLUMNS, p.MAX_TIME, 1, p.MAX_SPACE_LAG,
-                                                p.MAX_TEMP_LAG, available_threads(plan));
+    MemoryEstimate need = binary64_memory(p.ROWS, p.COLUMNS, p.MAX_TIME, 1, p.MAX_SPACE_LAG,
+                                          p.MAX_TEMP_LAG, available_threads(plan));
+    if (permutations > 0) {
+      // The analysed series held beside the input when it is prepared, and
+      // the permuted series in flight.
+      const bool prepared = p.TRANSFORM_CODE != 0 || p.T_FLAG != 0 || p.S_FLAG != 0;
+      const int value_bytes = !data_matrix && plan.input.series->value_type() ==
+                                                  LatticeSeries::ValueType::BINARY32 &&
+                                      !prepared
+                                  ? 4
+                                  : 8;
+      const double cells = static_cast<double>(p.ROWS) * p.COLUMNS * p.MAX_TIME;
+      need.bytes += (prepared ? 8.0 * cells : 0.0) +
+                    engine_permutation_bytes(p.ROWS, p.COLUMNS, p.MAX_TIME, value_bytes,
+                                             missing_cells > 0, p.MAX_SPACE_LAG, p.MAX_TEMP_LAG,
+                                             available_threads(plan), permutations);
+    }
     const double have = available_memory_bytes();
     if (need.bytes + static_cast<double>(text.size()) > have) {
       refuse(in_quotes(plan.data),

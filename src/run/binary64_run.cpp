@@ -1,13 +1,16 @@
 #include "run/binary64_run.h"
 
 #include <string>
+#include <unistd.h>
 
 #include "base/console.h"
 #include "base/messages.h"
 #include "base/notation.h"
 #include "engine/binary64_analysis.h"
 #include "engine/lattice_design.h"
+#include "inference/binary64_permutations.h"
 #include "inference/permutation_engine.h"
+#include "inference/permutation_tests.h"
 #include "neighbours/proximity_patterns.h"
 #include "neighbours/weights.h"
 #include "run/program.h"
@@ -146,18 +149,32 @@ void perform_binary64_run(Program& p, Console& screen, BatchPlan& plan) {
   run.time_centring = p.TIME_CENTRING;
   run.threads = threads;
   run.gram_pass = p.GRAM_PASS;
+  p.TEXT_REPORT.show_present_cells(true);
   p.TABLES.begin_run(describe_binary64_run(p, p.START_ID, ++p.RUNS, design));
   if (p.DISTRIBUTION != nullptr) {
-    // The series goes out in bands and rank 0 keeps none of it: the plan's,
-    // the input's and the data matrix file's references are let go.
-    std::shared_ptr<const LatticeSeries> whole = std::move(plan.series);
-    plan.input.series.reset();
-    p.IN_FILE.bind_series(plan.data, nullptr);
+    // The series goes out in bands. Without permutation tests rank 0 keeps
+    // none of it: the plan's, the input's and the data matrix file's
+    // references are let go; the permutation tests are rank 0's, on the whole
+    // series.
+    std::shared_ptr<const LatticeSeries> whole = plan.series;
+    if (p.PERMUTATIONS == 0) {
+      plan.series.reset();
+      plan.input.series.reset();
+      p.IN_FILE.bind_series(plan.data, nullptr);
+    }
     const std::unique_ptr<SeriesPasses> passes =
         p.DISTRIBUTION->distribute(std::move(whole), design, run.spatial_diff);
     binary64_analysis(*passes, run, p.TABLES);
   } else {
     binary64_analysis(*plan.series, run, p.TABLES);
+  }
+  if (p.PERMUTATIONS > 0) {
+    p.TEXT_REPORT.set_permutation_null(null_name(run_null(p)));
+    // The bar goes to standard error when it is a terminal, unless the
+    // console draws that terminal itself.
+    const bool bar_shown = isatty(STDERR_FILENO) && !p.console->owns_terminal();
+    ProgressBar bar(bar_shown ? stderr : nullptr);
+    binary64_permutation_tests(*plan.series, run, p, &bar, p.TABLES);
   }
   p.FIRST_TIME = false;
   p.TABLES.end_run();

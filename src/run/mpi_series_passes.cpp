@@ -212,8 +212,8 @@ class MpiSeriesPasses : public SeriesPasses {
     lead(MpiCommand::DIFFERENCE, [&] { varnock::difference(world_, &design, temporal, spatial); });
   }
   GramSums space_time(const LatticeDesign& design, int K, const std::vector<double>& centres,
-                      const RowBlocks& blocks, int threads) override {
-    check_blocks(blocks);
+                      int threads) override {
+    const RowBlocks blocks = gram_blocks(design);
     GramSums s;
     lead(MpiCommand::BAND_SUMS, [&] {
       s = band_space_time(world_, *held().layout, held().band, times(), design, K, centres, blocks,
@@ -222,8 +222,8 @@ class MpiSeriesPasses : public SeriesPasses {
     return s;
   }
   SpatialSums spatial(const LatticeDesign& design, const std::vector<double>& means,
-                      const RowBlocks& blocks, int threads) override {
-    check_blocks(blocks);
+                      int threads) override {
+    const RowBlocks blocks = gram_blocks(design);
     SpatialSums s;
     lead(MpiCommand::BAND_SUMS, [&] {
       s = band_spatial(world_, *held().layout, held().band, times(), design, means, blocks,
@@ -246,12 +246,14 @@ class MpiSeriesPasses : public SeriesPasses {
       end_failed_run({0, e.what()});
     }
   }
-  // The bands were laid out on the blocks the analysis forms its sums of.
-  void check_blocks(const RowBlocks& blocks) const {
+  // The blocks of the gram pass, on which the bands were laid out.
+  RowBlocks gram_blocks(const LatticeDesign& design) const {
+    const RowBlocks blocks = row_blocks(rows(), columns(), gram_halo(design));
     const BandLayout& layout = *held().layout;
     if (blocks.count != layout.blocks() || layout.block(0).end != blocks.end(0)) {
       end_failed_run({0, "the bands do not hold the blocks of the analysis"});
     }
+    return blocks;
   }
   const MpiWorld& world_;
 };

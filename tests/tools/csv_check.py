@@ -8,7 +8,9 @@ column headings and row names give the place of every printed number. The CSV
 is read with the csv module. Each CSV row must name the same place as the
 printed number in the same position, and its value, at full precision, must
 round to the printed text: it lies within half a unit of the printed last
-decimal. The z-statistics of spatial lag 0 of the purely spatial tables (whose
+decimal. An aspatial row's count of present cells is printed in a column of
+its own by the binary64 analysis; the classic analysis, which prints none,
+has every cell present: rows x columns of the run summary. The z-statistics of spatial lag 0 of the purely spatial tables (whose
 coefficient and partial are 1 by definition) are printed but not in the CSV.
 
 Each run begins with its parameter rows (analysis "run"): PARAMETERS in this
@@ -30,7 +32,8 @@ HEADER = ["run", "analysis", "time", "temporal_lag", "spatial_lag", "statistic",
 # A field grows when its number is wider than the field, and then touches the
 # number before it; each field's number of decimals tells where it ends.
 ASPATIAL_ROW = re.compile(
-    r"^\s*(\d+)\s*(-?\d+\.\d{4})\s*(-?\d+\.\d{2})\s*(-?\d+\.\d{2})\s*(-?\d+\.\d{2})\s*$")
+    r"^\s*(\d+)\s*(-?\d+\.\d{4})\s*(-?\d+\.\d{2})\s*(-?\d+\.\d{2})\s*(-?\d+\.\d{2})"
+    r"(?:\s+(\d+))?\s*$")
 COEFFICIENT = re.compile(r"-?\d+\.\d{4}")
 SUMMARY_RULE = "*" * 74
 
@@ -114,8 +117,14 @@ def printed_numbers(text):
             else:
                 m = ASPATIAL_ROW.match(line)
                 if m:
-                    for stat, value in zip(ASPATIAL_STATISTICS, m.groups()[1:]):
+                    for stat, value in zip(ASPATIAL_STATISTICS, m.groups()[1:5]):
                         add(table, m.group(1), "", "", stat, value)
+                    cells = m.group(6)
+                    if cells is None:
+                        # The sizes of the latest run summary that printed them.
+                        known = next((s for s in reversed(sizes) if s), {})
+                        cells = str(int(known["rows"]) * int(known["columns"]))
+                    add(table, m.group(1), "", "", "present_cells", cells)
             continue
         if table == "trace":
             m = re.match(r"^(Actual|Computed) trace = (\S+)$", stripped)
@@ -144,6 +153,8 @@ def printed_numbers(text):
 
 
 def agrees(full, printed):
+    if "." not in printed:
+        return Decimal(full) == Decimal(printed)
     decimals = len(printed.split(".")[1])
     half_unit = Decimal(1).scaleb(-decimals) / 2
     return abs(Decimal(full) - Decimal(printed)) <= half_unit
