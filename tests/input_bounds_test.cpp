@@ -74,8 +74,8 @@ TEST(InputBounds, InputsBeyondTheirBoundsAreRefusedWithNothingTouched) {
                          "holds no magnitude below 4.94066e-324 but 0; scale the data"
                        : "%P run: \"tiny.txt\", line 1, column 3: \"1e-40\" is too small: %P "
                          "holds no magnitude below 2.93874e-39 but 0; use varnock"),
-       {{"tiny.txt", std::string("1 ") + (edition::SPACE_LAG_LIMIT == 10 ? "1e-330" : "1e-40") +
-                         "\n"}}},
+       {{"tiny.txt",
+         std::string("1 ") + (edition::SPACE_LAG_LIMIT == 10 ? "1e-330" : "1e-40") + "\n"}}},
       {"parameters from an endless file",
        {"run", "data.txt", "--params", "/dev/zero"},
        "%P run: --params: \"/dev/zero\": more than 64 MiB; *"},
@@ -102,23 +102,29 @@ TEST(InputBounds, InputsBeyondTheirBoundsAreRefusedWithNothingTouched) {
       {"plot: a field of more than 4096 characters",
        {"plot", "r.csv", "--out", "figs"},
        "%P plot: \"r.csv\", line 2: a field of more than 4096 characters",
-       {{"r.csv", std::string(CSV_HEADER_LINE) + "a,spatial,1,,1," + std::string(5000, 'x') +
-                      ",0.5\n"}}},
+       {{"r.csv",
+         std::string(CSV_HEADER_LINE) + "a,spatial,1,,1," + std::string(5000, 'x') + ",0.5\n"}}},
       {"plot: a spatial lag no run has",
        {"plot", "r.csv", "--out", "figs"},
        "%P plot: \"r.csv\", line 2: the spatial_lag \"2147483647\" is out of range; a run of the "
-       "program has spatial_lags 0 to 10",
+       "program has spatial_lags 0 to 32767",
        {{"r.csv", std::string(CSV_HEADER_LINE) + "a,spatial,1,,2147483647,coefficient,0.5\n"}}},
       {"plot: a time no run has",
        {"plot", "r.csv", "--out", "figs"},
        "%P plot: \"r.csv\", line 2: the time \"2000000000\" is out of range; a run of the program "
-       "has times 1 to 20",
+       "has times 1 to 32767",
        {{"r.csv", std::string(CSV_HEADER_LINE) + "a,spatial,2000000000,,1,coefficient,0.5\n"}}},
       {"plot: a lag beyond every whole number it could be read as",
        {"plot", "r.csv", "--out", "figs"},
        "%P plot: \"r.csv\", line 2: the spatial_lag \"4294967297\" is out of range; a run of the "
-       "program has spatial_lags 0 to 10",
+       "program has spatial_lags 0 to 32767",
        {{"r.csv", std::string(CSV_HEADER_LINE) + "a,spatial,1,,4294967297,coefficient,0.5\n"}}},
+      {"plot: lags far beyond the values the CSV holds",
+       {"plot", "r.csv", "--out", "figs"},
+       "%P plot: \"r.csv\", line 4: the spatial_lag \"30000\" leaves the lags below it without "
+       "values; no run writes such a CSV",
+       {{"r.csv", std::string(CSV_HEADER_LINE) + "a,spatial,1,,30000,coefficient,0.5\n" +
+                      "a,spatial,1,,30000,z,0.5\n" + "a,spatial,2,,30000,coefficient,0.5\n"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

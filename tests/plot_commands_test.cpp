@@ -3,10 +3,15 @@
 // figures again from its tidy CSV.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -235,6 +240,123 @@ TEST_F(PlotCommands, NullBandsOnlyWithPermutations) {
   EXPECT_NE(plain_z.find("z-statistics of the autocorrelation coefficients"), std::string::npos);
   EXPECT_NE(tested_z.find("z_sim of the autocorrelation coefficients"), std::string::npos);
   EXPECT_NE(tested_z.find("permutation p \u2264 0.05"), std::string::npos);
+}
+
+// A data matrix text of rows x columns x times of a smooth field, "NA" in
+// rows 6 .. 15, columns 8 .. 20 at every time when `with_missing`.
+std::string field_with_hole(int rows, int columns, int times, bool with_missing) {
+  std::string text;
+  for (int t = 1; t <= times; ++t) {
+    for (int r = 1; r <= rows; ++r) {
+      for (int c = 1; c <= columns; ++c) {
+        const bool hole = with_missing && r >= 6 && r <= 15 && c >= 8 && c <= 20;
+        text += hole ? std::string("NA")
+                     : std::to_string(50 + 20 * std::sin(r / 5.0 + t) * std::cos(c / 7.0));
+        text += c == columns ? "\n" : " ";
+      }
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+// The pixels of a PNG in the neutral grey of missing cells.
+long missing_grey_pixels(const std::string& path) {
+  cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+  long grey = 0;
+  if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
+    const unsigned char* data = cairo_image_surface_get_data(png);
+    const int stride = cairo_image_surface_get_stride(png);
+    for (int y = 0; y < cairo_image_surface_get_height(png); ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+      for (int x = 0; x < cairo_image_surface_get_width(png); ++x) {
+        const std::uint32_t p = row[x];
+        const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+        if (r == g && g == b && r >= 216 && r <= 218) ++grey;
+      }
+    }
+  }
+  cairo_surface_destroy(png);
+  return grey;
+}
+
+// A run of the binary64 analysis, for its missing cells or for a spatial lag
+// beyond the edition's limit, draws its lattice maps as well as its tables'
+// figures: missing cells grey, with a key, only where there are some; and
+// `plot` draws the correlograms again from its CSV of lags beyond 10.
+TEST_F(PlotCommands, Binary64RunsDrawLatticeMapsWithTheirMissingCellsGrey) {
+  struct Case {
+    const char* name;
+    bool missing;
+  } cases[] = {{"missing cells", true}, {"spatial lag 15, no missing cell", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all("figs");
+    std::filesystem::remove_all("again");
+    write_file("field.txt", field_with_hole(40, 30, 3, c.missing));
+    const RunResult r =
+        run({"run",           "field.txt", "--rows",    "40",      "--columns",      "30",
+             "--times",       "3",         "--missing", "NA",      "--temporal-lag", "0",
+             "--spatial-lag", "15",        "--results", "res.txt", "--csv",          "res.csv",
+             "--plot",        "figs"});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    ASSERT_NE(read_file("res.txt").find("Analysis             = binary64"), std::string::npos);
+    EXPECT_EQ(names_in("figs"), files_of(SPATIAL));
+    const std::string text = pdf_text("figs/run1_lattice_maps.pdf");
+    for (const char* title : {"time 1", "time 2", "time 3"})
+      EXPECT_NE(text.find(title), std::string::npos) << title;
+    // The hole: 10 x 13 cells of 3 maps, each cell several pixels.
+    const long grey = missing_grey_pixels("figs/run1_lattice_maps.png");
+    if (c.missing) {
+      EXPECT_NE(text.find("missing"), std::string::npos);
+      EXPECT_GT(grey, 3 * 130 * 16);
+    } else {
+      EXPECT_EQ(text.find("missing"), std::string::npos);
+      EXPECT_LT(grey, 200);
+    }
+
+    const RunResult again = run({"plot", "res.csv", "--out", "again"});
+    ASSERT_EQ(again.status, 0) << again.errors;
+    EXPECT_EQ(names_in("again"), files_of({"run1_spatial_correlograms"}));
+    EXPECT_NE(pdf_text("again/run1_spatial_correlograms.pdf").find("15"), std::string::npos);
+  }
+}
+
+// A lattice taller than the page can show is averaged down: the maps' images
+// in the PDF have fewer rows than the lattice and no more than the page's
+// pixels, and their columns keep the lattice's proportions.
+TEST_F(PlotCommands, LatticeMapsOfLargeLatticesHaveThePagesPixelsAtMost) {
+  write_file("tall.txt", field_with_hole(2400, 30, 1, false));
+  const RunResult r =
+      run({"run", "tall.txt", "--rows", "2400", "--columns", "30", "--times", "1", "--temporal-lag",
+           "0", "--spatial-lag", "2", "--results", "res.txt", "--plot", "figs"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  std::string list;
+  FILE* pipe = popen("pdfimages -list figs/run1_lattice_maps.pdf", "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    list.append(buffer, n);
+  pclose(pipe);
+  // "page num type width height ...", after two heading lines.
+  std::istringstream lines(list);
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);
+  int images = 0;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    int page = 0, num = 0, width = 0, height = 0;
+    std::string type;
+    fields >> page >> num >> type >> width >> height;
+    if (type != "image") continue;
+    ++images;
+    EXPECT_LT(height, 2400);
+    EXPECT_LE(height, 1800);
+    EXPECT_GT(height, 600) << "one map has most of the page's height";
+    EXPECT_NEAR(static_cast<double>(height) / width, 2400.0 / 30, 2400.0 / 30 * 0.1);
+  }
+  EXPECT_EQ(images, 1) << list;
 }
 
 TEST_F(PlotCommands, PlotHelpNamesItsArguments) {

@@ -1,9 +1,9 @@
 // The program-wide state that every layer shares: the parameters, the report
 // channels, the console and its keyboard, the message line and the table
-// writer. Each layer above adds its own variables by deriving from the layer
-// below (DataProgram, NeighbourProgram, AnalysisProgram, Program), so that a
-// procedure takes the state of its own layer and reads `p.ROWS`, `p.FILOUT`
-// as the program's design names them.
+// writer. Each layer above keeps its own variables in small state structs of
+// its own (DataState, LatticeState, WeightState, NeighbourState, ...); a
+// procedure takes this state and those structs it reads or writes, and the
+// run's Program (run/program.h) holds them all.
 #pragma once
 
 #include <functional>

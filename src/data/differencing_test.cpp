@@ -32,8 +32,8 @@ class DifferencingTest : public ReadDataTest {
     p.FIRST_TIME = false;
     write_file("data.txt", data);
     console.add_input("\n");
-    build_neighbour_table(p);
-    READ_DATA(p);
+    p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
+    READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
   }
 };
 
@@ -152,8 +152,8 @@ TEST_F(DifferencingTest, OperatorOnAOneRowLattice) {
     p.BARRIER = c.barrier12 != 1;
     write_file("data.txt", "1 2 4\n2 6 5\n");
     console.add_input("\n");
-    build_neighbour_table(p);
-    READ_DATA(p);
+    p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
+    READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
     const std::string temp1 = read_file("Temp1");
     EXPECT_EQ(record_values(temp1, 0, 1, 3), c.expected) << c.what;
     EXPECT_EQ(read_file("Temp2"), temp1) << c.what;
@@ -172,8 +172,8 @@ TEST_F(DifferencingTest, NeighbourMeanIsRoundedToRealBeforeItIsSubtracted) {
   p.FIRST_TIME = false;
   write_file("data.txt", "1 0\n0 1\n");
   console.add_input("\n");
-  build_neighbour_table(p);
-  READ_DATA(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
+  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
   const long double value = p.LATTICE1.LAT1(1, 1);
   const REAL third = 1.0L / 3.0L;
   EXPECT_EQ(value, static_cast<long double>(REAL(1.0L - third)));
@@ -188,8 +188,8 @@ TEST_F(DifferencingTest, FirstTableThenSecondTableEachWithItsPause) {
   set_run(1, 3, 2, 0, true, false);
   write_file("data.txt", "1 2 4\n2 6 5\n");
   console.add_input("\n\n");
-  build_neighbour_table(p);
-  READ_DATA(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
+  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
   const std::string out = console.output();
   const std::size_t first = out.find("ASPATIAL STATISTICS WITHOUT DIFFERENCING");
   const std::size_t pause1 = out.find(" Press <Enter> to continue.\n<CLEAR>");

@@ -4,12 +4,14 @@
 #include "data/differencing.h"
 #include "data/series_lattices.h"
 #include "data/transformations.h"
-#include "data/data_program.h"
+#include "data/data_state.h"
+#include "data/lattice.h"
+#include "base/program_base.h"
 #include "base/runtime_error.h"
 
 namespace varnock {
 
-void READ_DATA(DataProgram& p) {
+void READ_DATA(ProgramBase& p, DataState& d, LatticeState& s, const LagOneSum& neighbours) {
   ProcedureScope scope("READ_DATA");
 
   // 1. An invalid code ends the program before any file is touched.
@@ -18,59 +20,60 @@ void READ_DATA(DataProgram& p) {
   resolve_transformation(p, TRANSFORM, TRANSFORM_NAME);
 
   // 2.
-  p.IN_FILE.reset();
-  p.TEMP_FILE1.rewrite();
-  p.TEMP_FILE2.rewrite();
-  p.SERIES = classic_series(p.ROWS, p.COLUMNS, p.TIME);
+  d.IN_FILE.reset();
+  s.TEMP_FILE1.rewrite();
+  s.TEMP_FILE2.rewrite();
+  s.SERIES = classic_series(p.ROWS, p.COLUMNS, p.TIME);
 
   // 3. A later run without transformation repeats nothing of the first table.
-  const bool P = TRANSFORM != TRANSFORM_TYPE::NONE || p.FIRST_TIME;
+  const bool P = TRANSFORM != TRANSFORM_TYPE::NONE || d.FIRST_TIME;
   if (P) {
-    write_statistics_heading(p, Table::ASPATIAL);
+    write_statistics_heading(p.TABLES, Table::ASPATIAL);
   }
 
   // 4. The reading pass: each value read, transformed, summed and stored in
   // the series and both lattice buffers before the next is read; each time's
   // buffers are written to the scratch files as its records.
-  p.GRAND_MEAN = 0.0L;
+  s.GRAND_MEAN = 0.0L;
   REAL GRAND_VAR = 0.0L;
   REAL SUM_SQUARES = 0.0L;
   std::int16_t REC_NUM = 0;
   for (int TINDEX = 1; TINDEX <= p.TIME; ++TINDEX) {
-    start_time_sums(p, TINDEX);
+    start_time_sums(s, TINDEX);
     for (int RINDEX = 1; RINDEX <= p.ROWS; ++RINDEX) {
       for (int CINDEX = 1; CINDEX <= p.COLUMNS; ++CINDEX) {
-        REAL DAT = p.IN_FILE.read_real();
+        REAL DAT = d.IN_FILE.read_real();
         DAT = transformed(TRANSFORM, p.ASYMPTOTE, DAT);
-        add_to_sums(p, TINDEX, DAT, GRAND_VAR);
-        p.SERIES.set_value(TINDEX, RINDEX, CINDEX, static_cast<long double>(DAT));
-        p.LATTICE1.LAT1(RINDEX, CINDEX) = DAT;
-        p.LATTICE2.LAT2(RINDEX, CINDEX) = DAT;
+        add_to_sums(s, TINDEX, DAT, GRAND_VAR);
+        s.SERIES.set_value(TINDEX, RINDEX, CINDEX, static_cast<long double>(DAT));
+        s.LATTICE1.LAT1(RINDEX, CINDEX) = DAT;
+        s.LATTICE2.LAT2(RINDEX, CINDEX) = DAT;
       }
-      p.IN_FILE.skip_line();
+      d.IN_FILE.skip_line();
     }
-    p.TEMP_FILE1.seek(REC_NUM);
-    p.TEMP_FILE1.write(p.LATTICE1.LAT1);
-    p.TEMP_FILE2.seek(REC_NUM);
-    p.TEMP_FILE2.write(p.LATTICE2.LAT2);
+    s.TEMP_FILE1.seek(REC_NUM);
+    s.TEMP_FILE1.write(s.LATTICE1.LAT1);
+    s.TEMP_FILE2.seek(REC_NUM);
+    s.TEMP_FILE2.write(s.LATTICE2.LAT2);
     ++REC_NUM;
 
-    finish_time_statistics(p, TINDEX, SUM_SQUARES);
+    finish_time_statistics(s, p.CELLS, TINDEX, SUM_SQUARES);
     if (P) {
-      const REAL RATIO = ratio_of(p, TINDEX);
-      write_statistics_line(p, Table::ASPATIAL, TINDEX, TINDEX, RATIO, SUM_SQUARES);
+      const REAL RATIO = ratio_of(s, TINDEX);
+      write_statistics_line(p.TABLES, s, p.CELLS, Table::ASPATIAL, TINDEX, TINDEX, RATIO,
+                            SUM_SQUARES);
     }
   }
 
   // 5. Without differencing this is the grand mean the analyses use.
-  finish_grand_mean(p, p.TIME);
+  finish_grand_mean(s, p.CELLS, p.TIME);
   if (P) {
-    GRAND_VAR = grand_variance(p, GRAND_VAR, p.TIME);
-    write_statistics_closing(p, Table::ASPATIAL, GRAND_VAR);
+    GRAND_VAR = grand_variance(s, p.CELLS, GRAND_VAR, p.TIME);
+    write_statistics_closing(p.TABLES, s, Table::ASPATIAL, GRAND_VAR);
   }
 
   // 6.
-  if (p.TEMP_DIFF || p.SPACE_DIFF) difference_series(p);
+  if (p.TEMP_DIFF || p.SPACE_DIFF) difference_series(p, s, p.TABLES, neighbours);
 }
 
 }  // namespace varnock

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "data/data_test_support.h"
+#include "neighbours/neighbours.h"
 #include "run/program.h"
 #include "base/runtime_error.h"
 
@@ -46,7 +47,7 @@ TEST_F(ReadDataTest, FirstRunWritesTheTableWithoutDifferencingAndPauses) {
   set_run(2, 2, 2, 0);
   write_file("data.txt", TWO_TIMES);
   console.add_input("\n");
-  READ_DATA(p);
+  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
   EXPECT_EQ(results(), FIRST_TABLE);
   EXPECT_EQ(console.output(), std::string(FIRST_TABLE) + " Press <Enter> to continue.\n<CLEAR>");
   EXPECT_EQ(p.TIME, 2);
@@ -56,7 +57,7 @@ TEST_F(ReadDataTest, TheTableLineOfTheFourValuesOneToFourIs45Characters) {
   set_run(2, 2, 1, 0);
   write_file("data.txt", "1 2\n3 4\n");
   console.add_input("\n");
-  READ_DATA(p);
+  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
   const auto lines = split_lines(results());
   ASSERT_GE(lines.size(), 8u);
   EXPECT_EQ(lines[7], "  1    2.5000      1.25      0.50       30.00");
@@ -66,7 +67,7 @@ TEST_F(ReadDataTest, TheTableLineOfTheFourValuesOneToFourIs45Characters) {
 TEST_F(ReadDataTest, LaterRunWithoutTransformationWritesNothingButComputesTheMeans) {
   set_quiet_run(2, 2, 2);
   write_file("data.txt", TWO_TIMES);
-  READ_DATA(p);
+  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
   EXPECT_EQ(results(), "");
   EXPECT_EQ(console.output(), "");  // no table, no pause
   EXPECT_EQ(static_cast<long double>(p.MEAN[1]), 2.5L);
@@ -85,7 +86,7 @@ TEST_F(ReadDataTest, LaterRunWithTransformationWritesTheTableAgain) {
   p.FIRST_TIME = false;
   write_file("data.txt", "1 2\n3 4\n");
   console.add_input("\n");
-  READ_DATA(p);
+  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
   const auto lines = split_lines(results());
   ASSERT_EQ(lines.size(), 16u);
   EXPECT_EQ(lines[2], "Transformation used: square");
@@ -113,7 +114,7 @@ TEST_F(ReadDataTest, AsymptoteFollowsTheNameForTheThreeRelativeForms) {
     p.ASYMPTOTE = 80.6L;
     write_file("data.txt", "40\n");
     console.add_input("\n");
-    READ_DATA(p);
+    READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
     const auto lines = split_lines(results());
     ASSERT_GE(lines.size(), before + 3) << c.code;
     EXPECT_EQ(lines[before + 2], c.line);
@@ -125,7 +126,7 @@ TEST_F(ReadDataTest, ZeroMeanPrintsARatioOfZero) {
   set_run(1, 2, 1, 0);
   write_file("data.txt", "-1 1\n");
   console.add_input("\n");
-  READ_DATA(p);
+  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
   EXPECT_EQ(split_lines(results())[7], "  1    0.0000      1.00      0.00        2.00");
 }
 
@@ -138,7 +139,7 @@ TEST_F(ReadDataTest, HeadingsAndClosingBlocksGoWhollyToTheResultsFileThenToTheSc
   set_run(2, 2, 2, 0, true, false);
   write_file("data.txt", TWO_TIMES);
   console.add_input("\n\n");
-  READ_DATA(p);
+  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
   const std::string heading1 =
       "ASPATIAL STATISTICS WITHOUT DIFFERENCING\n\nTransformation used: None\n\n"
       "----------------- sample --------------------\n"
@@ -170,7 +171,7 @@ TEST_F(ReadDataTest, InvalidTransformationCodeStopsBeforeAnyFileIsTouched) {
     set_run(2, 2, 1, code);
     p.OUT.bind_file("screen.txt");
     p.OUT.rewrite();
-    EXPECT_EXIT(READ_DATA(p), ::testing::ExitedWithCode(0), "") << code;
+    EXPECT_EXIT(READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE)), ::testing::ExitedWithCode(0), "") << code;
     EXPECT_EQ(read_file("screen.txt"),
               "Value for transformation code is not a valid option.\n\n\n");
     EXPECT_EQ(results(), "");
@@ -186,7 +187,7 @@ TEST_F(ReadDataTest, ValueOutsideTheDomainStopsTheRunAfterTheHeading) {
   EXPECT_EXIT(
       {
         install_fault_traps();
-        READ_DATA(p);
+        READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
       },
       ::testing::ExitedWithCode(207), "");
   EXPECT_EQ(split_lines(results()).size(), 7u);  // the heading written before stays
@@ -195,11 +196,11 @@ TEST_F(ReadDataTest, ValueOutsideTheDomainStopsTheRunAfterTheHeading) {
 TEST_F(ReadDataTest, SecondRunRereadsTheFileAndRecreatesTheScratchFiles) {
   set_quiet_run(2, 2, 2);
   write_file("data.txt", TWO_TIMES);
-  READ_DATA(p);
+  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
   ASSERT_EQ(read_file("Temp1").size(), 2u * RECORD_SIZE);
   // One time in the next run: the files shrink to one record of the first block.
   set_quiet_run(2, 2, 1);
-  READ_DATA(p);
+  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
   const std::string temp1 = read_file("Temp1");
   ASSERT_EQ(temp1.size(), 1u * RECORD_SIZE);
   EXPECT_EQ(element(temp1, 0, 1, 1), 1.0L);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/data_test_support.h"
+#include "neighbours/neighbours.h"
 #include "run/program.h"
 
 namespace varnock {
@@ -23,7 +24,7 @@ TEST_F(ReadDataTest, NineTimesMakeNineRecordsInBothFilesIdentical) {
     data += std::to_string(t) + "\n" + std::to_string(-t) + "\n";  // one value per row
   set_quiet_run(2, 1, 9);
   write_file("data.txt", data);
-  READ_DATA(p);
+  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
   const std::string temp1 = read_file("Temp1");
   EXPECT_EQ(temp1.size(), 9u * (REAL::FILE_BYTES == 8 ? 4640 : 3480));
   EXPECT_EQ(read_file("Temp2"), temp1);
@@ -36,7 +37,7 @@ TEST_F(ReadDataTest, NineTimesMakeNineRecordsInBothFilesIdentical) {
 TEST_F(ReadDataTest, RecordImageKeepsTheMarginAndUnusedCellsAtZero) {
   set_quiet_run(2, 3, 1);
   write_file("data.txt", "1 2 3\n4 5 6\n");
-  READ_DATA(p);
+  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
   const std::string temp1 = read_file("Temp1");
   ASSERT_EQ(temp1.size(), static_cast<std::size_t>(RECORD_SIZE));
   for (int i = 1; i <= RMAX; ++i) {
@@ -52,11 +53,11 @@ TEST_F(ReadDataTest, ScratchFileFailuresStopWithTheirError) {
   set_quiet_run(1, 1, 1);
   write_file("data.txt", "1\n");
   std::filesystem::create_directory("Temp1");
-  EXPECT_EXIT(READ_DATA(p), ::testing::ExitedWithCode(EISDIR), "");
+  EXPECT_EXIT(READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE)), ::testing::ExitedWithCode(EISDIR), "");
   std::filesystem::remove("Temp1");
 
   // A record that is not in the file reads as error 100.
-  READ_DATA(p);
+  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
   p.TEMP_FILE1.seek(1);
   EXPECT_EXIT(p.TEMP_FILE1.read(p.LATTICE1.LAT1), ::testing::ExitedWithCode(100), "");
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/messages.h"
-#include "data/data_program.h"
+#include "base/program_base.h"
 
 namespace varnock {
 
@@ -15,7 +15,7 @@ const char* transform_name(TRANSFORM_TYPE TRANSFORM) {
   return NAMES[static_cast<int>(TRANSFORM)];
 }
 
-void resolve_transformation(DataProgram& p, TRANSFORM_TYPE& TRANSFORM, Text<50>& TRANSFORM_NAME) {
+void resolve_transformation(ProgramBase& p, TRANSFORM_TYPE& TRANSFORM, Text<50>& TRANSFORM_NAME) {
   if (p.TRANSFORM_CODE < 0 || p.TRANSFORM_CODE > 6) {
     p.MESSAGE = "Value for transformation code is not a valid option.";
     ERROR_MESSAGE(p, p.MESSAGE, FATAL);

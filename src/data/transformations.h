@@ -8,7 +8,7 @@
 
 namespace varnock {
 
-struct DataProgram;
+struct ProgramBase;
 
 // In the order of their codes 0..6.
 enum class TRANSFORM_TYPE { NONE, LOGIT, MONO, ARC_SINE, N_LOG, SQUARED, SQUARE_ROOT };
@@ -16,7 +16,7 @@ enum class TRANSFORM_TYPE { NONE, LOGIT, MONO, ARC_SINE, N_LOG, SQUARED, SQUARE_
 // Sets TRANSFORM and TRANSFORM_NAME from TRANSFORM_CODE. A code outside 0..6 is
 // fatal ("Value for transformation code is not a valid option.") and nothing
 // else is touched. Reads TRANSFORM_CODE; writes MESSAGE on failure.
-void resolve_transformation(DataProgram& p, TRANSFORM_TYPE& TRANSFORM, Text<50>& TRANSFORM_NAME);
+void resolve_transformation(ProgramBase& p, TRANSFORM_TYPE& TRANSFORM, Text<50>& TRANSFORM_NAME);
 
 // The printed name of a transformation ("None", "logistic", ...).
 const char* transform_name(TRANSFORM_TYPE TRANSFORM);

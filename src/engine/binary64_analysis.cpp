@@ -186,6 +186,7 @@ void binary64_analysis(SeriesPasses& passes, const Binary64Run& run, TableWriter
   } else {
     spatial(passes, run, sums, tables);
   }
+  if (run.analysed_series) run.analysed_series(analysed, analysed_times(input, run));
 }
 
 }  // namespace varnock

@@ -13,6 +13,8 @@
 // times in the space-time analysis) where the classic analysis takes CELLS.
 #pragma once
 
+#include <functional>
+
 #include "base/table_writer.h"
 #include "data/lattice_series.h"
 #include "data/transformations.h"
@@ -35,6 +37,10 @@ struct Binary64Run {
   int threads = 1;  // any number gives the same bits
   // The sums of products of the lag fields; null: formed here on `threads`.
   const GramPass* gram_pass = nullptr;
+  // When set, called once after the tables with the analysed series (after
+  // the transformation and differencing), while it still exists: the figures
+  // take the lattice maps from it.
+  std::function<void(const LatticeSeries& analysed, int times)> analysed_series;
 };
 
 // Writes every table of the run to `tables`; the table writer's run events

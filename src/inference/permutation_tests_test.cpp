@@ -112,7 +112,7 @@ TEST_P(Agreement, ObservedValuesAreTheReportsCoefficientsAndPartials) {
 
   int compared = 0;
   if (c.K > 0) {
-    build_neighbour_table(p);
+    p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
     COEFFICIENTS(p);
     PARTIALS(p);
     const SpaceTimePermutationModel model(design, c.times, c.K, static_cast<double>(p.GRAND_MEAN));
@@ -133,7 +133,7 @@ TEST_P(Agreement, ObservedValuesAreTheReportsCoefficientsAndPartials) {
       }
     }
   } else {
-    build_neighbour_table(p);
+    p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
     SPATIAL(p);
     std::vector<int> times;
     std::vector<double> means;
@@ -184,7 +184,7 @@ TEST_F(PermutationTests, ThreadCountGivesIdenticalTables) {
   for (int threads : {1, 2, 7}) {
     capture.order.clear();
     p.THREADS = threads;
-    build_neighbour_table(p);
+    p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
     PERMUTATION_TESTS(p);
     runs.push_back(capture.order);
   }
@@ -206,7 +206,7 @@ TEST_F(PermutationTests, TimeWithoutVariationGetsTheNote) {
   data[1].assign(36, 4.25);
   prepare(6, 6, ROOK, 0, 2, data);
   p.PERMUTATIONS = 99;
-  build_neighbour_table(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
   PERMUTATION_TESTS(p);
   ASSERT_EQ(capture.notes.size(), 1u);
   EXPECT_EQ(capture.notes[0], std::make_pair(Table::SPATIAL_PERMUTATION, 2));
@@ -229,7 +229,7 @@ TEST_F(PermutationTests, SwitchedOffNothingReachesTheReport) {
   p.PERMUTATIONS = 9;
   const std::string before = results();
   const std::string screen = console.output();
-  build_neighbour_table(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
   PERMUTATION_TESTS(p);
   EXPECT_EQ(results(), before);
   EXPECT_EQ(console.output(), screen);
@@ -249,7 +249,7 @@ TEST_F(PermutationTests, SpatialTablesLayout) {
   p.PERMUTATIONS = 19;
   p.SEED = 4711;
   const std::string before = results();
-  build_neighbour_table(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
   PERMUTATION_TESTS(p);
   const std::vector<std::string> lines = added_lines(before);
   ASSERT_EQ(lines.size(), 2u * 16u);
@@ -292,7 +292,7 @@ TEST_F(PermutationTests, SpaceTimeTablesLayout) {
   p.PERMUTATIONS = 9;
   p.NULL_MODEL = NullModel::CELLS;  // the null that tests spatial lag 0 too
   const std::string before = results();
-  build_neighbour_table(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
   PERMUTATION_TESTS(p);
   const std::vector<std::string> lines = added_lines(before);
   const char* titles[] = {"             PERMUTATION P-VALUES FOR AUTOCORRELATION COEFFICIENTS",
@@ -345,7 +345,7 @@ TEST_F(PermutationTests, TimeCentringIgnoresATrendInTheTimeMeans) {
   auto tables = [&](const std::vector<Lattice>& data, bool time_centring) {
     capture.values.clear();
     prepare(7, 7, ROOK, 2, 2, data);
-    build_neighbour_table(p);
+    p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
     p.TIME_CENTRING = time_centring;
     COEFFICIENTS(p);
     PARTIALS(p);
@@ -408,7 +408,7 @@ TEST_F(PermutationTests, WeightsOnDeviationsIgnoreTheLocation) {
                     const std::vector<double>& strengths, bool on) {
     capture.values.clear();
     prepare(8, 9, ROOK, K, 3, data, weights, strengths);
-    build_neighbour_table(p);
+    p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
     p.WEIGHTED_DEVIATIONS = on;
     std::vector<double> lattices;
     for (const Lattice& l : data)

@@ -1,35 +1,39 @@
 #include "neighbours/neighbour_sums.h"
 
 #include "data/lattice_series.h"
-#include "neighbours/neighbour_program.h"
+#include "base/parameters.h"
+#include "base/work_tally.h"
+#include "neighbours/neighbour_state.h"
 
 namespace varnock {
 
-void start_neighbour_sums(NeighbourProgram& p) {
-  NeighbourSums& s = p.NEIGHBOUR_SUMS;
-  assert(p.NEIGHBOUR_TABLE.rows() == p.ROWS && p.NEIGHBOUR_TABLE.columns() == p.COLUMNS &&
-         p.NEIGHBOUR_TABLE.max_lag() >= p.MAX_SPACE_LAG);
-  s.times = p.TIME;
-  s.cells = p.ROWS * p.COLUMNS;
-  s.lags = p.MAX_SPACE_LAG + 1;
-  s.table = &p.NEIGHBOUR_TABLE;
+void start_neighbour_sums(const ParameterSet& run, NeighbourState& n) {
+  NeighbourSums& s = n.NEIGHBOUR_SUMS;
+  assert(n.NEIGHBOUR_TABLE.rows() == run.ROWS && n.NEIGHBOUR_TABLE.columns() == run.COLUMNS &&
+         n.NEIGHBOUR_TABLE.max_lag() >= run.MAX_SPACE_LAG);
+  s.times = run.TIME;
+  s.cells = run.ROWS * run.COLUMNS;
+  s.lags = run.MAX_SPACE_LAG + 1;
+  s.table = &n.NEIGHBOUR_TABLE;
   const std::size_t lag_cells = static_cast<std::size_t>(s.lags) * s.cells;
   s.sum_.assign(static_cast<std::size_t>(s.times) * lag_cells, REAL());
   s.formed_.assign(static_cast<std::size_t>(s.times) * s.lags, false);
   s.listed_.assign(s.lags, false);
 }
 
-void form_neighbour_sums(NeighbourProgram& p, int time, int lag, const LatticeSeries& series) {
-  NeighbourSums& s = p.NEIGHBOUR_SUMS;
+void form_neighbour_sums(NeighbourState& n, WorkTally& TALLY, int time, int lag,
+                         const LatticeSeries& series) {
+  NeighbourSums& s = n.NEIGHBOUR_SUMS;
   if (s.formed_[s.slot(time, lag)]) return;
   NeighbourTable& table = *s.table;
   if (!s.listed_[lag]) {
     // Listing visits every neighbour once, as forming one lattice's sums does.
     table.list(lag);
     s.listed_[lag] = true;
-    if (lag > 0) p.TALLY.neighbour_visits += table.lag_visits(lag);
+    if (lag > 0) TALLY.neighbour_visits += table.lag_visits(lag);
   }
-  assert(series.rows() == p.ROWS && series.columns() == p.COLUMNS && time <= series.times());
+  assert(series.rows() == table.rows() && series.columns() == table.columns() &&
+         time <= series.times());
   const double* values = series.binary64_time(time);
   REAL* out = &s.sum_[static_cast<std::size_t>(time - 1) * s.cells * s.lags + lag];
   if (lag == 0) {
@@ -42,7 +46,7 @@ void form_neighbour_sums(NeighbourProgram& p, int time, int lag, const LatticeSe
         add_neighbour(SUM, n.factor, values[table.cell_index(n.row, n.col)]);
       *out = SUM;
     }
-    p.TALLY.neighbour_visits += table.lag_visits(lag);
+    TALLY.neighbour_visits += table.lag_visits(lag);
   }
   s.formed_[s.slot(time, lag)] = true;
 }

@@ -20,8 +20,10 @@
 
 namespace varnock {
 
-struct NeighbourProgram;
 class LatticeSeries;
+struct NeighbourState;
+struct ParameterSet;
+struct WorkTally;
 
 // Cells are numbered row after row from 0: (r, c) is (r - 1) * COLUMNS + c - 1.
 // The procedures below fill it; the analyses read it. The neighbours and their
@@ -55,13 +57,15 @@ struct NeighbourSums {
 
 // Forgets every sum and list: the start of an analysis, for times 1 .. TIME
 // and lags 0 .. MAX_SPACE_LAG, with the run's neighbour table.
-// Reads TIME, ROWS, COLUMNS, MAX_SPACE_LAG, NEIGHBOUR_TABLE; writes NEIGHBOUR_SUMS.
-void start_neighbour_sums(NeighbourProgram& p);
+// Reads TIME, ROWS, COLUMNS, MAX_SPACE_LAG of `run` and NEIGHBOUR_TABLE of `n`;
+// writes NEIGHBOUR_SUMS of `n`.
+void start_neighbour_sums(const ParameterSet& run, NeighbourState& n);
 
 // Forms the sums of every cell of the lattice of `time` of `series` at `lag`,
 // unless they are formed; lists the lag's neighbours first when they are not.
-// Reads ROWS, COLUMNS; writes NEIGHBOUR_TABLE (its listed lags),
-// NEIGHBOUR_SUMS, TALLY.
-void form_neighbour_sums(NeighbourProgram& p, int time, int lag, const LatticeSeries& series);
+// The series has the lattice of the sums' table. Writes NEIGHBOUR_TABLE (its
+// listed lags) and NEIGHBOUR_SUMS of `n`, and the neighbour visits to TALLY.
+void form_neighbour_sums(NeighbourState& n, WorkTally& TALLY, int time, int lag,
+                         const LatticeSeries& series);
 
 }  // namespace varnock

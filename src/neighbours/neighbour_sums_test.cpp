@@ -10,7 +10,7 @@
 #include <random>
 
 #include "helpers/layer_test.h"
-#include "neighbours/neighbour_program.h"
+#include "neighbours/neighbour_state.h"
 
 namespace varnock {
 namespace {
@@ -22,7 +22,7 @@ std::uint64_t bits(const REAL& x) {
   return b;
 }
 
-class NeighbourSumsTest : public testing::LayerTest<NeighbourProgram> {
+class NeighbourSumsTest : public testing::LayerTest<testing::NeighbourLayer> {
  protected:
   void set_lattice(int rows, int columns, MASK_TYPE mask, int times, int max_lag) {
     p.ROWS = static_cast<std::int16_t>(rows);
@@ -66,10 +66,10 @@ TEST_F(NeighbourSumsTest, AreTheSumsOfCheckNeighborsBitForBit) {
           for (int c = 1; c <= size.columns; ++c)
             series.set_value(2, r, c, static_cast<long double>(p.LATTICE1.LAT1(r, c)));
         }
-        build_neighbour_table(p);
-        start_neighbour_sums(p);
+        p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
+        start_neighbour_sums(p, p);
         for (int lag = 0; lag <= edition::SPACE_LAG_LIMIT; ++lag)
-          form_neighbour_sums(p, 2, lag, series);
+          form_neighbour_sums(p, p.TALLY, 2, lag, series);
 
         const NeighbourSums& sums = p.NEIGHBOUR_SUMS;
         for (int lag = 0; lag <= edition::SPACE_LAG_LIMIT; ++lag) {
@@ -77,7 +77,7 @@ TEST_F(NeighbourSumsTest, AreTheSumsOfCheckNeighborsBitForBit) {
             for (std::int16_t c = 1; c <= size.columns; ++c) {
               REAL SUM;
               std::int16_t COUNT;
-              CHECK_NEIGHBORS(p, static_cast<std::int16_t>(lag), r, c, true, SUM, COUNT);
+              CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(lag), r, c, true, SUM, COUNT);
               const int cell = (r - 1) * size.columns + c - 1;
               const REAL cached = sums.sums(2, cell)[lag];
               ASSERT_EQ(sums.count(lag, cell), COUNT) << "lag " << lag << " at " << r << "," << c;
@@ -110,14 +110,14 @@ TEST_F(NeighbourSumsTest, EachIsFormedOnceAndTheListsOncePerAnalysis) {
       ones.set_value(2, r, c, 1.0);
     }
   }
-  build_neighbour_table(p);
-  start_neighbour_sums(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
+  start_neighbour_sums(p, p);
   const std::uint64_t before = p.TALLY.neighbour_visits;
-  form_neighbour_sums(p, 1, 1, series);
+  form_neighbour_sums(p, p.TALLY, 1, 1, series);
   EXPECT_EQ(p.TALLY.neighbour_visits - before, 48u);
-  form_neighbour_sums(p, 1, 1, ones);  // formed: the lattice is not read
+  form_neighbour_sums(p, p.TALLY, 1, 1, ones);  // formed: the lattice is not read
   EXPECT_EQ(p.TALLY.neighbour_visits - before, 48u);
-  form_neighbour_sums(p, 2, 1, series);
+  form_neighbour_sums(p, p.TALLY, 2, 1, series);
   EXPECT_EQ(p.TALLY.neighbour_visits - before, 72u);
 
   const NeighbourSums& sums = p.NEIGHBOUR_SUMS;
@@ -130,8 +130,8 @@ TEST_F(NeighbourSumsTest, EachIsFormedOnceAndTheListsOncePerAnalysis) {
   EXPECT_EQ(sums.count(1, 1), 3);  // an edge cell
 
   // A new analysis forgets them.
-  build_neighbour_table(p);
-  start_neighbour_sums(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
+  start_neighbour_sums(p, p);
   EXPECT_FALSE(p.NEIGHBOUR_SUMS.formed(1, 1));
 }
 

@@ -3,34 +3,45 @@
 #include <algorithm>
 #include <cassert>
 
-#include "neighbours/neighbour_program.h"
+#include "data/lattice.h"
 #include "neighbours/neighbour_table.h"
 #include "neighbours/proximity_patterns.h"
+#include "neighbours/weights.h"
 
 namespace varnock {
 
-void build_neighbour_table(NeighbourProgram& p) {
+NeighbourTable build_neighbour_table(const ParameterSet& run, const WeightState& w) {
   NeighbourInputs in;
-  in.mask = p.MASK;
-  in.rows = p.ROWS;
-  in.columns = p.COLUMNS;
-  const int max_lag = std::max<int>(p.MAX_SPACE_LAG, 1);
+  in.mask = run.MASK;
+  in.rows = run.ROWS;
+  in.columns = run.COLUMNS;
+  const int max_lag = std::max<int>(run.MAX_SPACE_LAG, 1);
   // A run's lag order stays within the edition's weight table; the orders
   // beyond it, which only the enumeration itself is asked about, weigh 1.
   for (int lag = 0; lag <= max_lag; ++lag)
-    in.weight.push_back(lag <= edition::SPACE_LAG_LIMIT ? static_cast<long double>(p.WEIGHT[lag]) : 1.0L);
-  in.barrier = p.BARRIER;
-  if (p.BARRIER) {
-    in.bar_strength.assign(static_cast<std::size_t>(p.COLUMNS), 1.0L);
-    for (int k = 1; k < p.COLUMNS; ++k)
-      in.bar_strength[static_cast<std::size_t>(k)] = p.BAR_STRENGTH[k];
+    in.weight.push_back(lag <= edition::SPACE_LAG_LIMIT ? static_cast<long double>(w.WEIGHT[lag]) : 1.0L);
+  in.barrier = run.BARRIER;
+  if (run.BARRIER) {
+    in.bar_strength.assign(static_cast<std::size_t>(run.COLUMNS), 1.0L);
+    for (int k = 1; k < run.COLUMNS; ++k)
+      in.bar_strength[static_cast<std::size_t>(k)] = w.BAR_STRENGTH[k];
   }
-  p.NEIGHBOUR_TABLE = NeighbourTable(std::move(in));
+  return NeighbourTable(std::move(in));
 }
 
-void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1,
-                     bool ONE, REAL& SUM, std::int16_t& COUNT) {
-  const SPACE& lattice = ONE ? p.LATTICE1.LAT1 : p.LATTICE2.LAT2;
+void CHECK_NEIGHBORS(const NeighbourTable& table, const LatticeState& lattices, std::int16_t LAG,
+                     std::int16_t R1, std::int16_t C1, bool ONE, REAL& SUM, std::int16_t& COUNT) {
+  neighbour_sum(table, ONE ? lattices.LATTICE1.LAT1 : lattices.LATTICE2.LAT2, LAG, R1, C1, SUM,
+                COUNT);
+}
+
+LagOneSum lag_one_sum(const NeighbourTable& table) {
+  return [&table](const SPACE& lattice, std::int16_t R1, std::int16_t C1, REAL& SUM,
+                  std::int16_t& COUNT) { neighbour_sum(table, lattice, 1, R1, C1, SUM, COUNT); };
+}
+
+void neighbour_sum(const NeighbourTable& table, const SPACE& lattice, std::int16_t LAG,
+                   std::int16_t R1, std::int16_t C1, REAL& SUM, std::int16_t& COUNT) {
   SUM = 0.0L;
   COUNT = 0;
   if (LAG == 0) {
@@ -40,15 +51,14 @@ void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R
   }
   // Every factor is formed before the first value is added.
   Neighbour found[MAX_NEIGHBOURS];
-  const int n = find_neighbours(p, LAG, R1, C1, found);
+  const int n = find_neighbours(table, LAG, R1, C1, found);
   for (int i = 0; i < n; ++i)
     add_neighbour(SUM, found[i].factor, lattice(found[i].ROW, found[i].COL));
   COUNT = static_cast<std::int16_t>(n);
 }
 
-int find_neighbours(const NeighbourProgram& p, int LAG, int R1, int C1,
+int find_neighbours(const NeighbourTable& table, int LAG, int R1, int C1,
                     Neighbour (&out)[MAX_NEIGHBOURS]) {
-  const NeighbourTable& table = p.NEIGHBOUR_TABLE;
   int COUNT = 0;
   table.for_each_neighbour(LAG, R1, C1, [&](int ROW, int COL) {
     assert(COUNT < MAX_NEIGHBOURS);

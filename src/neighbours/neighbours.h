@@ -6,26 +6,38 @@
 
 #include "base/profile.h"
 #include "base/parameters.h"
+#include "data/differencing.h"
+#include "neighbours/neighbour_table.h"
 
 namespace varnock {
 
-struct NeighbourProgram;
+struct LatticeState;
+struct SPACE;
+struct WeightState;
 
 // The run's neighbour table from its pattern, lattice size, weights and
 // barrier strengths, for lags 0 .. MAX_SPACE_LAG (and lag 1, which spatial
 // differencing uses, when the order is 0); every cell present.
-// Reads MASK, ROWS, COLUMNS, MAX_SPACE_LAG, WEIGHT, BARRIER, BAR_STRENGTH;
-// writes NEIGHBOUR_TABLE.
-void build_neighbour_table(NeighbourProgram& p);
+// Reads MASK, ROWS, COLUMNS, MAX_SPACE_LAG, BARRIER of `run` and WEIGHT,
+// BAR_STRENGTH of `w`.
+NeighbourTable build_neighbour_table(const ParameterSet& run, const WeightState& w);
 
 // SUM: the weighted sum of the values of the neighbours of (R1, C1) at LAG that
 // lie inside the lattice, from LATTICE1 when ONE, else LATTICE2; each value is
 // multiplied by TOTAL_BARRIER of its column (barriers on) and WEIGHT[LAG], in
 // the pattern's visiting order. COUNT: their number. LAG 0 gives the centre
-// cell itself, unweighted, COUNT 1.
-// Reads NEIGHBOUR_TABLE, LATTICE1/2.
-void CHECK_NEIGHBORS(const NeighbourProgram& p, std::int16_t LAG, std::int16_t R1, std::int16_t C1,
-                     bool ONE, REAL& SUM, std::int16_t& COUNT);
+// cell itself, unweighted, COUNT 1. The neighbours are those of `table`.
+// Reads LATTICE1/2 of `lattices`.
+void CHECK_NEIGHBORS(const NeighbourTable& table, const LatticeState& lattices, std::int16_t LAG,
+                     std::int16_t R1, std::int16_t C1, bool ONE, REAL& SUM, std::int16_t& COUNT);
+
+// The same sum over the values of one lattice.
+void neighbour_sum(const NeighbourTable& table, const SPACE& lattice, std::int16_t LAG,
+                   std::int16_t R1, std::int16_t C1, REAL& SUM, std::int16_t& COUNT);
+
+// The lag-1 sums the differencing needs, over `table`, which must outlive
+// the function returned.
+LagOneSum lag_one_sum(const NeighbourTable& table);
 
 // A neighbour inside the lattice and the factor its value is multiplied by:
 // TBS * WEIGHT[LAG], with TBS the REAL attenuation between its column and the
@@ -44,8 +56,8 @@ inline constexpr int MAX_NEIGHBOURS =
 // Writes the neighbours of (R1, C1) at LAG (1 or more) inside the lattice to
 // `out` in the pattern's visiting order and returns their number, the COUNT of
 // CHECK_NEIGHBORS. Its factors are the ones CHECK_NEIGHBORS applies, formed
-// here, in visiting order. Reads NEIGHBOUR_TABLE.
-int find_neighbours(const NeighbourProgram& p, int LAG, int R1, int C1,
+// here, in visiting order.
+int find_neighbours(const NeighbourTable& table, int LAG, int R1, int C1,
                     Neighbour (&out)[MAX_NEIGHBOURS]);
 
 // One step of a running neighbour sum: SUM := SUM + factor * v, evaluated in

@@ -7,14 +7,14 @@
 #include <utility>
 
 #include "helpers/layer_test.h"
-#include "neighbours/neighbour_program.h"
+#include "neighbours/neighbour_state.h"
 
 namespace varnock {
 namespace {
 
 using Cell = std::pair<int, int>;  // (row, column)
 
-class CheckNeighbors : public testing::LayerTest<NeighbourProgram> {
+class CheckNeighbors : public testing::LayerTest<testing::NeighbourLayer> {
  protected:
   // A rows x columns lattice in both buffers, every cell `value`, the binary
   // weights and no barriers.
@@ -48,8 +48,8 @@ class CheckNeighbors : public testing::LayerTest<NeighbourProgram> {
     std::int16_t count = -1;
     // The table of a run whose spatial lag order reaches `lag`.
     p.MAX_SPACE_LAG = static_cast<std::int16_t>(std::max<int>(p.MAX_SPACE_LAG, lag));
-    build_neighbour_table(p);
-    CHECK_NEIGHBORS(p, static_cast<std::int16_t>(lag), static_cast<std::int16_t>(r),
+    p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
+    CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(lag), static_cast<std::int16_t>(r),
                     static_cast<std::int16_t>(c), one, sum, count);
     return {sum, count};
   }

@@ -6,7 +6,7 @@
 #include "base/console.h"
 #include "base/messages.h"
 #include "base/notation.h"
-#include "neighbours/neighbour_program.h"
+#include "base/program_base.h"
 #include "base/runtime_error.h"
 
 namespace varnock {
@@ -45,7 +45,7 @@ int typed_weight_count(int MAX_SPACE_LAG, bool SPACE_DIFF) {
   return (SPACE_DIFF && MAX_SPACE_LAG == 0 ? 1 : MAX_SPACE_LAG) + 1;
 }
 
-void SELECT_WEIGHT(NeighbourProgram& p, ListSource& lists) {
+void SELECT_WEIGHT(ProgramBase& p, WeightState& w, ListSource& lists) {
   ProcedureScope scope("SELECT_WEIGHT");
   // Spatial differencing reads the lag-1 weight even when the run's spatial lag
   // order is 0, so that weight is set too.
@@ -53,22 +53,22 @@ void SELECT_WEIGHT(NeighbourProgram& p, ListSource& lists) {
   switch (p.WT_CHOICE) {
     case 1:
       for (int k = 0; k <= top; ++k)
-        p.WEIGHT[k] = 1.0L;
+        w.WEIGHT[k] = 1.0L;
       break;
     case 2:
-      p.WEIGHT[0] = 1.0L;
+      w.WEIGHT[0] = 1.0L;
       for (int k = 1; k <= top; ++k)
-        p.WEIGHT[k] = 1.0L / k;
+        w.WEIGHT[k] = 1.0L / k;
       break;
     case 3:
-      p.WEIGHT[0] = 1.0L;
+      w.WEIGHT[0] = 1.0L;
       for (int k = 1; k <= top; ++k)
-        p.WEIGHT[k] = 1.0L / (k * k);
+        w.WEIGHT[k] = 1.0L / (k * k);
       break;
     case 4:
       lists.begin(ValueList::WEIGHTS, top + 1, top);
       for (int k = 0; k <= top; ++k)
-        p.WEIGHT[k] = lists.next();
+        w.WEIGHT[k] = lists.next();
       lists.end();
       break;
     default:
@@ -79,17 +79,17 @@ void SELECT_WEIGHT(NeighbourProgram& p, ListSource& lists) {
   if (p.BARRIER) {
     lists.begin(ValueList::BARRIER_STRENGTHS, p.COLUMNS, p.COLUMNS);
     for (int k = 1; k <= p.COLUMNS; ++k)
-      p.BAR_STRENGTH[k] = lists.next();
+      w.BAR_STRENGTH[k] = lists.next();
     lists.end();
   } else {
     for (int k = 1; k <= p.COLUMNS; ++k)
-      p.BAR_STRENGTH[k] = 1.0L;
+      w.BAR_STRENGTH[k] = 1.0L;
   }
 }
 
-void SELECT_WEIGHT(NeighbourProgram& p) {
+void SELECT_WEIGHT(ProgramBase& p, WeightState& w) {
   KeyboardLists keyboard(*p.console, p.keyboard);
-  SELECT_WEIGHT(p, keyboard);
+  SELECT_WEIGHT(p, w, keyboard);
 }
 
 const char* weighting_scheme_name(int choice) {

@@ -10,7 +10,7 @@ namespace varnock {
 
 class Console;
 class Keyboard;
-struct NeighbourProgram;
+struct ProgramBase;
 
 struct WeightState {
   // WEIGHT[k] multiplies every neighbour value found at spatial lag k.
@@ -73,11 +73,11 @@ int typed_weight_count(int MAX_SPACE_LAG, bool SPACE_DIFF);
 // (read from `lists` under scheme 4 and with barrier effects on). With spatial
 // differencing and a spatial lag order of 0 it sets WEIGHT[1] as well, since the
 // differencing uses the lag-1 weight. An invalid WT_CHOICE is fatal.
-// Reads WT_CHOICE, MAX_SPACE_LAG, BARRIER, SPACE_DIFF, COLUMNS; writes WEIGHT,
-// BAR_STRENGTH, MESSAGE (on failure).
-void SELECT_WEIGHT(NeighbourProgram& p, ListSource& lists);
-// The same with the lists typed at the keyboard.
-void SELECT_WEIGHT(NeighbourProgram& p);
+// Reads WT_CHOICE, MAX_SPACE_LAG, BARRIER, SPACE_DIFF, COLUMNS of `p`; writes
+// WEIGHT, BAR_STRENGTH of `w` and p.MESSAGE (on failure).
+void SELECT_WEIGHT(ProgramBase& p, WeightState& w, ListSource& lists);
+// The same with the lists typed at p's keyboard.
+void SELECT_WEIGHT(ProgramBase& p, WeightState& w);
 
 // The name of weighting scheme `choice` in the run summary ("binary",
 // "inverse of lag distance", ...); "" for a code that names none.

@@ -51,7 +51,7 @@ TEST_F(SelectWeight, SchemesOneToThreeForLagThree) {
   for (const SchemeCase& k : cases) {
     p.WT_CHOICE = k.scheme;
     p.MAX_SPACE_LAG = 3;
-    SELECT_WEIGHT(p);
+    SELECT_WEIGHT(p, p);
     EXPECT_EQ(weights(4), k.weights) << "scheme " << k.scheme;
     EXPECT_EQ(p.WEIGHT[4], 7.0L) << "entries above the lag order are left alone";
     for (int c = 1; c <= 5; ++c)
@@ -64,7 +64,7 @@ TEST_F(SelectWeight, EveryLagUpToTheLimitIsSet) {
   const int limit = edition::SPACE_LAG_LIMIT;
   p.WT_CHOICE = 2;
   p.MAX_SPACE_LAG = limit;
-  SELECT_WEIGHT(p);
+  SELECT_WEIGHT(p, p);
   for (int k = 1; k <= limit; ++k)
     EXPECT_EQ(p.WEIGHT[k], REAL(1.0L / k)) << k;
 }
@@ -73,7 +73,7 @@ TEST_F(SelectWeight, UserWeightsAreReadAcrossLinesAndTheRestOfTheLastLineDropped
   p.WT_CHOICE = 4;
   p.MAX_SPACE_LAG = 3;
   console.add_input("1 0.5\n0.25 0.125 9 9\n42\n");
-  SELECT_WEIGHT(p);
+  SELECT_WEIGHT(p, p);
   EXPECT_EQ(console.output(), "<CLEAR>Enter weights from 0 to 3, separated by spaces.\n");
   EXPECT_EQ(weights(5), (std::vector<long double>{1, 0.5L, 0.25L, 0.125L, 7}));
   EXPECT_EQ(p.keyboard.read_real(), 42.0L);  // "9 9" was discarded
@@ -83,7 +83,7 @@ TEST_F(SelectWeight, UserWeightForLagZeroOnly) {
   p.WT_CHOICE = 4;
   p.MAX_SPACE_LAG = 0;
   console.add_input("0.75 3\n");
-  SELECT_WEIGHT(p);
+  SELECT_WEIGHT(p, p);
   EXPECT_EQ(console.output(), "<CLEAR>Enter weights from 0 to 0, separated by spaces.\n");
   EXPECT_EQ(weights(2), (std::vector<long double>{0.75L, 7}));
 }
@@ -93,7 +93,7 @@ TEST_F(SelectWeight, BarrierStrengthsAreAskedForEveryColumn) {
   p.MAX_SPACE_LAG = 1;
   p.BARRIER = true;
   console.add_input("1\n0.5\n1 0.5 0.2\n1 1 8\n-3\n");
-  SELECT_WEIGHT(p);
+  SELECT_WEIGHT(p, p);
   EXPECT_EQ(console.output(),
             "<CLEAR>Enter weights from 0 to 1, separated by spaces.\n"
             "<CLEAR>Enter barrier strength for all lattice columns (1 to 5)\n"
@@ -115,7 +115,7 @@ TEST_F(SelectWeight, InvalidSchemeIsFatalBeforeTheBarrierPrompt) {
         p.console = &echo;
         p.OUT.bind_console(&echo);
         p.OUT.rewrite();
-        SELECT_WEIGHT(p);
+        SELECT_WEIGHT(p, p);
       },
       ::testing::ExitedWithCode(0),
       "^Value for weighting code is not a valid option\\.\n\n\n"
@@ -130,13 +130,13 @@ TEST_F(SelectWeight, SpatialDifferencingWithLagZeroSetsTheLagOneWeight) {
     p.MAX_SPACE_LAG = 0;
     p.SPACE_DIFF = true;
     p.WEIGHT[1] = 7.0L;
-    SELECT_WEIGHT(p);
+    SELECT_WEIGHT(p, p);
     EXPECT_EQ(weights(3), (std::vector<long double>{1, 1, 7})) << "scheme " << scheme;
   }
 
   p.WT_CHOICE = 4;
   console.add_input("0.9 0.3\n");
-  SELECT_WEIGHT(p);
+  SELECT_WEIGHT(p, p);
   EXPECT_EQ(console.output(), "<CLEAR>Enter weights from 0 to 1, separated by spaces.\n");
   EXPECT_EQ(weights(3), (std::vector<long double>{REAL(0.9L), REAL(0.3L), 7}));
 
@@ -144,7 +144,7 @@ TEST_F(SelectWeight, SpatialDifferencingWithLagZeroSetsTheLagOneWeight) {
   p.SPACE_DIFF = false;
   p.WT_CHOICE = 1;
   p.WEIGHT[1] = 7.0L;
-  SELECT_WEIGHT(p);
+  SELECT_WEIGHT(p, p);
   EXPECT_EQ(p.WEIGHT[1], 7.0L);
 }
 

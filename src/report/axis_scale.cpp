@@ -57,4 +57,30 @@ std::string tick_label(double value, double step) {
   return text;
 }
 
+std::vector<int> thinned_labels(int first, int last, double spacing, double needed) {
+  std::vector<int> labels;
+  if (last < first) return labels;
+  const long span = static_cast<long>(last) - first;
+  // 1, 2, 5, 10, 20, 50, ...: the first that fits; beyond the span, first alone.
+  const auto fitting_step = [&] {
+    for (long power = 1;; power *= 10) {
+      for (long m : {1, 2, 5})
+        if (m * power * spacing >= needed || m * power > span) return m * power;
+    }
+  };
+  const long step = fitting_step();
+  labels.push_back(first);
+  if (step <= 2) {
+    for (long n = first + step; n <= last; n += step)
+      labels.push_back(static_cast<int>(n));
+    return labels;
+  }
+  // The first multiple of the step above first.
+  long n = (first >= 0 ? first / step + 1 : -((-first) / step)) * step;
+  if (n <= first) n += step;
+  for (; n <= last; n += step)
+    if ((n - first) * spacing >= needed) labels.push_back(static_cast<int>(n));
+  return labels;
+}
+
 }  // namespace varnock

@@ -23,4 +23,12 @@ AxisScale nice_scale(double low, double high, int target = 5);
 // A tick's label with as many decimals as the step needs ("0.25", "-1", "10").
 std::string tick_label(double value, double step);
 
+// The whole numbers to label among first .. last when neighbouring numbers
+// stand `spacing` pixels apart and labels need `needed` pixels between their
+// centres: every one when that fits, else those on the smallest step of 2, 5,
+// 10, 20, 50, ... that fits: with step 2 first, first + 2, ...; with a larger
+// step first and the multiples of the step, leaving out a multiple nearer
+// than `needed` to first. Always first; nothing when last < first.
+std::vector<int> thinned_labels(int first, int last, double spacing, double needed);
+
 }  // namespace varnock

@@ -10,15 +10,9 @@
 #include <vector>
 
 #include "report/colour_maps.h"
+#include "report/figure_units.h"
 
 namespace varnock {
-
-// Pixels per inch of the figures' images; every size below is in these pixels.
-inline constexpr double FIGURE_DPI = 150.0;
-// A size given in points (1/72 inch) in pixels.
-constexpr double pt(double points) {
-  return points * FIGURE_DPI / 72.0;
-}
 
 struct Point {
   double x = 0, y = 0;

@@ -101,8 +101,9 @@ PageSize spatial_correlograms_page(const FigureModel& model) {
   const int n = std::max(1, static_cast<int>(model.profiles.size()));
   const int columns = grid_columns(n);
   const int rows = (n + columns - 1) / columns;
-  // About 2.6 x 2 inches a panel, and room for the title, legend and caption.
-  return {std::max(8.0, columns * 2.6 + 0.8), std::max(6.0, rows * 2.0 + 1.6)};
+  // About 2.6 x 2 inches a panel, and room for the title, legend and caption;
+  // beyond 24 x 18 inches the panels get smaller instead.
+  return {std::clamp(columns * 2.6 + 0.8, 8.0, 24.0), std::clamp(rows * 2.0 + 1.6, 6.0, 18.0)};
 }
 
 void draw_spatial_correlograms(cairo_t* cr, PageSize page, const FigureModel& model) {

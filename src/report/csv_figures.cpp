@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -29,12 +31,18 @@ std::string at_line(long line) {
 constexpr std::size_t FIELD_LIMIT = INPUT_LINE_LIMIT;
 constexpr std::size_t FIELDS_LIMIT = 1024;  // fields of one record
 
-// The largest indices a CSV of the program holds: the most sample times, the
-// larger edition's spatial lag limit, the temporal lag limit of the run's
-// reconciliation. A larger index is no run the program made.
-constexpr long TIME_LIMIT = TMAX;
-constexpr long SPATIAL_LAG_LIMIT = 10;
-constexpr long TEMPORAL_LAG_LIMIT = 5;
+// The largest indices a CSV of the program holds: a run of any size has at
+// most 32767 times, rows and columns, so no larger time or lag order. A
+// larger index is no run the program made.
+constexpr long TIME_LIMIT = std::numeric_limits<std::int16_t>::max();
+constexpr long SPATIAL_LAG_LIMIT = std::numeric_limits<std::int16_t>::max();
+constexpr long TEMPORAL_LAG_LIMIT = std::numeric_limits<std::int16_t>::max() - 1;
+// A run writes a value at nearly every lag of each statistic it writes, so
+// its series hold about as many lags as the CSV has values. Series of far
+// more lags than that (one value at lag 30000, say) are no run's, and would
+// take memory out of all proportion to the file.
+constexpr std::size_t LAG_SLOTS_PER_VALUE = 2;
+constexpr std::size_t LAG_SLOTS_FREE = 1 << 16;
 
 std::string quoted_start(const std::string& field) {
   return "\"" + (field.size() > 40 ? field.substr(0, 40) + "..." : field) + "\"";
@@ -180,6 +188,7 @@ std::vector<FigureModel> read_csv_figures(std::istream& in, const std::string& s
   std::map<std::string, std::size_t> model_of_run;
   std::map<std::string, RunFacts> facts_of_run;
   std::map<std::string, std::vector<RunParameter>> parameters_of_run;
+  std::size_t values = 0, lag_slots = 0;
   while (true) {
     ++line;
     try {
@@ -233,7 +242,15 @@ std::vector<FigureModel> read_csv_figures(std::istream& in, const std::string& s
     const bool spatial = analysis == "spatial";
     if (spatial) facts.spatial_times.insert(time);
     LagProfile& profile = model.profile(spatial ? time : 0, spatial ? 0 : temporal_lag);
-    set_lag_value(profile.family_of(statistic)[statistic], spatial_lag, value);
+    LagSeries& series = profile.family_of(statistic)[statistic];
+    const std::size_t before = series.size();
+    set_lag_value(series, spatial_lag, value);
+    lag_slots += series.size() - before;
+    ++values;
+    if (lag_slots > LAG_SLOTS_PER_VALUE * values + LAG_SLOTS_FREE) {
+      throw CsvError(at_line(line) + "the spatial_lag " + quoted_start(field(SPATIAL_LAG)) +
+                     " leaves the lags below it without values; no run writes such a CSV");
+    }
   }
   for (FigureModel& model : models) {
     finish_model(model, facts_of_run[model.run_id]);

@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "data/series_lattices.h"
 #include "base/notation.h"
 #include "data/transformations.h"
+#include "report/lattice_map_images.h"
+#include "report/lattice_map_layout.h"
 #include "neighbours/proximity_patterns.h"
 #include "neighbours/weights.h"
 #include "spacetime/analysis_program.h"
@@ -42,24 +43,26 @@ void FigureCollector::no_variation(Table /*table*/, int time) {
 }
 
 void FigureCollector::add_lattices(AnalysisProgram& p) {
-  model_.lattices.clear();
-  const std::vector<double> values = analysed_lattices(p.SERIES);
-  const auto cells = static_cast<std::ptrdiff_t>(p.SERIES.cells_per_time());
-  for (int t = 1; t <= p.TIME; ++t) {
-    LatticeImage image;
-    image.time = t;
-    const auto first = values.begin() + (t - 1) * cells;
-    image.values.assign(first, first + cells);
-    model_.lattices.push_back(std::move(image));
-  }
-  model_.barriers.clear();
+  std::vector<Barrier> barriers;
   if (p.BARRIER) {
     // The strength after the last column enters no neighbour sum.
     for (int k = 1; k < p.COLUMNS; ++k) {
       const long double strength = p.BAR_STRENGTH[k];
-      if (strength != 1.0L) model_.barriers.push_back({k, static_cast<double>(strength)});
+      if (strength != 1.0L) barriers.push_back({k, static_cast<double>(strength)});
     }
   }
+  add_lattices(p.SERIES, p.TIME, std::move(barriers));
+}
+
+void FigureCollector::add_lattices(const LatticeSeries& series, int times,
+                                   std::vector<Barrier> barriers) {
+  model_.lattices.clear();
+  model_.rows = series.rows();
+  model_.columns = series.columns();
+  const PixelGrid grid = map_pixel_bound(series.rows(), series.columns(), times);
+  for (int t = 1; t <= times; ++t)
+    model_.lattices.push_back(series_map_image(series, t, grid.rows, grid.columns));
+  model_.barriers = std::move(barriers);
 }
 
 }  // namespace varnock

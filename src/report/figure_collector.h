@@ -4,7 +4,10 @@
 // the analysed lattices from the scratch file.
 #pragma once
 
+#include <vector>
+
 #include "base/table_writer.h"
+#include "data/lattice_series.h"
 #include "report/figure_model.h"
 
 namespace varnock {
@@ -34,6 +37,11 @@ class FigureCollector : public TableConsumer {
   // columns) when barrier effects are on.
   // Reads SERIES, COLUMNS, TIME, BARRIER, BAR_STRENGTH.
   void add_lattices(AnalysisProgram& p);
+
+  // The lattice maps' images of times 1 .. `times` of the analysed `series`,
+  // one time at a time, each at no more pixels than its map can show on the
+  // page (lattice_map_images.h), and the barriers between columns.
+  void add_lattices(const LatticeSeries& series, int times, std::vector<Barrier> barriers);
 
   // The model of the run whose tables were written last.
   FigureModel& model() { return model_; }

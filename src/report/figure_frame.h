@@ -37,15 +37,6 @@ struct LegendEntry {
   std::string label;
 };
 
-// The sizes of the figures' text, in pixels of the 150 dpi image.
-inline constexpr double TITLE_SIZE = pt(14);
-inline constexpr double SUBTITLE_SIZE = pt(11);
-inline constexpr double LABEL_SIZE = pt(10);  // axis titles, panel titles
-inline constexpr double TICK_SIZE = pt(8.5);
-inline constexpr double LEGEND_SIZE = pt(9);
-inline constexpr double CAPTION_SIZE = pt(8);
-inline constexpr double MARGIN = pt(18);  // around the page
-
 // The title: the problem description, or "Run N" when it is empty.
 std::string figure_title(const FigureModel& model);
 // The caption's pieces: the data file, the run number, the parameters.

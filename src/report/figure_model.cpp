@@ -9,7 +9,9 @@ LagProfile& FigureModel::profile(int time, int temporal_lag) {
   auto before = [&](const LagProfile& q) {
     return q.time < time || (q.time == time && q.temporal_lag < temporal_lag);
   };
-  auto at = std::find_if_not(profiles.begin(), profiles.end(), before);
+  // Ordered by (time, temporal_lag): a binary search, since a run of many
+  // times has many profiles.
+  auto at = std::partition_point(profiles.begin(), profiles.end(), before);
   if (at != profiles.end() && at->time == time && at->temporal_lag == temporal_lag) return *at;
   LagProfile added;
   added.time = time;

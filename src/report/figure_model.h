@@ -9,6 +9,8 @@
 // whose names begin with "partial".
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,10 +36,17 @@ struct LagProfile {
   SeriesByName& family_of(const std::string& statistic);
 };
 
-// The analysed lattice of one time, row after row (ROWS x COLUMNS values).
+// The analysed lattice of one time as its map shows it: one pixel per cell
+// (ROWS x COLUMNS values, row after row), or for a lattice larger than the
+// page can show, fewer pixels, each the mean of the present cells of its block
+// of cells. NaN where no cell is present.
 struct LatticeImage {
   int time = 0;
   std::vector<double> values;
+  int rows = 0, columns = 0;           // of the image; 0: the model's rows and columns
+  std::vector<std::uint32_t> present;  // present cells behind each pixel; empty: one
+                                       // behind each finite value
+  std::size_t missing = 0;             // missing cells of this time
 };
 
 // A barrier between `column` and `column` + 1 with a strength other than 1.

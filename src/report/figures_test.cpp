@@ -50,7 +50,8 @@ void add_lattices(FigureModel& m, int rows, int columns, int times) {
   m.rows = rows;
   m.columns = columns;
   for (int t = 1; t <= times; ++t) {
-    LatticeImage image{t, {}};
+    LatticeImage image;
+    image.time = t;
     for (int k = 0; k < rows * columns; ++k)
       image.values.push_back(m.varies(t) ? t + 0.1 * k : 2.0);
     m.lattices.push_back(image);

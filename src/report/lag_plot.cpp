@@ -6,6 +6,13 @@
 namespace varnock {
 namespace {
 
+// Ticks closer than this stand only at the labelled lags.
+constexpr double MIN_TICK_SPACING = pt(3);
+// A marker's size where the slots are wide; below the smallest the markers
+// are left out.
+constexpr double MARKER_SIZE = pt(5);
+constexpr double SMALLEST_MARKER = pt(2);
+
 // Lag l stands in the middle of its slot; the slots fill the width.
 double lag_x(const LagPlot& plot, Rect r, double lag) {
   const int n = plot.last_lag - plot.first_lag + 1;
@@ -112,15 +119,25 @@ void draw_lag_plot(Canvas& canvas, Rect area, const LagPlot& plot) {
                 Align::END, Baseline::MIDDLE, DARK_GREY);
   }
   const int lags = plot.last_lag - plot.first_lag + 1;
-  // Every lag is labelled when its label fits in its slot, else every other one.
-  const int label_every = r.w / lags >= canvas.text_width("10") * 1.6 ? 1 : 2;
-  for (int l = plot.first_lag; l <= plot.last_lag; ++l) {
-    const double x = lag_x(plot, r, l);
-    canvas.line({x, r.bottom()}, {x, r.bottom() + TICK_LENGTH}, 1.0, DARK_GREY);
-    if ((l - plot.first_lag) % label_every == 0) {
-      canvas.text(std::to_string(l), {x, r.bottom() + TICK_LENGTH + pt(1)}, Align::CENTRE,
-                  Baseline::TOP, DARK_GREY);
+  const double slot = r.w / lags;
+  // The lags labelled on a 1-2-5 step at which no two labels meet; a tick at
+  // every lag while ticks stand apart, else at the labelled lags only.
+  const double label_w = std::max(canvas.text_width(std::to_string(plot.first_lag)),
+                                  canvas.text_width(std::to_string(plot.last_lag)));
+  const std::vector<int> labelled =
+      thinned_labels(plot.first_lag, plot.last_lag, slot, label_w * 1.6);
+  if (slot >= MIN_TICK_SPACING) {
+    for (int l = plot.first_lag; l <= plot.last_lag; ++l) {
+      const double x = lag_x(plot, r, l);
+      canvas.line({x, r.bottom()}, {x, r.bottom() + TICK_LENGTH}, 1.0, DARK_GREY);
     }
+  }
+  for (int l : labelled) {
+    const double x = lag_x(plot, r, l);
+    if (slot < MIN_TICK_SPACING)
+      canvas.line({x, r.bottom()}, {x, r.bottom() + TICK_LENGTH}, 1.0, DARK_GREY);
+    canvas.text(std::to_string(l), {x, r.bottom() + TICK_LENGTH + pt(1)}, Align::CENTRE,
+                Baseline::TOP, DARK_GREY);
   }
 
   if (!plot.note.empty()) {
@@ -145,12 +162,17 @@ void draw_lag_plot(Canvas& canvas, Rect area, const LagPlot& plot) {
   }
   const double zero = plot.y.map(0.0, r.bottom(), r.y);
   canvas.line({r.x, zero}, {r.right(), zero}, pt(0.8), BLACK);
-  // The first series is drawn last, on top.
+  // The first series is drawn last, on top. Markers shrink with the slots
+  // and are left out where they would run together, leaving the lines.
+  const double marker = std::min(MARKER_SIZE, slot * 0.8);
+  const double line_width = std::min(pt(1.2), std::max(pt(0.6), slot * 0.5));
   for (auto s = plot.series.rbegin(); s != plot.series.rend(); ++s) {
     for (const std::vector<Point>& run : runs_of(plot, r, s->values)) {
-      canvas.polyline(run, pt(1.2), s->colour);
+      canvas.polyline(run, line_width, s->colour);
+      // A lone value between gaps keeps its marker, or it would not show.
+      if (marker < SMALLEST_MARKER && run.size() > 1) continue;
       for (const Point& p : run)
-        canvas.marker(s->marker, p, pt(5), s->colour);
+        canvas.marker(s->marker, p, std::max(marker, SMALLEST_MARKER), s->colour);
     }
   }
   canvas.unclip();

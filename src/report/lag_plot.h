@@ -1,6 +1,7 @@
 // One panel of values against spatial lag order: shaded bands and the edges
 // of bands in dashed or dotted lines behind, a zero line, and series of markers joined by lines,
-// with ticks at every lag order and at round values of the shared vertical axis.
+// with ticks at the lag orders (thinned where they are many) and at round values of
+// the shared vertical axis; markers shrink and are left out where lags crowd.
 #pragma once
 
 #include <string>

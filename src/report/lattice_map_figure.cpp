@@ -2,57 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include "report/colour_bar.h"
 #include "report/axis_scale.h"
 #include "report/figure_frame.h"
+#include "report/lattice_map_layout.h"
 
 namespace varnock {
 namespace {
 
-constexpr double BAR_WIDTH = COLOUR_BAR_WIDTH;
-constexpr double SMALLEST_CELL = 16;  // pixels: below this the page grows
-constexpr double LARGEST_CELL = pt(28);
-constexpr double GAP = pt(10);  // between maps
-
-// The room of one map beside its cells: row numbers on the left, column
-// numbers below, the time and the note of a time without variation above.
-// With a colour scale per time, each map has its own small bar on its right.
-constexpr double SMALL_BAR_WIDTH = pt(6);
-constexpr double SMALL_BAR_ROOM = pt(40);
-
-struct MapRoom {
-  double left = pt(16), below = TICK_SIZE * 1.4, above = LABEL_SIZE * 1.3 + TICK_SIZE * 1.25;
-  double right = 0;
-  explicit MapRoom(bool own_bar) : right(own_bar ? SMALL_BAR_ROOM : 0) {}
-};
-
-struct Layout {
-  int columns = 1;  // maps side by side
-  int rows = 1;
-  double cell = 0;
-};
-
-// The layout with the largest cells; no map is narrower than `least_width`,
-// its widest title.
-Layout best_layout(double width, double height, int maps, int R, int C, double least_width,
-                   const MapRoom& room) {
-  Layout best;
-  for (int g = 1; g <= maps; ++g) {
-    const int rows = (maps + g - 1) / g;
-    if (g > 1 && g * (room.left + least_width + room.right + GAP) > width) break;
-    const double cw = (width - g * (room.left + room.right + GAP)) / (g * C);
-    const double ch = (height - rows * (room.above + room.below + GAP)) / (rows * R);
-    const double cell = std::min({cw, ch, LARGEST_CELL});
-    if (cell > best.cell) best = {g, rows, cell};
-  }
-  return best;
-}
-
-// The space the frame and the colour bar take, as drawn.
-constexpr double FRAME_HEIGHT = pt(110);
-constexpr double BAR_ROOM = pt(70);
+// Lattices up to the classic 20 x 20 keep their cells drawn one by one (as
+// vector shapes in the PDF and SVG); larger ones are drawn as an image.
+constexpr int CELLS_DRAWN_ONE_BY_ONE = 20;
+// The neutral grey of a missing cell, and of a pixel with no present cell.
+constexpr Colour MISSING_COLOUR = LIGHT_GREY;
+constexpr const char* MISSING_LABEL = "missing";
 
 // The widest title of a map: its time, or the note of a time without variation.
 double widest_title(Canvas& canvas, const FigureModel& model) {
@@ -63,25 +30,6 @@ double widest_title(Canvas& canvas, const FigureModel& model) {
   canvas.font(TICK_SIZE);
   if (!model.no_variation.empty()) widest = std::max(widest, canvas.text_width("no variation"));
   return widest;
-}
-
-// The numbers to label among 1 .. n: all of them when labels `needed` pixels
-// apart fit every cell, else the odd ones, else 1 and every 5th or 10th.
-std::vector<int> labelled(int n, double cell, double needed) {
-  int step = 10;
-  for (int s : {1, 2, 5}) {
-    if (s * cell >= needed) {
-      step = s;
-      break;
-    }
-  }
-  std::vector<int> numbers;
-  for (int i = 1; i <= n; ++i) {
-    const bool on_step = step == 2 ? i % 2 == 1 : (i == 1 || i % step == 0);
-    // A multiple too close to the label 1 is left out.
-    if (on_step && (i == 1 || step == 2 || (i - 1) * cell >= needed)) numbers.push_back(i);
-  }
-  return numbers;
 }
 
 std::string value_label(double v, double step) {
@@ -160,16 +108,86 @@ PageSize lattice_maps_page(const FigureModel& model) {
   cairo_surface_destroy(scratch);
   PageSize page;
   const bool own = own_scales(model);
-  for (double scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
-    page = {8.0 * scale, 6.0 * scale};
-    const Layout layout = best_layout(
-        page.width_px() - 2 * MARGIN - (own ? 0 : BAR_ROOM),
-        page.height_px() - FRAME_HEIGHT - 2 * MARGIN, n, std::max(1, model.rows),
+  for (double scale : MAP_PAGE_SCALES) {
+    page = {MAP_PAGE_WIDTH_IN * scale, MAP_PAGE_HEIGHT_IN * scale};
+    const MapLayout layout = best_map_layout(
+        page.width_px() - 2 * MARGIN - (own ? 0 : MAP_BAR_ROOM),
+        page.height_px() - MAP_FRAME_HEIGHT - 2 * MARGIN, n, std::max(1, model.rows),
         std::max(1, model.columns), least_width, MapRoom(own));
-    if (layout.cell >= SMALLEST_CELL) break;
+    if (layout.cell >= MAP_SMALLEST_CELL) break;
   }
   return page;
 }
+
+namespace {
+
+// The image of each map as drawn: the collector's, reduced further where the
+// map covers fewer pixels on this page than the image has.
+std::vector<LatticeImage> drawn_images(const FigureModel& model, double cell) {
+  const int R = std::max(1, model.rows), C = std::max(1, model.columns);
+  const int rows = map_pixels(R, cell), columns = map_pixels(C, cell);
+  std::vector<LatticeImage> images;
+  for (const LatticeImage& given : model.lattices) {
+    LatticeImage image = given;
+    if (image.rows == 0) image.rows = R;
+    if (image.columns == 0) image.columns = C;
+    if (image.rows > rows || image.columns > columns) {
+      image = reduced_image(image, std::min(rows, image.rows), std::min(columns, image.columns));
+    }
+    images.push_back(std::move(image));
+  }
+  return images;
+}
+
+// Draws `image` as a raster of its pixels stretched over the map (w x h on
+// the page), each pixel one colour: sharp cells where a pixel is a cell.
+void draw_raster(Canvas& canvas, cairo_t* cr, const LatticeImage& image, double x, double y,
+                 double w, double h, const std::function<Colour(double)>& colour_of) {
+  cairo_surface_t* raster =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.columns, image.rows);
+  if (cairo_surface_status(raster) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(raster);
+    canvas.fill_rect(x, y, w, h, MISSING_COLOUR);
+    return;
+  }
+  cairo_surface_flush(raster);
+  unsigned char* data = cairo_image_surface_get_data(raster);
+  const int stride = cairo_image_surface_get_stride(raster);
+  for (int r = 0; r < image.rows; ++r) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(r) * stride);
+    for (int c = 0; c < image.columns; ++c) {
+      const double v = image.values[static_cast<std::size_t>(r) * image.columns + c];
+      const Colour k = std::isfinite(v) ? colour_of(v) : MISSING_COLOUR;
+      auto byte = [](double f) {
+        return static_cast<std::uint32_t>(std::lround(std::clamp(f, 0.0, 1.0) * 255));
+      };
+      row[c] = byte(k.r) << 16 | byte(k.g) << 8 | byte(k.b);
+    }
+  }
+  cairo_surface_mark_dirty(raster);
+  cairo_save(cr);
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_clip(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, w / image.columns, h / image.rows);
+  cairo_set_source_surface(cr, raster, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(raster);
+}
+
+// The grey of a missing cell beside the colour bar, below it.
+void draw_missing_key(Canvas& canvas, double x, double y) {
+  const double side = COLOUR_BAR_WIDTH;
+  canvas.fill_rect(x, y, side, side, MISSING_COLOUR);
+  canvas.stroke_rect(x, y, side, side, 1.0, MID_GREY);
+  canvas.font(TICK_SIZE);
+  canvas.text(MISSING_LABEL, {x + side + pt(5), y + side / 2}, Align::START, Baseline::MIDDLE,
+              DARK_GREY);
+}
+
+}  // namespace
 
 void draw_lattice_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
   Canvas canvas(cr);
@@ -177,13 +195,14 @@ void draw_lattice_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
   // One scale for all times, or one per time: each time's pattern shows even
   // where a trend runs through the times.
   const bool own = own_scales(model);
-  std::vector<const LatticeImage*> all;
-  for (const LatticeImage& image : model.lattices)
-    all.push_back(&image);
-  double low = 0, high = 0;
-  value_range(all, low, high);
-  bool constant = high - low <= 0;
-  auto fraction = [&](double v) { return constant ? 0.5 : (v - low) / (high - low); };
+  const bool raster = R > CELLS_DRAWN_ONE_BY_ONE || C > CELLS_DRAWN_ONE_BY_ONE;
+  bool missing = false;
+  bool averaged = false;
+  for (const LatticeImage& image : model.lattices) {
+    missing = missing || image.missing > 0;
+    averaged = averaged || (image.rows != 0 && image.rows < R) ||
+               (image.columns != 0 && image.columns < C);
+  }
 
   std::vector<LegendEntry> legend;
   if (!model.barriers.empty()) {
@@ -196,34 +215,51 @@ void draw_lattice_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
     }
     legend.push_back({Swatch::BARRIER, BLACK, Marker::CIRCLE, 1.0, label});
   }
+  // With a bar per map the grey of the missing cells has its key in the
+  // legend; with one bar, below the bar.
+  if (missing && own)
+    legend.push_back({Swatch::AREA, MISSING_COLOUR, Marker::CIRCLE, 1.0, MISSING_LABEL});
   std::string subtitle = "Analysed data at each sample time";
   if (colour_label(model) != "value") subtitle = "Analysed data (" + colour_label(model) + ") at each sample time";
   subtitle += own ? ", each time on its own colour scale" : ", on one colour scale";
   if (model.temporal_differencing) subtitle += "; time t shows time t + 1 minus time t";
-  const Rect content = draw_frame(canvas, page, model, subtitle, legend);
+  const Rect content =
+      draw_frame(canvas, page, model, subtitle, legend,
+                 averaged ? "each pixel: the mean of the present cells it covers" : "");
 
   const int n = std::max(1, static_cast<int>(model.lattices.size()));
   const double least_width = widest_title(canvas, model);
-  const double bar_room = own ? 0 : BAR_ROOM;
+  const double bar_room = own ? 0 : MAP_BAR_ROOM;
   const MapRoom room(own);
-  const Layout layout = best_layout(content.w - bar_room, content.h, n, R, C, least_width, room);
+  const MapLayout layout =
+      best_map_layout(content.w - bar_room, content.h, n, R, C, least_width, room);
   const double cell = layout.cell;
-  const double map_w = room.left + std::max(C * cell, least_width) + room.right + GAP;
-  const double map_h = room.above + R * cell + room.below + GAP;
+  const std::vector<LatticeImage> images = drawn_images(model, cell);
+  const double map_w = room.left + std::max(C * cell, least_width) + room.right + MAP_GAP;
+  const double map_h = room.above + R * cell + room.below + MAP_GAP;
   // The block of maps and the colour bar beside it, centred together.
   const double x0 = content.x + (content.w - bar_room - layout.columns * map_w) / 2;
   const double bar_x = x0 + layout.columns * map_w + pt(4);
   const double y0 = content.y + (content.h - layout.rows * map_h) / 2;
 
+  // The colour scale over the values drawn (present cells only).
+  std::vector<const LatticeImage*> all;
+  for (const LatticeImage& image : images)
+    all.push_back(&image);
+  double low = 0, high = 0;
+  value_range(all, low, high);
+  bool constant = high - low <= 0;
+  auto fraction = [&](double v) { return constant ? 0.5 : (v - low) / (high - low); };
+
   canvas.font(TICK_SIZE);
   const double digit_h = canvas.line_height();
-  // Column numbers stand apart by their width and a clear gap.
+  // Row and column numbers stand apart by their height or width and a clear gap.
   const double number_w = canvas.text_width(std::to_string(C)) + pt(6);
-  const std::vector<int> row_numbers = labelled(R, cell, digit_h * 0.9);
-  const std::vector<int> column_numbers = labelled(C, cell, number_w);
+  const std::vector<int> row_numbers = thinned_labels(1, R, cell, digit_h * 0.9);
+  const std::vector<int> column_numbers = thinned_labels(1, C, cell, number_w);
 
-  for (std::size_t i = 0; i < model.lattices.size(); ++i) {
-    const LatticeImage& image = model.lattices[i];
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const LatticeImage& image = images[i];
     const int gc = static_cast<int>(i) % layout.columns, gr = static_cast<int>(i) / layout.columns;
     const double mx = x0 + gc * map_w + room.left;
     const double my = y0 + gr * map_h + room.above;
@@ -243,13 +279,18 @@ void draw_lattice_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
     canvas.text("time " + std::to_string(image.time), {mx + C * cell / 2, my - pt(1) - note_room},
                 Align::CENTRE, Baseline::BOTTOM);
 
-    for (int r = 0; r < R; ++r) {
-      for (int c = 0; c < C; ++c) {
-        const std::size_t k = static_cast<std::size_t>(r * C + c);
-        const double v = k < image.values.size() ? image.values[k] : NAN;
-        const Colour colour = std::isfinite(v) ? sequential_colour(fraction(v)) : LIGHT_GREY;
-        // A hair wider than the cell, so that no seam shows between cells.
-        canvas.fill_rect(mx + c * cell, my + r * cell, cell + 0.5, cell + 0.5, colour);
+    if (raster) {
+      draw_raster(canvas, cr, image, mx, my, C * cell, R * cell,
+                  [&](double v) { return sequential_colour(fraction(v)); });
+    } else {
+      for (int r = 0; r < R; ++r) {
+        for (int c = 0; c < C; ++c) {
+          const std::size_t k = static_cast<std::size_t>(r * C + c);
+          const double v = k < image.values.size() ? image.values[k] : NAN;
+          const Colour colour = std::isfinite(v) ? sequential_colour(fraction(v)) : MISSING_COLOUR;
+          // A hair wider than the cell, so that no seam shows between cells.
+          canvas.fill_rect(mx + c * cell, my + r * cell, cell + 0.5, cell + 0.5, colour);
+        }
       }
     }
     canvas.stroke_rect(mx, my, C * cell, R * cell, 1.0, DARK_GREY);
@@ -292,6 +333,7 @@ void draw_lattice_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
   bar.title_size = LABEL_SIZE;
   bar.title_gap = pt(4);
   draw_colour_bar(canvas, bar);
+  if (missing) draw_missing_key(canvas, bar_x, bar.top + bar.height + pt(10));
 }
 
 }  // namespace varnock

@@ -63,8 +63,9 @@ bool has_permutations(const FigureModel& model) {
 PageSize z_heat_map_page(const FigureModel& model) {
   // Two maps of K rows of about half an inch, their titles and labels, and
   // the frame.
+  // The page stops growing at 12 inches; more rows get lower cells.
   const double K = std::max(1, static_cast<int>(model.profiles.size()));
-  return {8.0, std::max(4.5, 2.0 + 2 * (0.45 + K * 0.47))};
+  return {8.0, std::clamp(2.0 + 2 * (0.45 + K * 0.47), 4.5, 12.0)};
 }
 
 void draw_z_heat_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
@@ -132,18 +133,35 @@ void draw_z_heat_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
   const double per_map = (content.h - gap - canvas.line_height()) / 2;
   const double cell_w = grid_w / (L + 1);
   const double cell_h = std::min(pt(34), (per_map - map_title_room - column_label_room) / K);
+  // Cells too small for their value are left without it; the colour shows it.
+  canvas.font(TICK_SIZE, true);
+  const bool cell_labels =
+      cell_w >= canvas.text_width(cell_text(-88.88)) + pt(3) && cell_h >= TICK_SIZE * 1.15;
+  // The outline of a cell that stands out, held inside small cells.
+  const double outline = std::min(pt(1.8), std::min(cell_w, cell_h) / 7);
+  const double inset = std::min(pt(1), std::min(cell_w, cell_h) / 14);
+  // Axis labels on a 1-2-5 step at which none meets the next.
+  canvas.font(TICK_SIZE);
+  const std::vector<int> lag_labels =
+      thinned_labels(0, L, cell_w, canvas.text_width(std::to_string(L)) * 1.6);
+  const int profiles = static_cast<int>(model.profiles.size());
+  const std::vector<int> row_labels =
+      thinned_labels(0, profiles - 1, cell_h, canvas.line_height() * 0.9);
 
   double y = content.y;
   for (const HeatMap& map : std::span(maps, 2)) {
     canvas.font(LABEL_SIZE);
     canvas.text(map.title, {left + grid_w / 2, y}, Align::CENTRE, Baseline::TOP);
     const double top = y + map_title_room;
-    for (int k = 0; k < static_cast<int>(model.profiles.size()); ++k) {
+    canvas.font(TICK_SIZE);
+    for (int k : row_labels) {
+      canvas.text(std::to_string(model.profiles[static_cast<std::size_t>(k)].temporal_lag),
+                  {left - pt(4), top + (k + 0.5) * cell_h}, Align::END, Baseline::MIDDLE,
+                  DARK_GREY);
+    }
+    for (int k = 0; k < profiles; ++k) {
       const LagProfile& profile = model.profiles[static_cast<std::size_t>(k)];
       const double cy = top + k * cell_h;
-      canvas.font(TICK_SIZE);
-      canvas.text(std::to_string(profile.temporal_lag), {left - pt(4), cy + cell_h / 2}, Align::END,
-                  Baseline::MIDDLE, DARK_GREY);
       for (int l = 0; l <= L; ++l) {
         const double z = z_of(profile, map, l);
         const double cx = left + l * cell_w;
@@ -152,7 +170,10 @@ void draw_z_heat_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
           continue;
         }
         const Colour fill = diverging_colour(z / limit);
-        canvas.fill_rect(cx, cy, cell_w, cell_h, fill);
+        // A hair wider than the cell, so that no seam shows between small cells.
+        canvas.fill_rect(cx, cy, cell_w + (cell_labels ? 0 : 0.5), cell_h + (cell_labels ? 0 : 0.5),
+                         fill);
+        if (!cell_labels) continue;
         const bool beyond = outlined(profile, map, l);
         canvas.font(TICK_SIZE, beyond);
         canvas.text(cell_text(z), {cx + cell_w / 2, cy + cell_h / 2}, Align::CENTRE,
@@ -160,19 +181,19 @@ void draw_z_heat_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
       }
     }
     // The outlines over the filled cells, so that neighbours do not cover them.
-    for (int k = 0; k < static_cast<int>(model.profiles.size()); ++k) {
+    for (int k = 0; k < profiles; ++k) {
       const LagProfile& profile = model.profiles[static_cast<std::size_t>(k)];
       for (int l = 0; l <= L; ++l) {
         if (std::isfinite(z_of(profile, map, l)) && outlined(profile, map, l)) {
-          canvas.stroke_rect(left + l * cell_w + pt(1), top + k * cell_h + pt(1), cell_w - pt(2),
-                             cell_h - pt(2), pt(1.8), BLACK);
+          canvas.stroke_rect(left + l * cell_w + inset, top + k * cell_h + inset,
+                             cell_w - 2 * inset, cell_h - 2 * inset, outline, BLACK);
         }
       }
     }
     const double bottom = top + K * cell_h;
     canvas.stroke_rect(left, top, grid_w, K * cell_h, 1.0, MID_GREY);
     canvas.font(TICK_SIZE);
-    for (int l = 0; l <= L; ++l) {
+    for (int l : lag_labels) {
       canvas.text(std::to_string(l), {left + (l + 0.5) * cell_w, bottom + pt(2)}, Align::CENTRE,
                   Baseline::TOP, DARK_GREY);
     }

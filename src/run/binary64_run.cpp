@@ -149,6 +149,19 @@ void perform_binary64_run(Program& p, Console& screen, BatchPlan& plan) {
   run.time_centring = p.TIME_CENTRING;
   run.threads = threads;
   run.gram_pass = p.GRAM_PASS;
+  if (!p.PLOT_DIR.empty()) {
+    // The lattice maps are averaged down from the analysed series, one time
+    // at a time, while the analysis still holds it.
+    run.analysed_series = [&p, &design](const LatticeSeries& analysed, int times) {
+      std::vector<Barrier> barriers;
+      if (design.barrier) {
+        // The strength after the last column enters no neighbour sum.
+        for (int k = 1; k < design.columns; ++k)
+          if (design.bar_strength[k] != 1.0) barriers.push_back({k, design.bar_strength[k]});
+      }
+      p.FIGURES.add_lattices(analysed, times, std::move(barriers));
+    };
+  }
   p.TEXT_REPORT.show_present_cells(true);
   p.TABLES.begin_run(describe_binary64_run(p, p.START_ID, ++p.RUNS, design));
   if (p.DISTRIBUTION != nullptr) {
@@ -178,8 +191,7 @@ void perform_binary64_run(Program& p, Console& screen, BatchPlan& plan) {
   }
   p.FIRST_TIME = false;
   p.TABLES.end_run();
-  // The lattice maps of the classic runs read the scratch files, which a
-  // binary64 run does not write: its figures are those of its tables.
+  // The lattice maps were taken from the analysed series above.
   if (!p.PLOT_DIR.empty()) write_run_figures(p, false);
 }
 

@@ -208,8 +208,8 @@ void perform_run(Program& p, Console& screen, ListSource& lists) {
   reconcile_spatial_lag(p);
 
   // 10: weights and barrier strengths.
-  SELECT_WEIGHT(p, lists);
-  build_neighbour_table(p);
+  SELECT_WEIGHT(p, p, lists);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
 
   // 11 to 15: the banner, the run summary and the pause.
   if (p.OUTWHERE != 0) {
@@ -226,7 +226,7 @@ void perform_run(Program& p, Console& screen, ListSource& lists) {
 
   // 16 to 18: the data and the analyses.
   p.TABLES.begin_run(describe_run(p, p.START_ID, ++p.RUNS));
-  READ_DATA(p);
+  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
   p.FIRST_TIME = false;
   if (p.MAX_TEMP_LAG > 0) {
     COEFFICIENTS(p);

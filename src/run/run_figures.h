@@ -18,8 +18,9 @@ struct Program;
 // file, the results file, the CSV file and the scratch files (a clash writes
 // none of them). Reads PLOT_DIR, IN_FILE, NAMOUT, CSV_TABLE, FIGURES
 // and, for the lattice maps, SERIES, COLUMNS, TIME, BARRIER,
-// BAR_STRENGTH. Without `lattice_maps` (a binary64 run, which writes no
-// scratch files) the lattice maps are left out.
+// BAR_STRENGTH. Without `lattice_maps` the collector's lattice maps are
+// drawn as they are (a binary64 run adds them from its analysed series, which
+// is not the program's SERIES).
 void write_run_figures(Program& p, bool lattice_maps = true);
 
 // Whether `name` is, or would be, a figure file of some run in `directory`

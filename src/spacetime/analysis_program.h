@@ -1,14 +1,18 @@
-// The state of the analyses: the correlation matrix RP, on top of the
-// neighbourhood state.
+// The state the classic analyses read and write, gathered: the shared state,
+// the data preparation's, the neighbourhood's and the correlation matrix RP.
 #pragma once
 
-#include "neighbours/neighbour_program.h"
+#include "base/program_base.h"
+#include "data/data_state.h"
+#include "data/lattice.h"
+#include "neighbours/neighbour_state.h"
+#include "neighbours/weights.h"
 #include "spacetime/matrix.h"
 
 namespace varnock {
 
-struct AnalysisProgram : NeighbourProgram, CorrelationState {
-  using NeighbourProgram::NeighbourProgram;
+// How the lag variables are centred and weighted.
+struct AnalysisSettings {
   // The space-time lag variables are deviations from each time's own mean
   // MEAN[t] instead of the grand mean (the batch front end's --centre time).
   bool TIME_CENTRING = false;
@@ -18,5 +22,20 @@ struct AnalysisProgram : NeighbourProgram, CorrelationState {
   bool WEIGHTED_DEVIATIONS = false;
 };
 
+struct AnalysisProgram : ProgramBase,
+                         DataState,
+                         LatticeState,
+                         WeightState,
+                         NeighbourState,
+                         CorrelationState,
+                         AnalysisSettings {
+  using ProgramBase::ProgramBase;
+  // The scratch files first, then the channels.
+  void close_files() override {
+    TEMP_FILE1.close();
+    TEMP_FILE2.close();
+    ProgramBase::close_files();
+  }
+};
 
 }  // namespace varnock

@@ -39,7 +39,7 @@ void deviation(const AnalysisProgram& p, REAL& sum, std::int16_t count, int t, i
 // The neighbour sums of time t at spatial lag order l, formed from the series
 // when first needed.
 const NeighbourSums& sums_at(AnalysisProgram& p, int t, int l) {
-  if (!p.NEIGHBOUR_SUMS.formed(t, l)) form_neighbour_sums(p, t, l, p.SERIES);
+  if (!p.NEIGHBOUR_SUMS.formed(t, l)) form_neighbour_sums(p, p.TALLY, t, l, p.SERIES);
   return p.NEIGHBOUR_SUMS;
 }
 
@@ -220,7 +220,7 @@ void COEFFICIENTS(AnalysisProgram& p) {
   assert(K >= 1 && K <= TEMP_LAG_LIMIT && L >= 0 && L <= edition::SPACE_LAG_LIMIT);
 
   // Each neighbour sum is formed once, from the series, where first needed.
-  start_neighbour_sums(p);
+  start_neighbour_sums(p, p);
 
   // 1.
   DENOMINATORS RP_DENOM;

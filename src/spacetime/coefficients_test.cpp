@@ -75,8 +75,8 @@ class Coefficients : public testing::ProgramTest {
     }
     REAL sum;
     std::int16_t count;
-    build_neighbour_table(p);
-    CHECK_NEIGHBORS(p, static_cast<std::int16_t>(l), r, c, true, sum, count);
+    p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
+    CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(l), r, c, true, sum, count);
     return count > 0 ? sum / count - p.GRAND_MEAN : 0.0L;
   }
 
@@ -134,7 +134,7 @@ TEST_F(Coefficients, FourByFourAcrossRowsTwoTimes) {
   const Lattice up = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4};
   const Lattice down = {4, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1};
   prepare(4, 4, X, 1, 1, {up, down});
-  build_neighbour_table(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
   COEFFICIENTS(p);
 
   const std::vector<std::string> lines = testing::split_lines(results());
@@ -180,7 +180,7 @@ TEST_F(Coefficients, TraceCheckGoesWhollyToTheResultsThenToTheScreen) {
   prepare(1, 2, ROOK, 1, 0, {{1, 3}, {2, 4}, {3, -1}});
   p.FILOUT.bind_console(&console);
   p.FILOUT.rewrite();
-  build_neighbour_table(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
   COEFFICIENTS(p);
   const std::string block =
       "Numerical check of trace(rp):\n"
@@ -199,7 +199,7 @@ TEST_F(Coefficients, TraceCheckGoesWhollyToTheResultsThenToTheScreen) {
 // r = -4 / sqrt(14 * 6) = -0.436436. VAR_R = 3 / (2 * 2) = 0.75: z = -0.503953.
 TEST_F(Coefficients, OneTemporalLagWithoutSpatialLags) {
   prepare(1, 2, ROOK, 1, 0, {{1, 3}, {2, 4}, {3, -1}});
-  build_neighbour_table(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
   COEFFICIENTS(p);
   const std::vector<std::string> lines = testing::split_lines(results());
   ASSERT_GE(lines.size(), 3u);
@@ -226,7 +226,7 @@ TEST_F(Coefficients, GeneratedSeriesMatchesTheDefinitionUnderEveryIndex) {
     }
   }
   prepare(rows, columns, Y, K, L, times);
-  build_neighbour_table(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
   COEFFICIENTS(p);
 
   // N = 2 * 4 + 1 = 9 lag variables; index 0 is (0, 0), (k, l) is
@@ -298,7 +298,7 @@ MATRIX literal_reading(AnalysisProgram& p) {
         p.TEMP_FILE1.read(p.LATTICE1.LAT1);
         for (std::int16_t r = 1; r <= p.ROWS; ++r) {
           for (std::int16_t c = 1; c <= p.COLUMNS; ++c) {
-            CHECK_NEIGHBORS(p, static_cast<std::int16_t>(l), r, c, true, SUM2, COUNT);
+            CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(l), r, c, true, SUM2, COUNT);
             if (COUNT > 0) {
               const long double d = SUM2 / COUNT - p.GRAND_MEAN;
               DENOM[k][l] = DENOM[k][l] + d * d;
@@ -325,10 +325,10 @@ MATRIX literal_reading(AnalysisProgram& p) {
           p.TEMP_FILE2.read(p.LATTICE2.LAT2);
           for (std::int16_t r = 1; r <= p.ROWS; ++r) {
             for (std::int16_t c = 1; c <= p.COLUMNS; ++c) {
-              CHECK_NEIGHBORS(p, static_cast<std::int16_t>(S), r, c, true, SUM1, COUNT);
+              CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(S), r, c, true, SUM1, COUNT);
               if (COUNT > 0) SUM1 = SUM1 / COUNT - p.GRAND_MEAN;
               for (int S1 = FIRST; S1 >= LAST; --S1) {
-                CHECK_NEIGHBORS(p, static_cast<std::int16_t>(S1), r, c, false, SUM2, COUNT);
+                CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(S1), r, c, false, SUM2, COUNT);
                 if (COUNT > 0) SUM2 = SUM2 / COUNT - p.GRAND_MEAN;
                 NUMER[S1] = NUMER[S1] + SUM1 * SUM2;
               }
@@ -383,7 +383,7 @@ TEST_F(Coefficients, CorrelationsAreTheLiteralReadingsBitForBit) {
     p.TEMP_FILE2.write(space);
   }
 
-  build_neighbour_table(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
   COEFFICIENTS(p);
   const MATRIX analysis = p.RP;
   for (int r = 1; r <= rows; ++r) {
@@ -411,7 +411,7 @@ TEST_F(Coefficients, NoReferenceTimeStopsBeforeAnyLine) {
   EXPECT_EXIT(
       {
         install_fault_traps();
-        build_neighbour_table(p);
+        p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
         COEFFICIENTS(p);
       },
       ::testing::ExitedWithCode(207), "");

@@ -151,14 +151,14 @@ void SPATIAL(AnalysisProgram& p) {
   ProcedureScope scope("SPATIAL");
   assert(p.MAX_SPACE_LAG >= 0 && p.MAX_SPACE_LAG <= edition::SPACE_LAG_LIMIT);
 
-  start_neighbour_sums(p);
+  start_neighbour_sums(p, p);
   LAG_SUMS RP_DENOM;
   for (int TINDEX = 1; TINDEX <= p.TIME; ++TINDEX) {
     // 1. The time's lattice, into LATTICE1 as well, and its neighbour sums at
     // every lag, lag by lag.
     load_lattice(p.SERIES, TINDEX, p.LATTICE1.LAT1);
     for (int SINDEX = 0; SINDEX <= p.MAX_SPACE_LAG; ++SINDEX)
-      form_neighbour_sums(p, TINDEX, SINDEX, p.SERIES);
+      form_neighbour_sums(p, p.TALLY, TINDEX, SINDEX, p.SERIES);
     // 2.
     sums_of_squares(p, TINDEX, RP_DENOM);
     // A time without variation is reported with a note instead, and the

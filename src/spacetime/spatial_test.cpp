@@ -75,7 +75,7 @@ class Spatial : public testing::ProgramTest {
 TEST_F(Spatial, FourByFourAcrossRows) {
   const Lattice rows1234 = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4};
   prepare(4, 4, X, 1, {rows1234});
-  build_neighbour_table(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
   SPATIAL(p);
 
   const std::string title = "    SPATIAL AUTOCORRELATION COEFFICIENTS FOR TIME =  1";
@@ -104,7 +104,7 @@ TEST_F(Spatial, FourByFourAcrossRows) {
 TEST_F(Spatial, LagZeroAloneHasTheZOfACorrelationOfOne) {
   // z = 1 / sqrt(3 / CELLS) = sqrt(12 / 3) = 2 for 12 cells.
   prepare(3, 4, ROOK, 0, {{3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8}});
-  build_neighbour_table(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
   SPATIAL(p);
   EXPECT_EQ(lines_ending(results(), "Autocorrelations"),
             std::vector<std::string>{"          1.0000         Autocorrelations"});
@@ -117,7 +117,7 @@ TEST_F(Spatial, TimeWithoutVariationIsNotedAndTheAnalysisGoesOn) {
   const Lattice constant(9, 4.0L);
   prepare(3, 3, QUEEN, 1, {varied, constant, varied});
 
-  build_neighbour_table(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
   SPATIAL(p);
   const std::string note = "NOTE: no variation at this time --- coefficients not computed";
   const std::string title = "    SPATIAL AUTOCORRELATION COEFFICIENTS FOR TIME = ";
@@ -142,7 +142,7 @@ TEST_F(Spatial, TimeWithoutVariationIsNotedAndTheAnalysisGoesOn) {
         p.FILOUT.bind_file("again.txt");
         p.FILOUT.rewrite();
         install_fault_traps();
-        build_neighbour_table(p);
+        p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
         SPATIAL(p);
         std::exit(0);
       },
@@ -158,7 +158,7 @@ TEST_F(Spatial, ConstantLatticeWithAnInexactMeanIsNotedToo) {
   for (int i = 0; i < 9; ++i)
     sum = sum + REAL(0.1L);
   p.MEAN[1] = sum / 9;
-  build_neighbour_table(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
   SPATIAL(p);
   EXPECT_NE(results().find("NOTE: no variation at this time --- coefficients not computed\n"),
             std::string::npos);
@@ -172,8 +172,8 @@ long double reference_correlation(Program& p, long double mean, int a, int b) {
   auto u = [&](int lag, std::int16_t r, std::int16_t c, bool& has) -> long double {
     REAL sum;
     std::int16_t count;
-    build_neighbour_table(p);
-    CHECK_NEIGHBORS(p, static_cast<std::int16_t>(lag), r, c, true, sum, count);
+    p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
+    CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(lag), r, c, true, sum, count);
     has = count > 0;
     return has ? sum / count - mean : 0.0L;
   };
@@ -204,7 +204,7 @@ TEST_F(Spatial, CorrelationsOfAGeneratedLatticeMatchTheirDefinition) {
   }
   const int L = 3;
   prepare(6, 5, X, L, {values});
-  build_neighbour_table(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
   SPATIAL(p);
 
   const std::vector<std::string> z_lines = lines_ending(results(), "z-statistics");
@@ -237,7 +237,7 @@ void literal_reading(AnalysisProgram& p, int t, MATRIX& RP) {
     DENOM[s] = 0.0L;
     for (std::int16_t r = 1; r <= p.ROWS; ++r) {
       for (std::int16_t c = 1; c <= p.COLUMNS; ++c) {
-        CHECK_NEIGHBORS(p, static_cast<std::int16_t>(s), r, c, true, SUM1, COUNT);
+        CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(s), r, c, true, SUM1, COUNT);
         if (COUNT > 0) {
           const long double u = SUM1 / COUNT - p.MEAN[t];
           DENOM[s] = DENOM[s] + u * u;
@@ -250,10 +250,10 @@ void literal_reading(AnalysisProgram& p, int t, MATRIX& RP) {
       NUMER[s1] = 0.0L;
     for (std::int16_t r = 1; r <= p.ROWS; ++r) {
       for (std::int16_t c = 1; c <= p.COLUMNS; ++c) {
-        CHECK_NEIGHBORS(p, static_cast<std::int16_t>(s), r, c, true, SUM1, COUNT);
+        CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(s), r, c, true, SUM1, COUNT);
         if (COUNT > 0) SUM1 = SUM1 / COUNT - p.MEAN[t];
         for (int s1 = s; s1 <= L; ++s1) {
-          CHECK_NEIGHBORS(p, static_cast<std::int16_t>(s1), r, c, true, SUM2, COUNT);
+          CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(s1), r, c, true, SUM2, COUNT);
           if (COUNT > 0) {
             SUM2 = SUM2 / COUNT - p.MEAN[t];
             NUMER[s1] = NUMER[s1] + SUM2 * SUM1;
@@ -289,7 +289,7 @@ TEST_F(Spatial, CorrelationsAreTheLiteralReadingsBitForBit) {
   const long double weights[] = {1, 0.8L, 1.0L / 3, 0.27L, 0.6L, 1.0L / 7};
   for (int l = 0; l <= L; ++l)
     p.WEIGHT[l] = weights[l];
-  build_neighbour_table(p);
+  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
   SPATIAL(p);
   const MATRIX analysis = p.RP;
 
