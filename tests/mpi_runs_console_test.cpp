@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -286,6 +288,20 @@ TEST(MpiAnalysis, ARankOutOfMemoryEndsTheRunWithOneLine) {
   EXPECT_NE(r.errors.find("out of memory"), std::string::npos) << r.errors;
 }
 
+// The names of the files that two snapshots do not hold alike, one a line.
+std::string differing_files(const std::map<std::string, std::string>& got,
+                            const std::map<std::string, std::string>& expected) {
+  std::string names;
+  for (const auto& [name, text] : expected) {
+    const auto at = got.find(name);
+    if (at == got.end() || at->second != text) names += name + "\n";
+  }
+  for (const auto& [name, text] : got) {
+    if (expected.count(name) == 0) names += name + " (not expected)\n";
+  }
+  return names;
+}
+
 // A fresh directory holding the example data.
 std::string example_directory(const TempDir& dir, const std::string& name) {
   const std::string d = dir.path() + "/" + name;
@@ -322,14 +338,15 @@ TEST(MpiRuns, SameFilesAsVarnockRun) {
       const RunResult r = mpirun(d, ranks, MPI_PROGRAM, arguments);
       ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.errors;
       EXPECT_EQ(r.errors, alone.errors) << ranks << " ranks";
-      EXPECT_TRUE(snapshot(d) == expected) << ranks << " ranks";
+      EXPECT_EQ(differing_files(snapshot(d), expected), "") << ranks << " ranks";
     }
   }
 }
 
-// Runs beyond the classic limits (the binary64 analysis, its gram pass over
-// the ranks) write the files of varnock run byte for byte under 1 to 4 ranks:
-// both analyses, barriers, differencing, missing cells, every rank's threads.
+// Runs beyond the classic limits (the binary64 analysis, each rank preparing
+// and summing its band) write the files of varnock run byte for byte under 1
+// to 4 ranks: both analyses, barriers, transformation, differencing, missing
+// cells, figures, permutations, every rank's threads.
 TEST(MpiRuns, BinaryRunsWriteTheFilesOfVarnockRun) {
   SKIP_WITHOUT_MPI();
   struct Case {
@@ -348,6 +365,11 @@ TEST(MpiRuns, BinaryRunsWriteTheFilesOfVarnockRun) {
        200,
        6,
        {"--pattern", "queen", "--spatial-lag", "3", "--temporal-lag", "2", "--temporal-diff"}},
+      // Transformed and spatially differenced on each rank's band, with the
+      // lattice maps of the analysed series and permutation tests.
+      {300, 200, 6, {"--pattern", "rook", "--spatial-lag", "4", "--temporal-lag", "1",
+                     "--transform", "log", "--spatial-diff", "--missing", "-999", "--plot", ".", "--format", "png",
+                     "--permutations", "19", "--seed", "5"}, true},
   };
   TempDir dir;
   int n = 0;
@@ -388,12 +410,15 @@ TEST(MpiRuns, BinaryRunsWriteTheFilesOfVarnockRun) {
     ASSERT_EQ(alone.status, 0) << alone.errors;
     const auto expected = snapshot(single);
     ASSERT_NE(expected.at("res.txt").find("binary64"), std::string::npos);
+    if (std::find(c.options.begin(), c.options.end(), "--plot") != c.options.end()) {
+      ASSERT_EQ(expected.count("run1_lattice_maps.png"), 1u);
+    }
     for (int ranks = 1; ranks <= 4; ++ranks) {
       const std::string d = directory("mpi" + std::to_string(ranks) + "-");
       const RunResult r = mpirun(d, ranks, MPI_PROGRAM, arguments);
       ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.errors;
       EXPECT_EQ(r.errors, alone.errors) << ranks << " ranks";
-      EXPECT_TRUE(snapshot(d) == expected) << ranks << " ranks";
+      EXPECT_EQ(differing_files(snapshot(d), expected), "") << ranks << " ranks";
     }
   }
 }

@@ -186,7 +186,12 @@ void binary64_analysis(SeriesPasses& passes, const Binary64Run& run, TableWriter
   } else {
     spatial(passes, run, sums, tables);
   }
-  if (run.analysed_series) run.analysed_series(analysed, analysed_times(input, run));
+  if (run.analysed_series) {
+    const int times = passes.times();
+    passes.with_whole_series([&](const LatticeSeries& analysed) {
+      run.analysed_series(analysed, times);
+    });
+  }
 }
 
 }  // namespace varnock

@@ -50,6 +50,10 @@ class LocalSeriesPasses : public SeriesPasses {
     return spatial_gram(series(), design, means, threads, gram_pass_);
   }
 
+  void with_whole_series(const std::function<void(const LatticeSeries&)>& use) override {
+    use(series());
+  }
+
  private:
   const LatticeSeries& series() const { return own_ ? *own_ : input_; }
 

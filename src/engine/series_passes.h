@@ -7,6 +7,7 @@
 // add them in block order, so that every total is the same bits.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,9 @@ class SeriesPasses {
                               const std::vector<double>& centres, int threads) = 0;
   virtual SpatialSums spatial(const LatticeDesign& design, const std::vector<double>& means,
                               int threads) = 0;
+  // Calls `use` with the whole series as it stands (a distributed run first
+  // gathers it, and lets it go again after).
+  virtual void with_whole_series(const std::function<void(const LatticeSeries&)>& use) = 0;
 };
 
 // The blocks of the aspatial sums: the lattice's shape alone decides them.

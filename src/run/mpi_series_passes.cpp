@@ -192,6 +192,27 @@ void difference(const MpiWorld& world, const LatticeDesign* design, bool tempora
   agree_on(world, cause);
 }
 
+// GATHER_SERIES: rank 0 calls `use` (null elsewhere) with the whole series.
+void gather(const MpiWorld& world, const std::function<void(const LatticeSeries&)>* use) {
+  HeldBands& h = held();
+  std::int64_t type = static_cast<std::int64_t>(h.band.series.value_type());
+  bcast(world, &type, 1);
+  const auto value_type = static_cast<LatticeSeries::ValueType>(type);
+  LatticeSeries whole;
+  std::string cause;
+  if (use != nullptr) {
+    try {
+      whole = LatticeSeries(h.rows, h.columns, h.times, value_type);
+    } catch (const std::exception& e) {
+      cause = "cannot hold the whole series for the lattice maps: " + cause_of(e);
+    }
+  }
+  agree_on(world, cause);
+  gather_series(world, *h.layout, h.band, h.columns, h.times,
+                value_type == LatticeSeries::ValueType::BINARY64, use != nullptr ? &whole : nullptr);
+  if (use != nullptr) (*use)(whole);
+}
+
 // Rank 0's passes: each a command to the other ranks and its own share.
 class MpiSeriesPasses : public SeriesPasses {
  public:
@@ -230,6 +251,10 @@ class MpiSeriesPasses : public SeriesPasses {
                        threads);
     });
     return s;
+  }
+
+  void with_whole_series(const std::function<void(const LatticeSeries&)>& use) override {
+    lead(MpiCommand::GATHER_SERIES, [&] { gather(world_, &use); });
   }
 
  private:
@@ -295,6 +320,9 @@ bool serve_series_command(const MpiWorld& world, const MpiCommand& command) {
       return true;
     case MpiCommand::DIFFERENCE:
       difference(world, nullptr, false, false);
+      return true;
+    case MpiCommand::GATHER_SERIES:
+      gather(world, nullptr);
       return true;
     case MpiCommand::BAND_SUMS:
       serve_band_gram_pass(world, *held().layout, held().band);

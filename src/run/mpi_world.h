@@ -29,7 +29,8 @@ struct MpiCommand {
     TIME_SUMS = 5,
     DIFFERENCE = 6,
     BAND_SUMS = 7,
-    READ_WINDOWS = 8
+    READ_WINDOWS = 8,
+    GATHER_SERIES = 9
   };
   std::int64_t kind = END;
   std::int64_t status = 0;  // END: the exit status
