@@ -152,14 +152,14 @@ void perform_binary64_run(Program& p, Console& screen, const BatchPlan& plan) {
   if (!p.PLOT_DIR.empty()) {
     // The lattice maps are averaged down from the analysed series, one time
     // at a time, while the analysis still holds it.
-    run.analysed_series = [&p, &design](const LatticeSeries& analysed, int times) {
+    run.analysed_series = [&p, &design, threads](const LatticeSeries& analysed, int times) {
       std::vector<Barrier> barriers;
       if (design.barrier) {
         // The strength after the last column enters no neighbour sum.
         for (int k = 1; k < design.columns; ++k)
           if (design.bar_strength[k] != 1.0) barriers.push_back({k, design.bar_strength[k]});
       }
-      p.FIGURES.add_lattices(analysed, times, std::move(barriers));
+      p.FIGURES.add_lattices(analysed, times, std::move(barriers), threads);
     };
   }
   p.TEXT_REPORT.show_present_cells(true);
