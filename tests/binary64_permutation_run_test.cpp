@@ -87,6 +87,35 @@ TEST(Binary64PermutationRun, AnyThreadCountWritesTheSameFiles) {
   EXPECT_NE(first_results.find("Global test over the lags"), std::string::npos);
 }
 
+// Spatial lags beyond the edition's limit: the permutation tables in blocks
+// of columns within 80 characters, each block with its heading, the global
+// test under the last; the CSV has the p-value of every lag.
+TEST(Binary64PermutationRun, ManyLagsInBlocksOfColumns) {
+  TempDir dir;
+  write_file(dir.path() + "/data.txt", lattice_data(12, 30, 3));
+  const RunResult r = run_program_in(
+      dir.path(), "", 60, VARNOCK_BINARY,
+      {"run", "data.txt", "--results", "res.txt", "--csv", "out.csv", "--spatial-lag", "20",
+       "--temporal-lag", "1", "--permutations", "9", "--run-id", "a"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const std::string results = read_text(dir.path() + "/res.txt");
+  std::size_t longest = 0;
+  for (const std::string& line : split_lines(results))
+    longest = std::max(longest, line.size());
+  EXPECT_LE(longest, 80u);
+  const std::size_t table = results.find("PERMUTATION P-VALUES FOR AUTOCORRELATION COEFFICIENTS");
+  ASSERT_NE(table, std::string::npos);
+  // Lags 0 to 8, 9 to 17, 18 to 20; the global line after the last block.
+  const std::size_t last_block = results.find("\n           18      19      20   \n", table);
+  const std::size_t global = results.find("Global test over the lags", table);
+  EXPECT_NE(results.find("\n            9      10      11", table), std::string::npos);
+  EXPECT_NE(last_block, std::string::npos);
+  EXPECT_LT(last_block, global);
+  const CsvNumbers numbers = numbers_of(read_text(dir.path() + "/out.csv"), nullptr);
+  EXPECT_EQ(numbers.count("space_time,,1,20,p_sim"), 1u);
+  EXPECT_EQ(numbers.count("space_time,,1,20,partial_p_sim"), 1u);
+}
+
 // Refused before anything is touched, one line, status 2: the toroidal null
 // with missing cells, and permutations whose values would not fit in memory.
 TEST(Binary64PermutationRun, Refusals) {

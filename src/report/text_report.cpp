@@ -181,12 +181,15 @@ void TextReport::permutation_heading() {
   both_line(p_, "Permutations: " + integer(static_cast<long>(permutations_), 0) +
                     "   seed: " + std::to_string(static_cast<unsigned long long>(seed_)) +
                     (null_name_.empty() ? "" : "   null: " + null_name_));
-  COLUMN_HEADING(p_);
+  // A held table writes a heading above each block of its columns.
+  if (!held(Table::SPACE_TIME_PERMUTATION)) COLUMN_HEADING(p_);
 }
 
 void TextReport::begin_table(Table table, int time) {
   AnalysisProgram& p = p_;
   if (is_permutation(table)) {
+    held_rows_.clear();
+    held_global_.clear();
     if (permutation_tables_) permutation_title(table, time);
     return;
   }
@@ -248,7 +251,12 @@ void TextReport::begin_row(const Place& row) {
     permutation_heading();
     const bool spatial =
         row.table == Table::SPATIAL_PERMUTATION || row.table == Table::SPATIAL_PARTIALS_PERMUTATION;
-    both(p_, spatial ? "        " : integer(row.temporal_lag, 4) + "    ");
+    const std::string label = spatial ? "        " : integer(row.temporal_lag, 4) + "    ";
+    if (held(row.table)) {
+      held_rows_.push_back({label, {}, ""});
+    } else {
+      both(p_, label);
+    }
     return;
   }
   if (held(row.table)) {
@@ -323,9 +331,19 @@ void TextReport::value(const Place& place, long double value) {
       global_ = value;
     }
     if (!row_shown_) return;
-    for (; next_column_ < place.spatial_lag; ++next_column_)
-      both(p_, NO_VALUE);
-    both(p_, fixed(value, 8, 4));
+    const bool hold = held(place.table);
+    for (; next_column_ < place.spatial_lag; ++next_column_) {
+      if (hold) {
+        held_rows_.back().fields.push_back(NO_VALUE);
+      } else {
+        both(p_, NO_VALUE);
+      }
+    }
+    if (hold) {
+      held_rows_.back().fields.push_back(fixed(value, 8, 4));
+    } else {
+      both(p_, fixed(value, 8, 4));
+    }
     next_column_ = place.spatial_lag + 1;
     return;
   }
@@ -345,13 +363,29 @@ void TextReport::end_row(const Place& row) {
     if (global_row_) {
       // Under its table's rows: one test of all the lags at once.
       global_row_ = false;
-      both_line(p, has_global_ ? "Global test over the lags (largest |z_sim|): p = " +
-                                     fixed(global_, 6, 4)
-                               : "Global test over the lags: no lag could be tested");
+      const std::string line = has_global_ ? "Global test over the lags (largest |z_sim|): p = " +
+                                                 fixed(global_, 6, 4)
+                                           : "Global test over the lags: no lag could be tested";
+      if (held(row.table)) {
+        held_global_ = line;
+      } else {
+        both_line(p, line);
+      }
       return;
     }
     if (!row_shown_) return;
     row_shown_ = false;
+    if (held(row.table)) {
+      // Every column of a spatial row, so that the name stands after the last.
+      HeldRow& held_row = held_rows_.back();
+      if (row.table == Table::SPATIAL_PERMUTATION ||
+          row.table == Table::SPATIAL_PARTIALS_PERMUTATION) {
+        held_row.fields.resize(static_cast<std::size_t>(p.MAX_SPACE_LAG) + 1, NO_VALUE);
+        held_row.name = row.table == Table::SPATIAL_PERMUTATION ? "         Autocorrelations"
+                                                                : "         Partials";
+      }
+      return;
+    }
     if (row.table == Table::SPATIAL_PERMUTATION ||
         row.table == Table::SPATIAL_PARTIALS_PERMUTATION) {
       // The row name stands after the last column, as in the time's table.
@@ -404,6 +438,10 @@ bool TextReport::held(Table table) const {
     case Table::SPACE_TIME_PARTIALS_Z:
     case Table::SPATIAL:
     case Table::SPATIAL_PARTIALS:
+    case Table::SPACE_TIME_PERMUTATION:
+    case Table::SPACE_TIME_PARTIALS_PERMUTATION:
+    case Table::SPATIAL_PERMUTATION:
+    case Table::SPATIAL_PARTIALS_PERMUTATION:
       return true;
     default:
       return false;
@@ -436,7 +474,12 @@ void TextReport::write_held_rows() {
 
 void TextReport::end_table(Table table, int /*time*/) {
   AnalysisProgram& p = p_;
-  if (held(table)) write_held_rows();
+  if (held(table)) {
+    if (is_permutation(table) && !permutation_tables_) return;
+    write_held_rows();
+    if (!held_global_.empty()) both_line(p, held_global_);
+    held_global_.clear();
+  }
   switch (table) {
     case Table::ASPATIAL:
       LINEPRINT(p, 2);

@@ -73,6 +73,9 @@ class TextReport : public TableConsumer {
   bool heading_pending_ = false;  // a permutation table's heading, before its first row
   bool row_shown_ = false;        // a row of the permutation tables that is laid out
   int next_column_ = 0;           // its next spatial lag order
+  // The global test's line of a held permutation table, written after its
+  // blocks.
+  std::string held_global_;
   std::string line_;  // an aspatial row: assembled, then written whole
   long double grand_mean_ = 0, grand_variance_ = 0;
   long double trace_actual_ = 0, trace_expected_ = 0;

@@ -18,6 +18,7 @@
 #include "run/run_description.h"
 #include "run/run_figures.h"
 #include "run/run_header.h"
+#include "run/run_summary.h"
 
 namespace varnock {
 namespace {
@@ -98,6 +99,7 @@ void write_summary(Program& p, TextChannel& channel, const LatticeDesign& d, int
   if (p.TIME_CENTRING && p.MAX_TEMP_LAG > 0)
     channel.write_line("Centring             = each time on its own mean");
   if (p.WEIGHTED_DEVIATIONS) channel.write_line("Weights applied to deviations from the mean");
+  write_cell_size(p, channel);
   channel.write_line();
   if (d.barrier) {
     channel.write_line("Barrier strengths are: ");
@@ -152,14 +154,14 @@ void perform_binary64_run(Program& p, Console& screen, BatchPlan& plan) {
   if (!p.PLOT_DIR.empty()) {
     // The lattice maps are averaged down from the analysed series, one time
     // at a time, while the analysis still holds it.
-    run.analysed_series = [&p, &design](const LatticeSeries& analysed, int times) {
+    run.analysed_series = [&p, &design, threads](const LatticeSeries& analysed, int times) {
       std::vector<Barrier> barriers;
       if (design.barrier) {
         // The strength after the last column enters no neighbour sum.
         for (int k = 1; k < design.columns; ++k)
           if (design.bar_strength[k] != 1.0) barriers.push_back({k, design.bar_strength[k]});
       }
-      p.FIGURES.add_lattices(analysed, times, std::move(barriers));
+      p.FIGURES.add_lattices(analysed, times, std::move(barriers), threads);
     };
   }
   p.TEXT_REPORT.show_present_cells(true);
