@@ -15,6 +15,7 @@
 #include "base/program_base.h"
 #include "data/data_state.h"
 #include "data/lattice.h"
+#include "run/series_distribution.h"
 #include "inference/inference_program.h"
 #include "neighbours/neighbour_state.h"
 #include "neighbours/weights.h"
@@ -44,6 +45,9 @@ struct DriverState {
   // The gram pass of the binary64 analysis: null on this process's threads;
   // varnock-mpi's spreads it over the ranks of its job.
   const GramPass* GRAM_PASS = nullptr;
+  // Where a binary64 run prepares its series and forms its sums: null in this
+  // process; varnock-mpi's puts a band of rows on each rank of its job.
+  const SeriesDistribution* DISTRIBUTION = nullptr;
   // The id of this program start (--run-id, or the start's time and process)
   // and the runs made so far: run n's id is "<START_ID>-<n>".
   std::string START_ID = default_start_id();
