@@ -1,0 +1,57 @@
+#include "data/analysis_range.h"
+
+#include <cmath>
+#include <optional>
+
+namespace varnock {
+namespace {
+
+long double analysed(const LatticeSeries& s, const AnalysedValues& how, std::size_t i) {
+  const double x = s.value_at(i);
+  if (how.transform == TRANSFORM_TYPE::NONE) return x;
+  return static_cast<long double>(transformed(how.transform, how.asymptote, REAL(x)));
+}
+
+}  // namespace
+
+SumBound analysis_sum_bound(const LatticeSeries& s, const AnalysedValues& how) {
+  SumBound result;
+  long double largest = 0;
+  std::size_t present = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (!s.present_at(i)) continue;
+    ++present;
+    const long double m = std::fabs(analysed(s, how, i));
+    if (m > largest) {
+      largest = m;
+      result.largest = i;
+    }
+  }
+  long double magnitude = largest;
+  if (how.temporal_diff) magnitude *= 2;
+  if (how.spatial_diff) magnitude *= 1 + how.weight;
+  const long double deviation = (1 + how.weight) * magnitude;
+  result.bound = static_cast<long double>(present) * deviation * deviation;
+  return result;
+}
+
+bool analysed_values_constant(const LatticeSeries& s, const AnalysedValues& how) {
+  std::optional<long double> first;
+  auto same = [&](long double v) {
+    if (!first) first = v;
+    return v == *first;
+  };
+  if (!how.temporal_diff) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+      if (s.present_at(i) && !same(analysed(s, how, i))) return false;
+    return true;
+  }
+  const std::size_t cells = s.cells_per_time();
+  for (std::size_t i = cells; i < s.size(); ++i) {
+    if (!s.present_at(i) || !s.present_at(i - cells)) continue;
+    if (!same(analysed(s, how, i) - analysed(s, how, i - cells))) return false;
+  }
+  return true;
+}
+
+}  // namespace varnock
