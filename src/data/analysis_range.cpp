@@ -1,5 +1,6 @@
 #include "data/analysis_range.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -15,19 +16,21 @@ long double analysed(const LatticeSeries& s, const AnalysedValues& how, std::siz
 }  // namespace
 
 SumBound analysis_sum_bound(const LatticeSeries& s, const AnalysedValues& how) {
-  SumBound result;
-  long double largest = 0;
-  std::size_t present = 0;
+  // Every transformation is monotone in the value over its domain (the
+  // square in its magnitude), so the largest transformed magnitude is that
+  // of the smallest or the largest value: one pass without a transformation.
+  std::size_t present = 0, low = 0, high = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (!s.present_at(i)) continue;
-    ++present;
-    const long double m = std::fabs(analysed(s, how, i));
-    if (m > largest) {
-      largest = m;
-      result.largest = i;
-    }
+    if (present++ == 0 || s.value_at(i) < s.value_at(low)) low = i;
+    if (s.value_at(i) > s.value_at(high) || present == 1) high = i;
   }
-  long double magnitude = largest;
+  SumBound result;
+  if (present == 0) return result;
+  const long double at_low = std::fabs(analysed(s, how, low));
+  const long double at_high = std::fabs(analysed(s, how, high));
+  result.largest = at_high >= at_low ? high : low;
+  long double magnitude = std::max(at_low, at_high);
   if (how.temporal_diff) magnitude *= 2;
   if (how.spatial_diff) magnitude *= 1 + how.weight;
   const long double deviation = (1 + how.weight) * magnitude;
