@@ -455,6 +455,13 @@ TEST_F(RealData, EachRefusalIsOneLineWithItsPlaceAndTouchesNothing) {
       for (int c = 1; c <= 3; ++c)
         flat += std::to_string(r) + "," + std::to_string(c) + "," + std::to_string(t) + ",7\n";
   write_file(dir.path() + "/flat.csv", flat);
+  std::string repeat = "row,col,time,value\n";
+  for (int t = 1; t <= 3; ++t)
+    for (int r = 1; r <= 3; ++r)
+      for (int c = 1; c <= 3; ++c)
+        repeat += std::to_string(r) + "," + std::to_string(c) + "," + std::to_string(t) + "," +
+                  std::to_string(r * 3 + c) + "\n";
+  write_file(dir.path() + "/repeat.csv", repeat);
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -487,6 +494,10 @@ TEST_F(RealData, EachRefusalIsOneLineWithItsPlaceAndTouchesNothing) {
        "to correlate; give --temporal-lag 0 for the purely spatial analysis, which notes each "
        "time without variation"},
       {{"flat.csv", "--temporal-lag", "0"}, ""},
+      {{"repeat.csv", "--temporal-lag", "1"},
+       "\"repeat.csv\": every cell has the same value at every time, so the space-time lag "
+       "variables of successive temporal lags coincide and their partials cannot be formed; give "
+       "--temporal-lag 0 for the purely spatial analysis"},
       {{"t3.tif", "--transform", "arcsine", "--asymptote", "-1"},
        "\"t3.tif\", band 1, row 1, column 1: " + values.at(2, 0, 0) +
            " is outside the domain of the arcsine of square root transformation with asymptote "

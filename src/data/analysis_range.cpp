@@ -57,4 +57,21 @@ bool analysed_values_constant(const LatticeSeries& s, const AnalysedValues& how)
   return true;
 }
 
+bool analysed_values_repeat_in_time(const LatticeSeries& s, const AnalysedValues& how) {
+  const std::size_t cells = s.cells_per_time();
+  const std::size_t first = how.temporal_diff ? 1 : 0;
+  for (std::size_t c = 0; c < cells; ++c) {
+    std::optional<long double> value;
+    for (std::size_t t = first; t < static_cast<std::size_t>(s.times()); ++t) {
+      const std::size_t i = t * cells + c;
+      if (!s.present_at(i) || (how.temporal_diff && !s.present_at(i - cells))) continue;
+      const long double v = how.temporal_diff ? analysed(s, how, i) - analysed(s, how, i - cells)
+                                              : analysed(s, how, i);
+      if (!value) value = v;
+      if (v != *value) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace varnock

@@ -47,4 +47,12 @@ SumBound analysis_sum_bound(const LatticeSeries& series, const AnalysedValues& h
 // differ: with spatial differencing and barriers the caller does not ask.
 bool analysed_values_constant(const LatticeSeries& series, const AnalysedValues& how);
 
+// Whether every cell's analysed values repeat from time to time: each cell has
+// the same value at every time where it is present or, with temporal
+// differencing, changes by the same amount from each time to the next. Then
+// the space-time lag variables of temporal lags k and k + 1 coincide and
+// their correlation matrix is singular. (A spatial difference, formed within
+// each time, keeps the repetition.)
+bool analysed_values_repeat_in_time(const LatticeSeries& series, const AnalysedValues& how);
+
 }  // namespace varnock

@@ -79,5 +79,26 @@ TEST(AnalysisRange, ConstantValuesOrConstantDifferences) {
   EXPECT_TRUE(analysed_values_constant(holed, how));
 }
 
+TEST(AnalysisRange, ValuesThatRepeatFromTimeToTime) {
+  struct Case {
+    std::vector<double> values;  // 1 x 2 lattice, 3 times
+    bool temporal;
+    bool repeat;
+  };
+  const Case cases[] = {
+      {{1, 5, 1, 5, 1, 5}, false, true},
+      {{1, 5, 1, 5, 1, 5.5}, false, false},
+      // Each cell its own trend: 1, 3, 5 and 5, 4, 3.
+      {{1, 5, 3, 4, 5, 3}, true, true},
+      {{1, 5, 3, 4, 5, 2}, true, false},
+  };
+  for (const Case& c : cases) {
+    AnalysedValues how;
+    how.temporal_diff = c.temporal;
+    EXPECT_EQ(analysed_values_repeat_in_time(LatticeSeries(1, 2, 3, std::vector<double>(c.values)), how),
+              c.repeat);
+  }
+}
+
 }  // namespace
 }  // namespace varnock

@@ -324,15 +324,25 @@ void check_analysis_range(const LatticeSeries& s, const ParameterSet& p, long do
   }
   const int analysed_times = p.MAX_TIME - (how.temporal_diff ? 1 : 0);
   const bool space_time = p.MAX_TEMP_LAG >= 1 && analysed_times >= 2;
-  if (binary64 || !space_time || (how.spatial_diff && p.B_FLAG != 0)) return;
-  if (!analysed_values_constant(s, how)) return;
+  if (binary64 || !space_time) return;
   const std::string transformed = how.transform == TRANSFORM_TYPE::NONE ? "" : " transformed";
+  if ((!how.spatial_diff || p.B_FLAG == 0) && analysed_values_constant(s, how)) {
   const std::string what = how.temporal_diff
                                ? "every" + transformed + " value differs from the one before it by the same amount"
                                : "every" + transformed + " value is the same";
-  refuse(in_quotes(data), what + ", so the space-time coefficients have no variation to "
-                                 "correlate; give --temporal-lag 0 for the purely spatial "
-                                 "analysis, which notes each time without variation");
+    refuse(in_quotes(data), what + ", so the space-time coefficients have no variation to "
+                                   "correlate; give --temporal-lag 0 for the purely spatial "
+                                   "analysis, which notes each time without variation");
+  }
+  if (analysed_values_repeat_in_time(s, how)) {
+    const std::string repeat =
+        how.temporal_diff
+            ? "every cell's" + transformed + " value changes by the same amount at every time"
+            : "every cell has the same" + transformed + " value at every time";
+    refuse(in_quotes(data), repeat + ", so the space-time lag variables of successive temporal "
+                                     "lags coincide and their partials cannot be formed; give "
+                                     "--temporal-lag 0 for the purely spatial analysis");
+  }
 }
 
 }  // namespace varnock
