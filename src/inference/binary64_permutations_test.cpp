@@ -344,6 +344,38 @@ TEST(EnginePermutations, ShuffleAsTheClassicPermutations) {
   }
 }
 
+// A binary32 series (a float32 raster) is shuffled in its own type: the same
+// permutations as of the same values held in binary64, every null, with and
+// without a missing cell.
+TEST(EnginePermutations, Binary32SeriesShufflesAsBinary64) {
+  for (const bool gap : {false, true}) {
+    const LatticeSeries wide = lattice(9, 8, 3, {}, 17);
+    LatticeSeries narrow(9, 8, 3, LatticeSeries::ValueType::BINARY32), same(9, 8, 3);
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+      narrow.set_value_at(i, wide.value_at(i));
+      same.set_value_at(i, static_cast<float>(wide.value_at(i)));
+    }
+    if (gap) {
+      narrow.set_missing(2, 4, 4);
+      same.set_missing(2, 4, 4);
+    }
+    const LatticeDesign d = design_of(wide, ROOK, 2);
+    for (const NullModel null : {NullModel::CELLS, NullModel::SERIES, NullModel::TOROIDAL}) {
+      if (gap && null == NullModel::TOROIDAL) continue;
+      SCOPED_TRACE(std::string(null_name(null)) + (gap ? " gap" : ""));
+      EngineOptions options;
+      options.permutations = 9;
+      options.null = null;
+      const PermutationResult a =
+          run_engine_permutations(EngineStatistics(narrow, d, 1, false, 1), narrow, options);
+      const PermutationResult b =
+          run_engine_permutations(EngineStatistics(same, d, 1, false, 1), same, options);
+      for (int i = 0; i < 9; ++i)
+        for (int v = 0; v < 6; ++v) EXPECT_EQ(a.permuted(i, v), b.permuted(i, v)) << i << " " << v;
+    }
+  }
+}
+
 // A lattice of three row blocks with missing cells: 1, 2 and 7 threads (one
 // permutation at a time on 2 threads; 2 at once with 3 threads each on 7)
 // give the same bits of every permuted value and summary.
