@@ -157,7 +157,8 @@ TEST_F(RealData, EveryFormOfTheSameDataGivesTheSameNumbers) {
   for (const std::vector<std::string>& analysis :
        std::vector<std::vector<std::string>>{{"--temporal-lag", "2", "--pattern", "queen"},
                                              {"--temporal-lag", "0", "--spatial-lag", "4"}}) {
-    std::string first_csv, first_results;
+    CsvNumbers first_csv;
+    std::string first_results;
     for (const std::vector<std::string>& input : inputs) {
       SCOPED_TRACE(input.front() + " " + analysis[1]);
       std::vector<std::string> args{"run"};
@@ -169,15 +170,40 @@ TEST_F(RealData, EveryFormOfTheSameDataGivesTheSameNumbers) {
       ASSERT_EQ(run.status, 0) << run.errors;
       EXPECT_EQ(run.errors, program_line("taken from \"" + input.front() +
                                          "\": --rows 12 --columns 12 --times 6"));
-      // Georeferenced rasters give their cell size in the parameter rows.
+      // Georeferenced rasters give their cell size in the parameter rows and
+      // the results file, and the distance of each lag (30 m a lag, as the
+      // rook and queen lags are rings of cells l steps away).
       const std::string whole = read_file(dir.path() + "/out.csv");
       const bool raster = input.front().ends_with(".tif");
       EXPECT_EQ(whole.find("\nr-1,run,,,,cell_width,30\nr-1,run,,,,cell_height,30\n"
                            "r-1,run,,,,cell_units,metre\n") != std::string::npos,
                 raster);
-      const std::string csv = analysis_rows(whole);
-      const std::string results = read_file(dir.path() + "/res.txt");
-      ASSERT_NE(csv.find(",coefficient,"), std::string::npos);
+      const int lags = analysis[1] == "2" ? 3 : 4;  // the default order, or --spatial-lag 4
+      std::string distances;
+      for (int l = 0; l <= lags; ++l)
+        distances += "r-1,lags,,," + std::to_string(l) + ",lag_distance," + std::to_string(30 * l) +
+                     "\n";
+      EXPECT_EQ(whole.find(distances) != std::string::npos, raster);
+      EXPECT_EQ(whole.find(",lags,") != std::string::npos, raster);
+      // The wide table's headers are dates: each row of a time has its date.
+      const bool dated = input.front() == "wide.csv";
+      EXPECT_EQ(whole.rfind(std::string(dated ? "run,analysis,time,date," : "run,analysis,time,") +
+                                "temporal_lag,spatial_lag,statistic,value\n",
+                            0),
+                0u);
+      if (dated) {
+        EXPECT_NE(whole.find("\nr-1,aspatial,3,2024-05-03,,,mean,"), std::string::npos);
+        EXPECT_NE(whole.find("\nr-1,aspatial,,,,,grand_mean,"), std::string::npos);
+      }
+      // The numbers, whatever the columns that describe the input.
+      CsvNumbers csv = numbers_of(whole, nullptr);
+      std::erase_if(csv, [](const auto& entry) { return entry.first.starts_with("lags,"); });
+      std::string results = read_file(dir.path() + "/res.txt");
+      const std::string cell_size = "Cell size            = 30 x 30 metre\n";
+      const std::size_t cell_line = results.find(cell_size);
+      EXPECT_EQ(cell_line != std::string::npos, raster);
+      if (raster) results.erase(cell_line, cell_size.size());
+      ASSERT_TRUE(csv.count("aspatial,1,,,mean"));
       if (first_csv.empty()) {
         first_csv = csv;
         first_results = results;
@@ -190,7 +216,9 @@ TEST_F(RealData, EveryFormOfTheSameDataGivesTheSameNumbers) {
           {"run", "--params", "saved.toml", "--csv", "again.csv", "--results", "/dev/null",
            "--run-id", "r"});
       ASSERT_EQ(again.status, 0) << again.errors << read_file(dir.path() + "/saved.toml");
-      EXPECT_EQ(analysis_rows(read_file(dir.path() + "/again.csv")), csv);
+      CsvNumbers repeated = numbers_of(read_file(dir.path() + "/again.csv"), nullptr);
+      std::erase_if(repeated, [](const auto& entry) { return entry.first.starts_with("lags,"); });
+      EXPECT_EQ(repeated, csv);
       EXPECT_NE(read_file(dir.path() + "/saved.toml").find("transform = \"none\"\n"),
                 std::string::npos);
     }

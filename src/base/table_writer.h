@@ -27,6 +27,12 @@ struct RunDescription {
   std::string id;
   int number = 0;
   std::vector<RunParameter> parameters;
+  // Where the cells have a size in some units (a georeferenced raster): the
+  // distance of each spatial lag 0 .. the run's order in those units; else
+  // empty.
+  std::vector<double> lag_distances{};
+  // Where the times are dates: the date of each time, from time 1; else empty.
+  std::vector<std::string> dates{};
 
   // The value of the parameter `name`, or nullptr.
   const std::string* find(const std::string& name) const;

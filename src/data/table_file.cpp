@@ -377,4 +377,8 @@ std::string table_place(const TableData& table, std::size_t i) {
   return place;
 }
 
+bool is_date(std::string_view label) {
+  return date_key(label).has_value();
+}
+
 }  // namespace varnock

@@ -60,6 +60,10 @@ bool looks_like_table(std::string_view text);
 // be held in memory.
 TableData read_table(std::string_view text, const std::string& name, const TableOptions& options);
 
+// Whether `label` is an ISO date as the time column takes it (YYYY-MM-DD,
+// optionally with a time of day).
+bool is_date(std::string_view label);
+
 // "line 12, column 4 (value)": the place of the series' cell i, for messages.
 std::string table_place(const TableData& table, std::size_t i);
 

@@ -290,6 +290,26 @@ TEST(Binary64Analysis, SpaceTimeAgreesWithThePlainReferenceForEveryPattern) {
   }
 }
 
+// Lattices whose blocks are formed in several tiles (bands of rows and runs of
+// columns, each with its halo), among them a thin last band: the tiles' edges
+// must not show in the sums.
+TEST(Binary64Analysis, TiledBlocksAgreeWithThePlainReference) {
+  const Case cases[] = {{SQUARE, 3, 2, true, 0.1}, {SQUARE, 6, 1, false, 0.0},
+                        {QUEEN, 3, 3, true, 0.05}, {BESAG, 3, 2, true, 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mask " + std::to_string(c.mask) + (c.barrier ? " barriers" : ""));
+    const LatticeSeries st = random_series(160, 200, 4, c.missing, 3 + c.mask);
+    Binary64Run run;
+    run.design = design_of(160, 200, c.mask, c.L, c.scheme, c.barrier);
+    run.max_temp_lag = 2;
+    expect_space_time_agrees(st, run, 1e-12);
+    const LatticeSeries sp = random_series(200, 150, 2, c.missing, 9 + c.mask);
+    Binary64Run spatial;
+    spatial.design = design_of(200, 150, c.mask, c.L, c.scheme, c.barrier);
+    expect_spatial_agrees(sp, spatial, 1e-12);
+  }
+}
+
 TEST(Binary64Analysis, SpatialAgreesWithThePlainReferenceForEveryPattern) {
   for (const Case& c : CASES) {
     SCOPED_TRACE("mask " + std::to_string(c.mask) + " L " + std::to_string(c.L) +

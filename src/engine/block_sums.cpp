@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/cross_product_kernel.h"
+#include "engine/row_blocks.h"
 #include "spacetime/matrix.h"
 
 namespace varnock {
@@ -70,65 +71,92 @@ void add_time_sums(TimeSums& total, const TimeSums& block) {
   }
 }
 
+namespace {
+
+// The cells of a tile: its lag fields at the times held (`held` fields of as
+// many cells) take about 2 MB, in a core's second-level cache or its share of
+// the third; larger tiles spend less on the halos and on the sums' ends.
+int tile_cells(int held) { return std::clamp((1 << 18) / std::max(held, 1), 256, 1 << 15); }
+
+// Calls tile(a, b, c0, c1) for each tile of the rows [a, b) in turn.
+template <typename Tile>
+void for_tiles(int a, int b, int columns, int cells, Tile&& tile) {
+  const BlockTiles tiles = block_tiles(b - a, columns, cells);
+  for (int i = 0; i < tiles.bands(); ++i)
+    for (int j = 0; j < tiles.column_tiles; ++j)
+      tile(a + tiles.band_first(i), a + tiles.band_end(i), tiles.column_first(j),
+           tiles.column_first(j + 1));
+}
+
+}  // namespace
+
 // The variable (k, l) at reference time s is the lag-l field of time s - k.
 // So the sum of products of (k1, l1) and (k2, l2), k1 <= k2, over s is the sum
 // over t = s - k1 of the product of the lag-l1 field of time t with the lag-l2
 // field of time t - (k2 - k1): every time's fields are multiplied with those of
 // the K times before it in one matrix product, and each product goes into the
-// sums of the lag variables it belongs to. The fields of the last K + 1 times
-// are kept in a ring of slots, time t in slot (t - 1) mod (K + 1).
+// sums of the lag variables it belongs to. Tile by tile, the fields of the
+// tile's last K + 1 times are kept in a ring of slots, time t in slot
+// (t - 1) mod (K + 1).
 GramSums space_time_sums_of_rows(const LagFields64& fields, const LatticeSeries& series, int K,
                                  const std::vector<double>& centres, int a, int b, GramWork& work) {
   const int T = series.times(), lags = fields.lags(), L = lags - 1;
-  const long n = static_cast<long>(b - a) * series.columns();
   const int slots = K + 1;
   GramSums g;
   g.dim = K * lags + 1;
   g.gram.assign(static_cast<std::size_t>(g.dim) * g.dim, 0.0);
-  const std::size_t field_size = static_cast<std::size_t>(lags) * n;
-  work.ring.resize(field_size * slots);
   work.product.resize(static_cast<std::size_t>(lags) * lags * slots);
   auto slot_of = [&](int t) { return (t - 1) % slots; };
   auto variable = [&](int k, int l) { return matrix_index(k, l, lags - 1); };
 
-  for (int t = 1; t <= T; ++t) {
-    double* here = work.ring.data() + field_size * slot_of(t);
-    fields.compute(series, t, a, b, centres[t - 1], here, work.fields);
-    const int filled = std::min(t, slots);
-    // The products with the filled slots 0 .. filled - 1 (all slots once
-    // t > K; before that the slots of times 1 .. t).
-    cross_product(here, lags, work.ring.data(), filled * lags, n, work.product.data());
-    for (int d = 0; d <= K && d < t; ++d) {
-      const int slot = slot_of(t - d);
-      const double* block = work.product.data() + static_cast<std::size_t>(slot) * lags * lags;
-      // block[l2 * lags + l1]: field l1 of time t with field l2 of time t - d.
-      for (int k1 = std::max(0, K + 1 - t); k1 <= K - d && t <= T - k1; ++k1) {
-        const int k2 = k1 + d;
-        for (int l1 = 0; l1 <= (k1 == 0 ? 0 : L); ++l1) {
-          double* row = g.gram.data() + static_cast<std::size_t>(variable(k1, l1)) * g.dim;
-          for (int l2 = (d == 0 ? l1 : 0); l2 <= (k2 == 0 ? 0 : L); ++l2)
-            row[variable(k2, l2)] += block[static_cast<std::size_t>(l2) * lags + l1];
+  for_tiles(a, b, series.columns(), tile_cells(slots * lags), [&](int ta, int tb, int c0, int c1) {
+    const long n = static_cast<long>(tb - ta) * (c1 - c0);
+    const std::size_t field_size = static_cast<std::size_t>(lags) * n;
+    work.ring.resize(field_size * slots);
+    for (int t = 1; t <= T; ++t) {
+      double* here = work.ring.data() + field_size * slot_of(t);
+      fields.compute(series, t, ta, tb, c0, c1, centres[t - 1], here, work.fields);
+      const int filled = std::min(t, slots);
+      // The products with the filled slots 0 .. filled - 1 (all slots once
+      // t > K; before that the slots of times 1 .. t).
+      cross_product(here, lags, work.ring.data(), filled * lags, n, work.product.data());
+      for (int d = 0; d <= K && d < t; ++d) {
+        const int slot = slot_of(t - d);
+        const double* block = work.product.data() + static_cast<std::size_t>(slot) * lags * lags;
+        // block[l2 * lags + l1]: field l1 of time t with field l2 of time t - d.
+        for (int k1 = std::max(0, K + 1 - t); k1 <= K - d && t <= T - k1; ++k1) {
+          const int k2 = k1 + d;
+          for (int l1 = 0; l1 <= (k1 == 0 ? 0 : L); ++l1) {
+            double* row = g.gram.data() + static_cast<std::size_t>(variable(k1, l1)) * g.dim;
+            for (int l2 = (d == 0 ? l1 : 0); l2 <= (k2 == 0 ? 0 : L); ++l2)
+              row[variable(k2, l2)] += block[static_cast<std::size_t>(l2) * lags + l1];
+          }
         }
       }
     }
-  }
+  });
   return g;
 }
 
 SpatialSums spatial_sums_of_rows(const LagFields64& fields, const LatticeSeries& series,
                                  const std::vector<double>& means, int a, int b, GramWork& work) {
   const int T = series.times(), lags = fields.lags();
-  const long n = static_cast<long>(b - a) * series.columns();
   SpatialSums s;
   s.lags = lags;
   const std::size_t square = static_cast<std::size_t>(lags) * lags;
   s.gram.assign(square * T, 0.0);
-  work.ring.resize(static_cast<std::size_t>(lags) * n);
-  for (int t = 1; t <= T; ++t) {
-    fields.compute(series, t, a, b, means[t - 1], work.ring.data(), work.fields);
-    cross_product(work.ring.data(), lags, work.ring.data(), lags, n,
-                  s.gram.data() + square * (t - 1));
-  }
+  work.product.resize(square);
+  for_tiles(a, b, series.columns(), tile_cells(lags), [&](int ta, int tb, int c0, int c1) {
+    const long n = static_cast<long>(tb - ta) * (c1 - c0);
+    work.ring.resize(static_cast<std::size_t>(lags) * n);
+    for (int t = 1; t <= T; ++t) {
+      fields.compute(series, t, ta, tb, c0, c1, means[t - 1], work.ring.data(), work.fields);
+      cross_product(work.ring.data(), lags, work.ring.data(), lags, n, work.product.data());
+      double* total = s.gram.data() + square * (t - 1);
+      for (std::size_t i = 0; i < square; ++i)
+        total[i] += work.product[i];
+    }
+  });
   return s;
 }
 

@@ -2,87 +2,108 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace varnock {
 namespace {
 
-// Four doubles; the compiler maps it to one AVX register, or two SSE2 ones.
-typedef double v4 __attribute__((vector_size(32)));
+// The lanes of one running sum: 8 doubles where the build has AVX-512 (one
+// zmm register, and 32 of them to hold a large block of sums), 4 otherwise
+// (one AVX register, or two SSE2 ones).
+#if defined(__AVX512F__)
+constexpr int W = 8;
+constexpr int MR = 6, NR = 4;  // 24 sums + 6 + 1 loads in 32 registers
+#else
+constexpr int W = 4;
+constexpr int MR = 3, NR = 4;  // 12 sums + 3 + 1 loads in 16 registers
+#endif
+typedef double vec __attribute__((vector_size(8 * W)));
 
-inline v4 load(const double* p) {
-  v4 v;
+inline vec load(const double* p) {
+  vec v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
-constexpr long CHUNK = 512;  // cells of one pass over the blocks of sums
-constexpr int BI = 3, BJ = 4;
+// Cells of one pass over the blocks of sums: a block of fields of `b` over
+// these cells stays in the first-level cache while every block of `a` passes
+// it; all the fields over these cells stay in the second-level cache.
+constexpr long CHUNK = 1024;
 
-// acc[i][j] += a_i(c) * b_j(c) for the cells [c0, c1) (a multiple of 4 apart).
-void full_block(const double* const* ap, const double* const* bp, long c0, long c1, v4* acc,
-                int kb) {
-  v4 s00 = acc[0], s01 = acc[1], s02 = acc[2], s03 = acc[3];
-  v4 s10 = acc[kb], s11 = acc[kb + 1], s12 = acc[kb + 2], s13 = acc[kb + 3];
-  v4 s20 = acc[2 * kb], s21 = acc[2 * kb + 1], s22 = acc[2 * kb + 2], s23 = acc[2 * kb + 3];
-  for (long c = c0; c < c1; c += 4) {
-    const v4 x0 = load(ap[0] + c), x1 = load(ap[1] + c), x2 = load(ap[2] + c);
-    const v4 y0 = load(bp[0] + c), y1 = load(bp[1] + c), y2 = load(bp[2] + c),
-             y3 = load(bp[3] + c);
-    s00 += x0 * y0;
-    s01 += x0 * y1;
-    s02 += x0 * y2;
-    s03 += x0 * y3;
-    s10 += x1 * y0;
-    s11 += x1 * y1;
-    s12 += x1 * y2;
-    s13 += x1 * y3;
-    s20 += x2 * y0;
-    s21 += x2 * y1;
-    s22 += x2 * y2;
-    s23 += x2 * y3;
+// acc[i * kb + j] += a_i(c) * b_j(c), i < I, j < J, over the cells [c0, c1)
+// (a multiple of W apart), every sum in its lanes in cell order.
+template <int I, int J>
+void block(const double* a, const double* b, long n, long c0, long c1, vec* acc, int kb) {
+  vec s[I][J];
+  for (int i = 0; i < I; ++i)
+    for (int j = 0; j < J; ++j)
+      s[i][j] = acc[i * kb + j];
+  for (long c = c0; c < c1; c += W) {
+    vec x[I];
+    for (int i = 0; i < I; ++i)
+      x[i] = load(a + i * n + c);
+    for (int j = 0; j < J; ++j) {
+      const vec y = load(b + j * n + c);
+      for (int i = 0; i < I; ++i)
+        s[i][j] += x[i] * y;
+    }
   }
-  acc[0] = s00, acc[1] = s01, acc[2] = s02, acc[3] = s03;
-  acc[kb] = s10, acc[kb + 1] = s11, acc[kb + 2] = s12, acc[kb + 3] = s13;
-  acc[2 * kb] = s20, acc[2 * kb + 1] = s21, acc[2 * kb + 2] = s22, acc[2 * kb + 3] = s23;
+  for (int i = 0; i < I; ++i)
+    for (int j = 0; j < J; ++j)
+      acc[i * kb + j] = s[i][j];
+}
+
+using BlockFn = void (*)(const double*, const double*, long, long, long, vec*, int);
+
+template <int I, int... Js>
+constexpr void fill_row(BlockFn* row, std::integer_sequence<int, Js...>) {
+  ((row[Js] = &block<I, Js + 1>), ...);
+}
+
+// kernels[i - 1][j - 1]: the block of i x j sums, i <= MR, j <= NR.
+struct Kernels {
+  BlockFn fn[MR][NR];
+  constexpr Kernels() : fn{} { fill(std::make_integer_sequence<int, MR>{}); }
+  template <int... Is>
+  constexpr void fill(std::integer_sequence<int, Is...>) {
+    (fill_row<Is + 1>(fn[Is], std::make_integer_sequence<int, NR>{}), ...);
+  }
+};
+constexpr Kernels kernels;
+
+inline double lanes_sum(const vec& s) {
+  // Pairs, then pairs of pairs: a fixed tree.
+  double part[W];
+  for (int k = 0; k < W; ++k)
+    part[k] = s[k];
+  for (int width = W; width > 1; width /= 2)
+    for (int k = 0; k < width / 2; ++k)
+      part[k] = part[2 * k] + part[2 * k + 1];
+  return part[0];
 }
 
 }  // namespace
 
 void cross_product(const double* a, int ka, const double* b, int kb, long n, double* out) {
-  std::vector<v4> acc(static_cast<std::size_t>(ka) * kb, v4{0.0, 0.0, 0.0, 0.0});
-  const long n4 = n - n % 4;
-  for (long c0 = 0; c0 < n4; c0 += CHUNK) {
-    const long c1 = std::min(c0 + CHUNK, n4);
-    for (int i0 = 0; i0 < ka; i0 += BI) {
-      for (int j0 = 0; j0 < kb; j0 += BJ) {
-        v4* block = acc.data() + static_cast<std::size_t>(i0) * kb + j0;
-        if (i0 + BI <= ka && j0 + BJ <= kb) {
-          const double* ap[BI] = {a + i0 * n, a + (i0 + 1) * n, a + (i0 + 2) * n};
-          const double* bp[BJ] = {b + j0 * n, b + (j0 + 1) * n, b + (j0 + 2) * n,
-                                  b + (j0 + 3) * n};
-          full_block(ap, bp, c0, c1, block, kb);
-          continue;
-        }
-        // A block at the edge: its sums one by one, the same lanes.
-        for (int i = i0; i < std::min(i0 + BI, ka); ++i) {
-          for (int j = j0; j < std::min(j0 + BJ, kb); ++j) {
-            v4 s = acc[static_cast<std::size_t>(i) * kb + j];
-            const double* x = a + i * n;
-            const double* y = b + j * n;
-            for (long c = c0; c < c1; c += 4)
-              s += load(x + c) * load(y + c);
-            acc[static_cast<std::size_t>(i) * kb + j] = s;
-          }
-        }
+  std::vector<vec> acc(static_cast<std::size_t>(ka) * kb, vec{});
+  const long nw = n - n % W;
+  for (long c0 = 0; c0 < nw; c0 += CHUNK) {
+    const long c1 = std::min(c0 + CHUNK, nw);
+    // A block of b's fields in turn, with every block of a's.
+    for (int j0 = 0; j0 < kb; j0 += NR) {
+      const int J = std::min(NR, kb - j0);
+      for (int i0 = 0; i0 < ka; i0 += MR) {
+        const int I = std::min(MR, ka - i0);
+        kernels.fn[I - 1][J - 1](a + i0 * n, b + j0 * n, n, c0, c1,
+                                 acc.data() + static_cast<std::size_t>(i0) * kb + j0, kb);
       }
     }
   }
   for (int i = 0; i < ka; ++i) {
     for (int j = 0; j < kb; ++j) {
-      const v4 s = acc[static_cast<std::size_t>(i) * kb + j];
-      double sum = (s[0] + s[1]) + (s[2] + s[3]);
-      for (long c = n4; c < n; ++c)
+      double sum = lanes_sum(acc[static_cast<std::size_t>(i) * kb + j]);
+      for (long c = nw; c < n; ++c)
         sum += a[i * n + c] * b[j * n + c];
       out[static_cast<std::size_t>(j) * ka + i] = sum;
     }

@@ -1,13 +1,15 @@
 // The matrix product at the heart of the binary64 analysis: the sums of
 // products of every lag field of one time with every lag field of the times
-// before it, over the cells of a block. A register-blocked kernel of its own
+// before it, over the cells of a tile. A register-blocked kernel of its own
 // (Eigen's general product repacks the long fields at every call, which costs
-// more than the products at these shapes): blocks of 3 x 4 sums, each a vector
-// of 4 running sums over the cells taken in turn (cell c into lane c mod 4),
-// cells in chunks that stay in the cache; at the end each sum is
-// (lane 0 + lane 1) + (lane 2 + lane 3) plus the cells beyond the last multiple
-// of 4 in order. A fixed order of addition for given sizes, so the same block
-// gives the same bits on every call and on every thread.
+// more than the products at these shapes): blocks of up to 6 x 4 sums (3 x 4
+// without AVX-512), each a vector of W running sums over the cells taken in
+// turn (cell c into lane c mod W; W = 8 with AVX-512, else 4), cells in
+// chunks that stay in the caches; at the end each sum is its lanes added in
+// pairs, then pairs of pairs, plus the cells beyond the last multiple of W in
+// order. Every sum's order of addition depends on n alone, never on the block
+// it was formed in, so the same fields give the same bits on every call, on
+// every thread and in every process of a build.
 #pragma once
 
 namespace varnock {

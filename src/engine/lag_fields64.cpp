@@ -5,7 +5,29 @@
 namespace varnock {
 
 LagFields64::LagFields64(const LatticeDesign& design)
-    : design_(design), rings_(design), L_(design.max_lag) {}
+    : design_(design), rings_(design), L_(design.max_lag), column_halo_(rings_.column_halo()) {}
+
+// The rings of the lattice of columns [first_column, end_column): the same
+// pattern, weights and barriers between those columns.
+const NeighbourRings& LagFields64::rings_of(int first_column, int end_column, FieldWork& w) const {
+  if (first_column == 0 && end_column == design_.columns) return rings_;
+  if (w.rings_for != this) {
+    w.window_rings.clear();
+    w.rings_for = this;
+  }
+  const std::pair<int, int> key{first_column, end_column};
+  auto it = w.window_rings.find(key);
+  if (it != w.window_rings.end()) return it->second;
+  LatticeDesign window = design_;
+  window.columns = end_column - first_column;
+  window.bar_strength.assign(static_cast<std::size_t>(window.columns) + 1, 1.0);
+  if (design_.barrier) {
+    for (int k = 1; k < window.columns; ++k)
+      window.bar_strength[static_cast<std::size_t>(k)] =
+          design_.bar_strength[static_cast<std::size_t>(first_column + k)];
+  }
+  return w.window_rings.emplace(key, NeighbourRings(window)).first->second;
+}
 
 // With y = x - centre over the present neighbours q (factors f_q, count n), a
 // centre's weighted neighbour mean minus the centre is
@@ -14,49 +36,61 @@ LagFields64::LagFields64(const LatticeDesign& design)
 // the second term is 0): the sums run over centred values, free of
 // cancellation when the data sit far from 0; the second term depends on the
 // present cells alone.
-void LagFields64::compute(const LatticeSeries& series, int t, int a, int b, double centre,
-                          double* out, FieldWork& w) const {
+void LagFields64::compute(const LatticeSeries& series, int t, int a, int b, int c0, int c1,
+                          double centre, double* out, FieldWork& w) const {
   const int C = series.columns(), R = series.rows();
   const int first = std::max(a - halo(), 0), end = std::min(b + halo(), R);
-  const std::size_t wn = static_cast<std::size_t>(end - first) * C;
-  const std::size_t n = static_cast<std::size_t>(b - a) * C;
-  const std::size_t offset = static_cast<std::size_t>(first) * C;
+  const int cf = std::max(c0 - column_halo_, 0), ce = std::min(c1 + column_halo_, C);
+  const int wc = ce - cf;  // the window's columns
+  const std::size_t wn = static_cast<std::size_t>(end - first) * wc;
+  const int tc = c1 - c0;
+  const std::size_t n = static_cast<std::size_t>(b - a) * tc;
   const bool all_present = series.all_present();
+  const NeighbourRings& rings = rings_of(cf, ce, w);
 
   // The window's centred values, 0 where missing, and its presence.
   w.y.resize(wn);
-  if (const double* x = series.binary64_time(t)) {
-    for (std::size_t i = 0; i < wn; ++i)
-      w.y[i] = x[offset + i] - centre;
-  } else {
-    const float* x32 = series.binary32_time(t);
-    for (std::size_t i = 0; i < wn; ++i)
-      w.y[i] = static_cast<double>(x32[offset + i]) - centre;
+  const double* x64 = series.binary64_time(t);
+  const float* x32 = series.binary32_time(t);
+  for (int r = first; r < end; ++r) {
+    const std::size_t from = static_cast<std::size_t>(r) * C + cf;
+    double* y = w.y.data() + static_cast<std::size_t>(r - first) * wc;
+    if (x64) {
+      for (int c = 0; c < wc; ++c)
+        y[c] = x64[from + c] - centre;
+    } else {
+      for (int c = 0; c < wc; ++c)
+        y[c] = static_cast<double>(x32[from + c]) - centre;
+    }
   }
   const std::uint8_t* flags = series.present_time(t);
   if (flags) {
     w.present.resize(wn);
-    for (std::size_t i = 0; i < wn; ++i) {
-      w.present[i] = flags[offset + i];
-      if (!flags[offset + i]) w.y[i] = 0.0;
+    for (int r = first; r < end; ++r) {
+      const std::uint8_t* f = flags + static_cast<std::size_t>(r) * C + cf;
+      const std::size_t at = static_cast<std::size_t>(r - first) * wc;
+      for (int c = 0; c < wc; ++c) {
+        w.present[at + c] = f[c];
+        if (!f[c]) w.y[at + c] = 0.0;
+      }
     }
   }
 
+  // The sums over the rings of the tile's own cells.
   const std::size_t ln = static_cast<std::size_t>(L_) * n;
+  const int t0 = c0 - cf, t1 = c1 - cf;  // the tile's columns in the window
   w.sums.resize(ln);
   const RowWindow values{w.y.data(), first, end};
-  rings_.sums(values, a, b, true, w.sums.data(), w.work);
-  // Lag 0: the centre's own value.
-  const std::size_t centre_at = static_cast<std::size_t>(a - first) * C;
-  const std::uint8_t* own_flags = flags ? flags + static_cast<std::size_t>(a) * C : nullptr;
-  if (!all_present || w.kept_first != a || w.kept_end != b) {
+  rings.sums(values, a, b, true, w.sums.data(), w.work, t0, t1);
+  if (!all_present || w.kept_for != this || w.kept_first != a || w.kept_end != b ||
+      w.kept_c0 != c0 || w.kept_c1 != c1) {
     if (all_present) w.present.assign(wn, 1.0);
     const RowWindow presence{w.present.data(), first, end};
     w.counts.resize(ln);
-    rings_.sums(presence, a, b, false, w.counts.data(), w.work);
+    rings.sums(presence, a, b, false, w.counts.data(), w.work, t0, t1);
     if (design_.barrier) {
       w.masses.resize(ln);
-      rings_.sums(presence, a, b, true, w.masses.data(), w.work);
+      rings.sums(presence, a, b, true, w.masses.data(), w.work, t0, t1);
     } else {
       w.masses = w.counts;
     }
@@ -64,22 +98,34 @@ void LagFields64::compute(const LatticeSeries& series, int t, int a, int b, doub
     w.mass.resize(ln);
     for (int l = 1; l <= L_; ++l) {
       const double W = design_.weight[static_cast<std::size_t>(l)];
-      const std::size_t at = static_cast<std::size_t>(l - 1) * n;
-      for (std::size_t i = 0; i < n; ++i) {
-        const double N = w.counts[at + i];
-        const bool centre_present = own_flags == nullptr || own_flags[i] != 0;
-        const bool defined = centre_present && N > 0.0;
-        w.scale[at + i] = defined ? W / N : 0.0;
-        w.mass[at + i] = defined && !design_.weight_deviations ? W * w.masses[at + i] / N - 1.0 : 0.0;
+      for (int r = a; r < b; ++r) {
+        const std::uint8_t* own = flags ? flags + static_cast<std::size_t>(r) * C + c0 : nullptr;
+        const std::size_t row =
+            static_cast<std::size_t>(l - 1) * n + static_cast<std::size_t>(r - a) * tc;
+        for (int c = 0; c < tc; ++c) {
+          const double N = w.counts[row + c];
+          const bool centre_present = own == nullptr || own[c] != 0;
+          const bool defined = centre_present && N > 0.0;
+          w.scale[row + c] = defined ? W / N : 0.0;
+          w.mass[row + c] =
+              defined && !design_.weight_deviations ? W * w.masses[row + c] / N - 1.0 : 0.0;
+        }
       }
     }
-    w.kept_first = all_present ? a : -1;
-    w.kept_end = all_present ? b : -1;
+    w.kept_for = all_present ? this : nullptr;
+    w.kept_first = a;
+    w.kept_end = b;
+    w.kept_c0 = c0;
+    w.kept_c1 = c1;
   }
 
-  const double* own = w.y.data() + centre_at;
-  for (std::size_t i = 0; i < n; ++i)
-    out[i] = own[i];
+  // Lag 0, the centre's own value; then each lag.
+  for (int r = a; r < b; ++r) {
+    const double* own = w.y.data() + static_cast<std::size_t>(r - first) * wc + t0;
+    double* o = out + static_cast<std::size_t>(r - a) * tc;
+    for (int c = 0; c < tc; ++c)
+      o[c] = own[c];
+  }
   for (int l = 1; l <= L_; ++l) {
     const std::size_t at = static_cast<std::size_t>(l - 1) * n;
     const double* S = w.sums.data() + at;

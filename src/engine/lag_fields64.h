@@ -6,6 +6,8 @@
 // value 0 there and so adds nothing to any sum.
 #pragma once
 
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "data/lattice_series.h"
@@ -20,9 +22,13 @@ struct FieldWork {
   // Per lag and centre: W / n and W * (sum of factors) / n - 1, both 0 where
   // the centre is missing or has no present neighbour.
   std::vector<double> scale, mass;
-  // The counts and factor masses of the block last computed, kept while every
-  // cell is present (they depend on the block's place alone).
-  int kept_first = -1, kept_end = -1;
+  // The counts and factor masses of the tile last computed, kept while every
+  // cell is present (they depend on the tile's place alone).
+  int kept_first = -1, kept_end = -1, kept_c0 = -1, kept_c1 = -1;
+  const void* kept_for = nullptr;
+  // The rings of the column windows met so far, by window, for `rings_for`.
+  const void* rings_for = nullptr;
+  std::map<std::pair<int, int>, NeighbourRings> window_rings;
 };
 
 class LagFields64 {
@@ -31,17 +37,25 @@ class LagFields64 {
 
   int lags() const { return L_ + 1; }
   int halo() const { return rings_.halo(); }
+  // Columns a tile needs on each side.
+  int column_halo() const { return column_halo_; }
 
-  // out[l * n + (r - a) * columns + c], n = (b - a) * columns, l = 0 .. L: the
-  // fields of rows [a, b) of time t (1-based) of `series`, centred by `centre`.
-  // Reads rows a - halo() .. b + halo() - 1 of that time, cut to the lattice.
-  void compute(const LatticeSeries& series, int t, int a, int b, double centre, double* out,
-               FieldWork& w) const;
+  // out[l * n + (r - a) * (c1 - c0) + (c - c0)], n = (b - a) * (c1 - c0),
+  // l = 0 .. L: the fields of the tile of rows [a, b) and columns [c0, c1)
+  // (0-based) of time t (1-based) of `series`, centred by `centre`. Reads the
+  // rows a - halo() .. b + halo() - 1 and the columns c0 - column_halo() ..
+  // c1 + column_halo() - 1 of that time, cut to the lattice: a cell's rings
+  // lie within them, so a tile is a lattice of its own window.
+  void compute(const LatticeSeries& series, int t, int a, int b, int c0, int c1, double centre,
+               double* out, FieldWork& w) const;
 
  private:
+  const NeighbourRings& rings_of(int first_column, int end_column, FieldWork& w) const;
+
   LatticeDesign design_;
   NeighbourRings rings_;
   int L_;
+  int column_halo_;
 };
 
 }  // namespace varnock

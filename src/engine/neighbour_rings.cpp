@@ -44,22 +44,24 @@ void NeighbourRings::factors(int dc, double* f) const {
 }
 
 void NeighbourRings::sums(const RowWindow& w, int a, int b, bool weighted, double* out,
-                          std::vector<double>& work) const {
+                          std::vector<double>& work, int c0, int c1) const {
   assert(w.first_row <= std::max(a - halo_, 0) && w.end_row >= std::min(b + halo_, rows_));
+  if (c1 < 0) c1 = columns_;
+  assert(0 <= c0 && c0 <= c1 && c1 <= columns_);
   if (L_ == 0) return;
   if (ring_) {
-    ring_sums(w, a, b, weighted, out, work);
+    ring_sums(w, a, b, c0, c1, weighted, out, work);
   } else {
-    offset_sums(w, a, b, weighted, out, work);
+    offset_sums(w, a, b, c0, c1, weighted, out, work);
   }
 }
 
 // Each candidate in turn, over the whole block at once: the sums of every cell
 // are formed in the visiting order of its candidates.
-void NeighbourRings::offset_sums(const RowWindow& w, int a, int b, bool weighted, double* out,
-                                 std::vector<double>& work) const {
-  const int C = columns_;
-  const std::size_t n = static_cast<std::size_t>(b - a) * C;
+void NeighbourRings::offset_sums(const RowWindow& w, int a, int b, int c0, int c1, bool weighted,
+                                 double* out, std::vector<double>& work) const {
+  const int C = columns_, m = c1 - c0;
+  const std::size_t n = static_cast<std::size_t>(b - a) * m;
   work.resize(static_cast<std::size_t>(C));
   double* f = work.data();
   for (int l = 1; l <= L_; ++l) {
@@ -67,7 +69,7 @@ void NeighbourRings::offset_sums(const RowWindow& w, int a, int b, bool weighted
     std::fill(o, o + n, 0.0);
     for (const Offset& offset : table_.offsets(l)) {
       const int dr = offset.row, dc = offset.col;
-      const int c_first = std::max(0, -dc), c_end = std::min(C, C - dc);
+      const int c_first = std::max(c0, -dc), c_end = std::min(c1, C - dc);
       if (c_first >= c_end) continue;
       const bool factored = weighted && barrier_ && dc != 0;
       if (factored) factors(dc, f);
@@ -75,7 +77,7 @@ void NeighbourRings::offset_sums(const RowWindow& w, int a, int b, bool weighted
         const int q = r + dr;
         if (q < 0 || q >= rows_) continue;
         const double* v = w.v + static_cast<std::size_t>(q - w.first_row) * C + dc;
-        double* s = o + static_cast<std::size_t>(r - a) * C;
+        double* s = o + static_cast<std::size_t>(r - a) * m - c0;
         if (factored) {
           for (int c = c_first; c < c_end; ++c)
             s[c] += f[c] * v[c];
@@ -94,11 +96,11 @@ void NeighbourRings::offset_sums(const RowWindow& w, int a, int b, bool weighted
 // factor of their column; the row pieces from row prefix sums without
 // barriers, and with barriers from the sums to the left and to the right of the
 // centre column, each grown by one factored cell a lag.
-void NeighbourRings::ring_sums(const RowWindow& w, int a, int b, bool weighted, double* out,
-                               std::vector<double>& work) const {
-  const int C = columns_, R = rows_;
+void NeighbourRings::ring_sums(const RowWindow& w, int a, int b, int c0, int c1, bool weighted,
+                               double* out, std::vector<double>& work) const {
+  const int C = columns_, R = rows_, m = c1 - c0;
   const int wr = w.end_row - w.first_row;
-  const std::size_t n = static_cast<std::size_t>(b - a) * C;
+  const std::size_t n = static_cast<std::size_t>(b - a) * m;
   const bool factored = weighted && barrier_;
   const std::size_t wc = static_cast<std::size_t>(wr) * C;
   // Column prefix sums: Pc[(q + 1) * C + c] = sum of rows first_row .. q.
@@ -140,7 +142,7 @@ void NeighbourRings::ring_sums(const RowWindow& w, int a, int b, bool weighted, 
     for (int l = 1; l <= L_; ++l) {
       double* o = out + (l - 1) * n;
       for (int r = a; r < b; ++r) {
-        double* s = o + static_cast<std::size_t>(r - a) * C;
+        double* s = o + static_cast<std::size_t>(r - a) * m - c0;
         const double* top =
             r - l >= 0 ? Pr + static_cast<std::size_t>(r - l - w.first_row) * (C + 1) : zeros;
         const double* bottom =
@@ -156,15 +158,16 @@ void NeighbourRings::ring_sums(const RowWindow& w, int a, int b, bool weighted, 
           if (c - l >= 0) sum += hi[c - l] - lo[c - l];
           s[c] = sum;
         };
-        const int inner_first = std::min(l, C), inner_end = std::max(C - l, inner_first);
-        for (int c = 0; c < inner_first; ++c)
+        const int inner_first = std::clamp(l, c0, c1);
+        const int inner_end = std::clamp(C - l, inner_first, c1);
+        for (int c = c0; c < inner_first; ++c)
           edge(c);
         // The cells whose ring lies wholly within the columns: no test.
         for (int c = inner_first; c < inner_end; ++c) {
           s[c] = (top[c + l + 1] - top[c - l]) + (bottom[c + l + 1] - bottom[c - l]) +
                  (hi[c + l] - lo[c + l]) + (hi[c - l] - lo[c - l]);
         }
-        for (int c = inner_end; c < C; ++c)
+        for (int c = inner_end; c < c1; ++c)
           edge(c);
       }
     }
@@ -195,8 +198,8 @@ void NeighbourRings::ring_sums(const RowWindow& w, int a, int b, bool weighted, 
     }
     double* o = out + (l - 1) * n;
     for (int r = a; r < b; ++r) {
-      double* s = o + static_cast<std::size_t>(r - a) * C;
-      for (int c = 0; c < C; ++c) {
+      double* s = o + static_cast<std::size_t>(r - a) * m - c0;
+      for (int c = c0; c < c1; ++c) {
         double sum = 0.0;
         for (const int q : {r - l, r + l}) {
           if (q < 0 || q >= R) continue;

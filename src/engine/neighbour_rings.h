@@ -9,6 +9,7 @@
 // each time, since a time's missing cells are its own.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/lattice_design.h"
@@ -31,19 +32,22 @@ class NeighbourRings {
   int lags() const { return L_; }
   // Rows a block needs on each side.
   int halo() const { return halo_; }
+  // Columns a cell's candidates reach on each side.
+  int column_halo() const { return std::min(table_.max_column_offset(), std::max(columns_ - 1, 0)); }
 
-  // out[(l - 1) * n + (r - a) * columns + c], l = 1 .. L, n = (b - a) * columns:
-  // the sum over the candidates q of cell (r, c) at lag l inside the lattice of
-  // f(c, q) * v(q), f the barrier factor when `weighted` and 1 otherwise; for
-  // the centre rows [a, b), which the window must cover with the halo. `work`
+  // out[(l - 1) * n + (r - a) * m + (c - c0)], l = 1 .. L, m = c1 - c0,
+  // n = (b - a) * m: the sum over the candidates q of cell (r, c) at lag l
+  // inside the lattice of f(c, q) * v(q), f the barrier factor when `weighted`
+  // and 1 otherwise; for the centre rows [a, b), which the window must cover
+  // with the halo, and the centre columns [c0, c1) (all when c1 < 0). `work`
   // is the caller's (one per thread).
   void sums(const RowWindow& w, int a, int b, bool weighted, double* out,
-            std::vector<double>& work) const;
+            std::vector<double>& work, int c0 = 0, int c1 = -1) const;
 
  private:
-  void ring_sums(const RowWindow& w, int a, int b, bool weighted, double* out,
+  void ring_sums(const RowWindow& w, int a, int b, int c0, int c1, bool weighted, double* out,
                  std::vector<double>& work) const;
-  void offset_sums(const RowWindow& w, int a, int b, bool weighted, double* out,
+  void offset_sums(const RowWindow& w, int a, int b, int c0, int c1, bool weighted, double* out,
                    std::vector<double>& work) const;
   // f[c] = the barrier factor between column c and column c + dc (0-based), for
   // the columns where c + dc lies in the lattice.

@@ -4,6 +4,8 @@
 // threads or processes: any of them gives the same bits.
 #pragma once
 
+#include <algorithm>
+
 namespace varnock {
 
 struct RowBlocks {
@@ -20,5 +22,26 @@ struct RowBlocks {
 // least one row and at least as many rows as the halo, so that the halo's
 // share of the work stays bounded.
 RowBlocks row_blocks(int rows, int columns, int halo);
+
+// The tiles of a block of `block_rows` rows and `columns` columns: near
+// squares of about `cells` cells (wider where the block is lower), in bands of
+// `tile_rows` rows (the last perhaps fewer) and `column_tiles` runs of
+// columns of nearly equal width. A block's sums are formed tile by tile, each
+// tile through every time while its lag fields stay in the cache; the tiles
+// depend on the block's shape and `cells` alone.
+struct BlockTiles {
+  int block_rows = 1, columns = 1;
+  int tile_rows = 1, column_tiles = 1;
+
+  int bands() const { return (block_rows + tile_rows - 1) / tile_rows; }
+  // Rows [band_first(i), band_end(i)) of the block, columns [column_first(j),
+  // column_first(j + 1)) of the lattice.
+  int band_first(int i) const { return i * tile_rows; }
+  int band_end(int i) const { return std::min(band_first(i) + tile_rows, block_rows); }
+  int column_first(int j) const {
+    return static_cast<int>(static_cast<long>(j) * columns / column_tiles);
+  }
+};
+BlockTiles block_tiles(int block_rows, int columns, int cells);
 
 }  // namespace varnock

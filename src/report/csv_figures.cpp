@@ -209,6 +209,7 @@ std::vector<FigureModel> read_csv_figures(std::istream& in, const std::string& s
       parameters_of_run[run].push_back({field(STATISTIC), field(VALUE)});
       continue;
     }
+    if (analysis == "lags") continue;  // the distances of the lags: no figure of their own
     const int time = static_cast<int>(parse_integer(field(TIME), line, "time", 1, TIME_LIMIT));
     RunFacts& facts = facts_of_run[run];
     if (analysis == "aspatial" || analysis == "aspatial_differenced") {

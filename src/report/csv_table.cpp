@@ -36,16 +36,27 @@ bool left_out(const Place& place) {
 
 }  // namespace
 
-std::string csv_parameter_row(const std::string& run, const RunParameter& parameter) {
-  return quoted(run) + ",run,,,," + quoted(parameter.name) + "," + quoted(parameter.value) + "\n";
+std::string csv_parameter_row(const std::string& run, const RunParameter& parameter, bool dated) {
+  return quoted(run) + (dated ? ",run,,,,," : ",run,,,,") + quoted(parameter.name) + "," +
+         quoted(parameter.value) + "\n";
 }
 
-std::string csv_row(const std::string& run, const Place& place, long double value) {
+std::string csv_lag_distance_row(const std::string& run, int lag, double distance, bool dated) {
+  return quoted(run) + (dated ? ",lags,,,," : ",lags,,,") + std::to_string(lag) +
+         ",lag_distance," + shortest_text(distance) + "\n";
+}
+
+std::string csv_row(const std::string& run, const Place& place, long double value,
+                    const std::string* date) {
   std::string row = quoted(run);
   row += ',';
   row += quoted(analysis_name(analysis_of(place.table)));
   row += ',';
   if (place.time > 0) row += std::to_string(place.time);
+  if (date != nullptr) {
+    row += ',';
+    row += quoted(*date);
+  }
   row += ',';
   if (has_temporal_lag(place)) row += std::to_string(place.temporal_lag);
   row += ',';
@@ -57,6 +68,20 @@ std::string csv_row(const std::string& run, const Place& place, long double valu
   row += shortest_text(static_cast<double>(value));
   row += '\n';
   return row;
+}
+
+std::string CsvTable::row(const Place& place, long double value) const {
+  if (!dated_) return csv_row(run_, place, value);
+  static const std::string none;
+  // The aspatial rows after temporal differencing are labelled by the later
+  // time of each difference; the purely spatial analysis numbers the
+  // differences from 1, so that its time t is the difference of times t + 1
+  // and t: it takes the date of t + 1 as well.
+  const std::size_t offset =
+      analysis_of(place.table) == Analysis::SPATIAL && temporal_differences_ ? 1 : 0;
+  const std::size_t index = static_cast<std::size_t>(place.time) - 1 + offset;
+  const bool has_date = place.time > 0 && index < dates_.size();
+  return csv_row(run_, place, value, has_date ? &dates_[index] : &none);
 }
 
 CsvTable::CsvTable(OutputTarget target)
@@ -77,7 +102,15 @@ void CsvTable::write(const std::string& text) {
 
 void CsvTable::begin_run(const RunDescription& run) {
   run_ = run.id;
+  dates_ = run.dates;
+  const std::string* temporal_diff = run.find("temporal_diff");
+  temporal_differences_ = temporal_diff != nullptr && *temporal_diff == "true";
   current_.clear();
+  if (!header_fixed_) {
+    header_fixed_ = true;
+    dated_ = !run.dates.empty();
+    if (dated_) complete_ = std::string(CSV_HEADER_WITH_DATES) + "\n";
+  }
   // A stream cannot be written again: it gets the header once, then the rows.
   if (!is_stream() || !output_.in_progress()) {
     int error = 0;
@@ -87,7 +120,13 @@ void CsvTable::begin_run(const RunDescription& run) {
     write(complete_);
   }
   for (const RunParameter& parameter : run.parameters) {
-    const std::string row = csv_parameter_row(run_, parameter);
+    const std::string row = csv_parameter_row(run_, parameter, dated_);
+    current_ += row;
+    write(row);
+  }
+  for (std::size_t lag = 0; lag < run.lag_distances.size(); ++lag) {
+    const std::string row =
+        csv_lag_distance_row(run_, static_cast<int>(lag), run.lag_distances[lag], dated_);
     current_ += row;
     write(row);
   }
@@ -95,14 +134,14 @@ void CsvTable::begin_run(const RunDescription& run) {
 
 void CsvTable::value(const Place& place, long double value) {
   if (!output_.in_progress() || left_out(place)) return;
-  const std::string row = csv_row(run_, place, value);
+  const std::string row = this->row(place, value);
   current_ += row;
   write(row);
 }
 
 void CsvTable::ill_conditioned(const Place& place, long double condition) {
   if (!output_.in_progress()) return;
-  const std::string row = csv_row(run_, place, condition);
+  const std::string row = this->row(place, condition);
   current_ += row;
   write(row);
 }

@@ -4,7 +4,10 @@
 //   run,analysis,time,temporal_lag,spatial_lag,statistic,value
 //
 // The run is the run's id (unique across program starts). Each run begins with
-// its parameter rows (analysis "run"), then the numbers of its tables. A field
+// its parameter rows (analysis "run"), then, where its cells have a size, the
+// distance of each spatial lag (analysis "lags"), then the numbers of its
+// tables. Where the first run's times are dates, a column `date` after `time`
+// holds the date of each row's time. A field
 // that does not apply to a number is empty: the parameter rows and the aspatial
 // rows have no lags, the grand statistics no time either, the trace check none
 // of the three, the space-time tables no time, the purely spatial tables no
@@ -26,6 +29,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/output_file.h"
 #include "base/table_writer.h"
@@ -35,12 +39,23 @@ namespace varnock {
 // The header line, without its line end.
 inline constexpr const char* CSV_HEADER =
     "run,analysis,time,temporal_lag,spatial_lag,statistic,value";
+// The header where the first run's times are dates: each row with a time has
+// its date beside it, empty elsewhere.
+inline constexpr const char* CSV_HEADER_WITH_DATES =
+    "run,analysis,time,date,temporal_lag,spatial_lag,statistic,value";
 
-// The CSV row of one number of the run with the id `run` (with its line end).
-std::string csv_row(const std::string& run, const Place& place, long double value);
+// The CSV row of one number of the run with the id `run` (with its line end);
+// with `date` (not null) the date field after the time.
+std::string csv_row(const std::string& run, const Place& place, long double value,
+                    const std::string* date = nullptr);
 // The row of one parameter of the run: analysis "run", no time, no lags, the
 // parameter's name as the statistic and its text as the value.
-std::string csv_parameter_row(const std::string& run, const RunParameter& parameter);
+std::string csv_parameter_row(const std::string& run, const RunParameter& parameter,
+                              bool dated = false);
+// The row of the distance of spatial lag `lag`: analysis "lags", no time, no
+// temporal lag, statistic "lag_distance".
+std::string csv_lag_distance_row(const std::string& run, int lag, double distance,
+                                 bool dated = false);
 
 class CsvTable : public TableConsumer {
  public:
@@ -67,6 +82,9 @@ class CsvTable : public TableConsumer {
 
  private:
   void write(const std::string& text);
+  // The row of a number of the run in progress, its date beside its time
+  // where the header has dates.
+  std::string row(const Place& place, long double value) const;
 
   bool is_stream() const;
 
@@ -74,6 +92,11 @@ class CsvTable : public TableConsumer {
   std::string complete_;  // the header and the rows of the complete runs
   std::string current_;   // the rows of the run in progress
   std::string run_;  // the id of the run in progress
+  // Whether the header has the date column: fixed by the first run.
+  bool header_fixed_ = false;
+  bool dated_ = false;
+  std::vector<std::string> dates_;  // of the run in progress, from time 1
+  bool temporal_differences_ = false;  // the run in progress differences in time
 };
 
 }  // namespace varnock

@@ -123,5 +123,39 @@ TEST(CsvTable, ParameterRowsFirstAndNoKeyTwice) {
                                           "x-1,space_time,,1,0,z,4\n");
 }
 
+// Dated times: a date column after the time, each time's date beside it; the
+// purely spatial analysis after temporal differencing numbers the differences
+// from 1, each dated by its later time, as the aspatial rows label it. The
+// lags' distances follow the parameter rows.
+TEST(CsvTable, DatesBesideTheTimesAndTheLagDistances) {
+  testing::TempDir dir;
+  const std::string path = dir.path() + "/out.csv";
+  OutputTarget target;
+  OutputProblem problem;
+  ASSERT_TRUE(plan_output(path, target, problem));
+  CsvTable csv(target);
+  RunDescription run{"d-1", 1, {{"temporal_diff", "true"}}};
+  run.dates = {"2024-05-01", "2024-05-15", "2024-06-01"};
+  run.lag_distances = {0, 30, 60.5};
+  csv.begin_run(run);
+  csv.value({Table::ASPATIAL, Statistic::MEAN, 1}, 2.0L);
+  csv.value({Table::ASPATIAL, Statistic::GRAND_MEAN}, 3.0L);
+  csv.value({Table::ASPATIAL_DIFFERENCED, Statistic::MEAN, 2}, 4.0L);
+  csv.value({Table::SPATIAL, Statistic::COEFFICIENT, 1, 0, 1}, 0.5L);
+  csv.value({Table::SPATIAL_PERMUTATION, Statistic::P_SIM, 2, 0, 1}, 0.25L);
+  csv.end_run();
+  EXPECT_EQ(testing::read_file(path), std::string(CSV_HEADER_WITH_DATES) +
+                                          "\n"
+                                          "d-1,run,,,,,temporal_diff,true\n"
+                                          "d-1,lags,,,,0,lag_distance,0\n"
+                                          "d-1,lags,,,,1,lag_distance,30\n"
+                                          "d-1,lags,,,,2,lag_distance,60.5\n"
+                                          "d-1,aspatial,1,2024-05-01,,,mean,2\n"
+                                          "d-1,aspatial,,,,,grand_mean,3\n"
+                                          "d-1,aspatial_differenced,2,2024-05-15,,,mean,4\n"
+                                          "d-1,spatial,1,2024-05-15,,1,coefficient,0.5\n"
+                                          "d-1,spatial,2,2024-06-01,,1,p_sim,0.25\n");
+}
+
 }  // namespace
 }  // namespace varnock

@@ -1,5 +1,6 @@
 #include "run/batch_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "base/profile.h"
 #include "base/runtime_error.h"
 #include "base/stream_console.h"
+#include "data/table_file.h"
 #include "neighbours/weights.h"
 #include "run/batch_console.h"
 #include "run/batch_plan.h"
@@ -118,6 +120,9 @@ void run_batch(const CommandLine& command, const GramPass* gram_pass) {
     p.IN_FILE.bind_series(plan.data, plan.input.series);
   }
   p.CELL_GEOMETRY = plan.input.raster.geometry;
+  // A long table's dates, or a wide table's headers where each is a date.
+  if (std::all_of(plan.input.time_labels.begin(), plan.input.time_labels.end(), is_date))
+    p.TIME_DATES = plan.input.time_labels;
   p.NAMOUT = plan.outputs.results.empty() ? "-" : plan.outputs.results;
   if (p.NAMOUT == "-") {
     p.FILOUT.bind_console(&standard_output);

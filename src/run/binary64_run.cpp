@@ -18,6 +18,7 @@
 #include "run/run_description.h"
 #include "run/run_figures.h"
 #include "run/run_header.h"
+#include "run/run_summary.h"
 
 namespace varnock {
 namespace {
@@ -98,6 +99,7 @@ void write_summary(Program& p, TextChannel& channel, const LatticeDesign& d, int
   if (p.TIME_CENTRING && p.MAX_TEMP_LAG > 0)
     channel.write_line("Centring             = each time on its own mean");
   if (p.WEIGHTED_DEVIATIONS) channel.write_line("Weights applied to deviations from the mean");
+  write_cell_size(p, channel);
   channel.write_line();
   if (d.barrier) {
     channel.write_line("Barrier strengths are: ");

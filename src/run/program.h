@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/text.h"
 #include "engine/gram_pass.h"
@@ -40,6 +41,9 @@ struct DriverState {
   int RUNS = 0;
   // The cell size of georeferenced raster data, for the CSV's parameter rows.
   RasterGeometry CELL_GEOMETRY;
+  // The date of each time (from time 1) where the data give the times as
+  // dates, for the CSV; empty otherwise.
+  std::vector<std::string> TIME_DATES;
 };
 
 struct Program : InferenceProgram, DriverState {

@@ -7,6 +7,8 @@
 #include "base/profile.h"
 #include "engine/lattice_design.h"
 #include "inference/null_model.h"
+#include "neighbours/lag_distance.h"
+#include "neighbours/proximity_patterns.h"
 #include "run/parameter_words.h"
 #include "run/program.h"
 
@@ -99,6 +101,14 @@ RunDescription described(const Program& p, const std::string& start_id, int numb
     add("cell_units", p.CELL_GEOMETRY.units);
   }
   add("arithmetic", arithmetic);
+  run.dates = p.TIME_DATES;
+  if (p.CELL_GEOMETRY.georeferenced) {
+    if (const ProximityPattern* pattern = pattern_by_code(p.CHPROX)) {
+      for (int lag = 0; lag <= p.MAX_SPACE_LAG; ++lag)
+        run.lag_distances.push_back(lag_distance(*pattern, lag, p.CELL_GEOMETRY.cell_width,
+                                                 p.CELL_GEOMETRY.cell_height));
+    }
+  }
   add("version", std::string(edition::PROGRAM_NAME) + " " + VARNOCK_VERSION);
   return run;
 }

@@ -25,6 +25,7 @@ void write_run_summary(Program& p, TextChannel& channel) {
   if (p.TIME_CENTRING && p.MAX_TEMP_LAG > 0)
     channel.write_line("Centring             = each time on its own mean");
   if (p.WEIGHTED_DEVIATIONS) channel.write_line("Weights applied to deviations from the mean");
+  write_cell_size(p, channel);
   channel.write_line();
   if (p.BARRIER) {
     channel.write_line("Barrier strengths are: ");
@@ -33,6 +34,13 @@ void write_run_summary(Program& p, TextChannel& channel) {
       channel.write_line(integer(k, 4) + fixed(p.BAR_STRENGTH[k], 8, 4));
     }
   }
+}
+
+void write_cell_size(const Program& p, TextChannel& channel) {
+  const RasterGeometry& g = p.CELL_GEOMETRY;
+  if (!g.georeferenced) return;
+  channel.write_line("Cell size            = " + shortest_text(g.cell_width) + " x " +
+                     shortest_text(g.cell_height) + (g.units.empty() ? "" : " " + g.units));
 }
 
 }  // namespace varnock

@@ -34,15 +34,27 @@ CsvNumbers numbers_of(const std::string& csv, std::map<std::string, std::string>
   CsvNumbers numbers;
   std::stringstream in(csv);
   std::string line;
-  std::getline(in, line);  // the header
+  std::getline(in, line);
+  // The fields by the header's names: a CSV of dated times has a date column.
+  const std::vector<std::string> header = fields_of(line);
+  std::map<std::string, std::size_t> at;
+  for (std::size_t i = 0; i < header.size(); ++i)
+    at[header[i]] = i;
+  const char* key_names[] = {"analysis", "time", "temporal_lag", "spatial_lag", "statistic"};
+  for (const char* name : key_names)
+    if (!at.count(name)) return numbers;
+  if (!at.count("value")) return numbers;
   while (std::getline(in, line)) {
     const auto f = fields_of(line);
-    if (f.size() != 7) continue;
-    if (f[1] == "run") {
-      if (parameters) (*parameters)[f[5]] = f[6];
+    if (f.size() != header.size()) continue;
+    if (f[at["analysis"]] == "run") {
+      if (parameters) (*parameters)[f[at["statistic"]]] = f[at["value"]];
       continue;
     }
-    numbers[f[1] + "," + f[2] + "," + f[3] + "," + f[4] + "," + f[5]] = std::stod(f[6]);
+    std::string key;
+    for (const char* name : key_names)
+      key += (key.empty() ? "" : ",") + f[at[name]];
+    numbers[key] = std::stod(f[at["value"]]);
   }
   return numbers;
 }

@@ -19,6 +19,11 @@ is told by its id, the same in all its rows and different from every other
 run's. No (run, analysis, time, temporal_lag, spatial_lag, statistic) occurs
 twice.
 
+Where the header has a date column after the time (a run whose times are
+dates), each row with a time has a date there and no other row has one; the
+rows of the lags' distances (analysis "lags") are not printed and are left
+aside.
+
 Prints "N numbers agree" and exits 0, or names the first difference and
 exits 1.
 """
@@ -166,10 +171,17 @@ def main():
         expected, sizes = printed_numbers(f.read())
     with open(csv_path, newline="") as f:
         rows = list(csv.reader(f))
-    if not rows or rows[0] != HEADER:
-        print(f"the header is {rows[:1]}, not {HEADER}")
+    dated = HEADER[:3] + ["date"] + HEADER[3:]
+    if not rows or rows[0] not in (HEADER, dated):
+        print(f"the header is {rows[:1]}, not {HEADER} or {dated}")
         return 1
-    rows = rows[1:]
+    if rows[0] == dated:
+        for i, row in enumerate(rows[1:], start=2):
+            if len(row) == len(dated) and (row[2] == "") != (row[3] == ""):
+                print(f"CSV line {i}: the time {row[2]!r} and the date {row[3]!r} go together")
+                return 1
+        rows = [row[:3] + row[4:] for row in rows]
+    rows = [row for row in rows[1:] if row[1] != "lags"]
     keys = set()
     for i, row in enumerate(rows, start=2):
         if tuple(row[:6]) in keys:
