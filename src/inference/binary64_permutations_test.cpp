@@ -376,13 +376,33 @@ TEST(EnginePermutations, Binary32SeriesShufflesAsBinary64) {
   }
 }
 
+// Threads go to one permutation while the lattice has a block for each;
+// then to several, bounded by the permutations and 1 GiB of permuted copies.
+TEST(EnginePermutations, Concurrency) {
+  struct Case {
+    int blocks, threads, permutations;
+    double copy_bytes;
+    int at_once, threads_each;
+  };
+  const Case cases[] = {{31, 15, 999, 8e7, 1, 15}, {1, 15, 999, 1e4, 15, 1},
+                        {3, 7, 999, 1e6, 2, 3},    {1, 8, 999, 3e8, 3, 1},
+                        {1, 8, 2, 1e4, 2, 1},      {1, 4, 999, 5e9, 1, 1}};
+  for (const Case& c : cases) {
+    const PermutationConcurrency got =
+        permutation_concurrency(c.blocks, c.threads, c.permutations, c.copy_bytes);
+    EXPECT_EQ(got.at_once, c.at_once) << c.blocks << " blocks, " << c.threads << " threads";
+    EXPECT_EQ(got.threads_each, c.threads_each) << c.blocks << " blocks, " << c.threads << " threads";
+  }
+}
+
 // A lattice of three row blocks with missing cells: 1, 2 and 7 threads (one
 // permutation at a time on 2 threads; 2 at once with 3 threads each on 7)
 // give the same bits of every permuted value and summary.
 TEST(EnginePermutations, AnyThreadCountGivesTheSameBits) {
   const LatticeSeries s = lattice(300, 250, 3, {{1, 5, 5}, {2, 150, 7}, {3, 299, 249}}, 5);
   const LatticeDesign d = design_of(s, ROOK, 2);
-  ASSERT_EQ(permutation_concurrency(EngineStatistics(s, d, 1, false, 1).blocks(), 7, 5).at_once, 2);
+  ASSERT_EQ(
+      permutation_concurrency(EngineStatistics(s, d, 1, false, 1).blocks(), 7, 5, 2e6).at_once, 2);
   std::vector<PermutationResult> results;
   for (const int threads : {1, 2, 7}) {
     const EngineStatistics statistics(s, d, 1, true, threads);
