@@ -113,8 +113,8 @@ TEST_P(Agreement, ObservedValuesAreTheReportsCoefficientsAndPartials) {
   int compared = 0;
   if (c.K > 0) {
     p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-    COEFFICIENTS(p);
-    PARTIALS(p);
+    COEFFICIENTS(AnalysisInputs(p), p);
+    PARTIALS(p, p, p.TABLES);
     const SpaceTimePermutationModel model(design, c.times, c.K, static_cast<double>(p.GRAND_MEAN));
     std::vector<double> values(static_cast<std::size_t>(model.value_count()));
     auto defined = std::make_unique<bool[]>(values.size());
@@ -134,7 +134,7 @@ TEST_P(Agreement, ObservedValuesAreTheReportsCoefficientsAndPartials) {
     }
   } else {
     p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-    SPATIAL(p);
+    SPATIAL(AnalysisInputs(p), p);
     std::vector<int> times;
     std::vector<double> means;
     for (int t = 1; t <= c.times; ++t) {
@@ -347,8 +347,8 @@ TEST_F(PermutationTests, TimeCentringIgnoresATrendInTheTimeMeans) {
     prepare(7, 7, ROOK, 2, 2, data);
     p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
     p.TIME_CENTRING = time_centring;
-    COEFFICIENTS(p);
-    PARTIALS(p);
+    COEFFICIENTS(AnalysisInputs(p), p);
+    PARTIALS(p, p, p.TABLES);
     std::vector<double> out;
     std::vector<double> centres, lattices;
     for (int t = 1; t <= 5; ++t)
@@ -417,7 +417,7 @@ TEST_F(PermutationTests, WeightsOnDeviationsIgnoreTheLocation) {
     std::unique_ptr<bool[]> defined;
     NeighbourDesign design = neighbour_design(p);
     if (K > 0) {
-      COEFFICIENTS(p);
+      COEFFICIENTS(AnalysisInputs(p), p);
       const SpaceTimePermutationModel model(design, 4, K, static_cast<double>(p.GRAND_MEAN));
       values.resize(static_cast<std::size_t>(model.value_count()));
       defined = std::make_unique<bool[]>(values.size());
@@ -428,7 +428,7 @@ TEST_F(PermutationTests, WeightsOnDeviationsIgnoreTheLocation) {
         EXPECT_NEAR(values[model.coefficient_index(1, l)], out.back(), AGREEMENT) << l;
       }
     } else {
-      SPATIAL(p);
+      SPATIAL(AnalysisInputs(p), p);
       std::vector<double> means;
       for (int t = 1; t <= 4; ++t)
         means.push_back(static_cast<double>(p.MEAN[t]));

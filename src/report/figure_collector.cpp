@@ -1,6 +1,9 @@
 #include "report/figure_collector.h"
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "base/notation.h"
 #include "data/transformations.h"
@@ -55,13 +58,24 @@ void FigureCollector::add_lattices(AnalysisProgram& p) {
 }
 
 void FigureCollector::add_lattices(const LatticeSeries& series, int times,
-                                   std::vector<Barrier> barriers) {
-  model_.lattices.clear();
+                                   std::vector<Barrier> barriers, int threads) {
   model_.rows = series.rows();
   model_.columns = series.columns();
   const PixelGrid grid = map_pixel_bound(series.rows(), series.columns(), times);
-  for (int t = 1; t <= times; ++t)
-    model_.lattices.push_back(series_map_image(series, t, grid.rows, grid.columns));
+  model_.lattices.assign(static_cast<std::size_t>(std::max(0, times)), LatticeImage{});
+  // Each thread takes the next time not yet taken and fills that time's image.
+  std::atomic<int> next{1};
+  const auto work = [&] {
+    for (int t = next++; t <= times; t = next++)
+      model_.lattices[static_cast<std::size_t>(t - 1)] =
+          series_map_image(series, t, grid.rows, grid.columns);
+  };
+  std::vector<std::thread> helpers;
+  for (int k = 1; k < std::min(threads, times); ++k)
+    helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers)
+    helper.join();
   model_.barriers = std::move(barriers);
 }
 

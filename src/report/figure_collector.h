@@ -40,8 +40,10 @@ class FigureCollector : public TableConsumer {
 
   // The lattice maps' images of times 1 .. `times` of the analysed `series`,
   // one time at a time, each at no more pixels than its map can show on the
-  // page (lattice_map_images.h), and the barriers between columns.
-  void add_lattices(const LatticeSeries& series, int times, std::vector<Barrier> barriers);
+  // page (lattice_map_images.h), and the barriers between columns. The times
+  // are shared among `threads` threads; each image is the same for any number.
+  void add_lattices(const LatticeSeries& series, int times, std::vector<Barrier> barriers,
+                    int threads = 1);
 
   // The model of the run whose tables were written last.
   FigureModel& model() { return model_; }

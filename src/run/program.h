@@ -10,6 +10,7 @@
 
 #include "base/text.h"
 #include "engine/gram_pass.h"
+#include "run/series_distribution.h"
 #include "inference/inference_program.h"
 #include "data/raster_file.h"
 #include "report/csv_table.h"
@@ -35,6 +36,9 @@ struct DriverState {
   // The gram pass of the binary64 analysis: null on this process's threads;
   // varnock-mpi's spreads it over the ranks of its job.
   const GramPass* GRAM_PASS = nullptr;
+  // Where a binary64 run prepares its series and forms its sums: null in this
+  // process; varnock-mpi's puts a band of rows on each rank of its job.
+  const SeriesDistribution* DISTRIBUTION = nullptr;
   // The id of this program start (--run-id, or the start's time and process)
   // and the runs made so far: run n's id is "<START_ID>-<n>".
   std::string START_ID = default_start_id();

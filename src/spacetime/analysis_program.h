@@ -1,5 +1,8 @@
-// The state the classic analyses read and write, gathered: the shared state,
-// the data preparation's, the neighbourhood's and the correlation matrix RP.
+// The state that the consumers above the analyses read (the figure
+// collector, the permutation tests), gathered from the layers' own structs:
+// the shared state, the data preparation's, the neighbourhood's, the
+// analyses' settings and the correlation matrix RP. No procedure of the
+// analyses takes it; they take AnalysisInputs.
 #pragma once
 
 #include "base/program_base.h"
@@ -7,20 +10,10 @@
 #include "data/lattice.h"
 #include "neighbours/neighbour_state.h"
 #include "neighbours/weights.h"
+#include "spacetime/analysis_inputs.h"
 #include "spacetime/matrix.h"
 
 namespace varnock {
-
-// How the lag variables are centred and weighted.
-struct AnalysisSettings {
-  // The space-time lag variables are deviations from each time's own mean
-  // MEAN[t] instead of the grand mean (the batch front end's --centre time).
-  bool TIME_CENTRING = false;
-  // The lag weights and barrier factors multiply each neighbour's deviation
-  // from the centre instead of its value (--weight-deviations): the lag
-  // variable of a cell is sum(factor (x_q - centre)) / COUNT.
-  bool WEIGHTED_DEVIATIONS = false;
-};
 
 struct AnalysisProgram : ProgramBase,
                          DataState,

@@ -36,7 +36,7 @@ class PartialsTest : public ProgramTest {
   // followed by the closing pause.
   std::string run_partials() {
     console.add_input("\n");
-    PARTIALS(p);
+    PARTIALS(p, p, p.TABLES);
     const std::string written = results();
     EXPECT_EQ(console.output(), written + " Press <Enter> to continue.\n<CLEAR>");
     return written;
@@ -203,7 +203,7 @@ TEST_F(PartialsTest, PurelySpatialRowNamesOnAScreenSharedWithTheResults) {
   p.CELLS = 25;
   set_rp(1, {});
   console.add_input("\n");
-  PARTIALS(p);
+  PARTIALS(p, p, p.TABLES);
   const std::string blanks(16, ' ');
   EXPECT_EQ(console.output(),
             "\n\n" + blanks + "  1.0000  1.0000         Partials\n         Partials\n" + blanks +
@@ -230,7 +230,7 @@ TEST_F(PartialsTest, SingularMinorStopsTheRun) {
     EXPECT_EXIT(
         {
           install_fault_traps();
-          PARTIALS(p);
+          PARTIALS(p, p, p.TABLES);
         },
         ::testing::ExitedWithCode(c.error), "")
         << "RP[0][2] = " << static_cast<double>(c.r02);

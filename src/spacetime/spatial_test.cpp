@@ -76,7 +76,7 @@ TEST_F(Spatial, FourByFourAcrossRows) {
   const Lattice rows1234 = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4};
   prepare(4, 4, X, 1, {rows1234});
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  SPATIAL(p);
+  SPATIAL(AnalysisInputs(p), p);
 
   const std::string title = "    SPATIAL AUTOCORRELATION COEFFICIENTS FOR TIME =  1";
   const std::string coefficients = "          1.0000  0.8944         Autocorrelations";
@@ -105,7 +105,7 @@ TEST_F(Spatial, LagZeroAloneHasTheZOfACorrelationOfOne) {
   // z = 1 / sqrt(3 / CELLS) = sqrt(12 / 3) = 2 for 12 cells.
   prepare(3, 4, ROOK, 0, {{3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8}});
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  SPATIAL(p);
+  SPATIAL(AnalysisInputs(p), p);
   EXPECT_EQ(lines_ending(results(), "Autocorrelations"),
             std::vector<std::string>{"          1.0000         Autocorrelations"});
   EXPECT_EQ(lines_ending(results(), "z-statistics"),
@@ -118,7 +118,7 @@ TEST_F(Spatial, TimeWithoutVariationIsNotedAndTheAnalysisGoesOn) {
   prepare(3, 3, QUEEN, 1, {varied, constant, varied});
 
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  SPATIAL(p);
+  SPATIAL(AnalysisInputs(p), p);
   const std::string note = "NOTE: no variation at this time --- coefficients not computed";
   const std::string title = "    SPATIAL AUTOCORRELATION COEFFICIENTS FOR TIME = ";
   const std::vector<std::string> expected = {title + " 2", note, "", "", "", "", "", title + " 3"};
@@ -143,7 +143,7 @@ TEST_F(Spatial, TimeWithoutVariationIsNotedAndTheAnalysisGoesOn) {
         p.FILOUT.rewrite();
         install_fault_traps();
         p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-        SPATIAL(p);
+        SPATIAL(AnalysisInputs(p), p);
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
@@ -159,7 +159,7 @@ TEST_F(Spatial, ConstantLatticeWithAnInexactMeanIsNotedToo) {
     sum = sum + REAL(0.1L);
   p.MEAN[1] = sum / 9;
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  SPATIAL(p);
+  SPATIAL(AnalysisInputs(p), p);
   EXPECT_NE(results().find("NOTE: no variation at this time --- coefficients not computed\n"),
             std::string::npos);
   EXPECT_TRUE(lines_ending(results(), "Autocorrelations").empty());
@@ -205,7 +205,7 @@ TEST_F(Spatial, CorrelationsOfAGeneratedLatticeMatchTheirDefinition) {
   const int L = 3;
   prepare(6, 5, X, L, {values});
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  SPATIAL(p);
+  SPATIAL(AnalysisInputs(p), p);
 
   const std::vector<std::string> z_lines = lines_ending(results(), "z-statistics");
   ASSERT_EQ(z_lines.size(), 1u);
@@ -237,7 +237,8 @@ void literal_reading(AnalysisProgram& p, int t, MATRIX& RP) {
     DENOM[s] = 0.0L;
     for (std::int16_t r = 1; r <= p.ROWS; ++r) {
       for (std::int16_t c = 1; c <= p.COLUMNS; ++c) {
-        CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(s), r, c, true, SUM1, COUNT);
+        CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(s), r, c, true, SUM1,
+                        COUNT);
         if (COUNT > 0) {
           const long double u = SUM1 / COUNT - p.MEAN[t];
           DENOM[s] = DENOM[s] + u * u;
@@ -250,10 +251,12 @@ void literal_reading(AnalysisProgram& p, int t, MATRIX& RP) {
       NUMER[s1] = 0.0L;
     for (std::int16_t r = 1; r <= p.ROWS; ++r) {
       for (std::int16_t c = 1; c <= p.COLUMNS; ++c) {
-        CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(s), r, c, true, SUM1, COUNT);
+        CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(s), r, c, true, SUM1,
+                        COUNT);
         if (COUNT > 0) SUM1 = SUM1 / COUNT - p.MEAN[t];
         for (int s1 = s; s1 <= L; ++s1) {
-          CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(s1), r, c, true, SUM2, COUNT);
+          CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(s1), r, c, true, SUM2,
+                          COUNT);
           if (COUNT > 0) {
             SUM2 = SUM2 / COUNT - p.MEAN[t];
             NUMER[s1] = NUMER[s1] + SUM2 * SUM1;
@@ -290,7 +293,7 @@ TEST_F(Spatial, CorrelationsAreTheLiteralReadingsBitForBit) {
   for (int l = 0; l <= L; ++l)
     p.WEIGHT[l] = weights[l];
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  SPATIAL(p);
+  SPATIAL(AnalysisInputs(p), p);
   const MATRIX analysis = p.RP;
 
   MATRIX literal;
