@@ -61,8 +61,9 @@ void difference_series(ParameterSet& run, LatticeState& s, TableWriter& TABLES,
     // Every cell from the undifferenced lattices before any result is put back.
     for (std::int16_t RINDEX = 1; RINDEX <= run.ROWS; ++RINDEX) {
       for (std::int16_t CINDEX = 1; CINDEX <= run.COLUMNS; ++CINDEX) {
-        TEMP_MATRIX(RINDEX, CINDEX) = differenced_cell(run.TEMP_DIFF, run.SPACE_DIFF, s.LATTICE1.LAT1,
-                                                        s.LATTICE2.LAT2, neighbours, RINDEX, CINDEX);
+        TEMP_MATRIX(RINDEX, CINDEX) =
+            differenced_cell(run.TEMP_DIFF, run.SPACE_DIFF, s.LATTICE1.LAT1, s.LATTICE2.LAT2,
+                             neighbours, RINDEX, CINDEX);
       }
     }
     for (int RINDEX = 1; RINDEX <= run.ROWS; ++RINDEX) {

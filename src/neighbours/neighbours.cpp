@@ -19,7 +19,8 @@ NeighbourTable build_neighbour_table(const ParameterSet& run, const WeightState&
   // A run's lag order stays within the edition's weight table; the orders
   // beyond it, which only the enumeration itself is asked about, weigh 1.
   for (int lag = 0; lag <= max_lag; ++lag)
-    in.weight.push_back(lag <= edition::SPACE_LAG_LIMIT ? static_cast<long double>(w.WEIGHT[lag]) : 1.0L);
+    in.weight.push_back(lag <= edition::SPACE_LAG_LIMIT ? static_cast<long double>(w.WEIGHT[lag])
+                                                        : 1.0L);
   in.barrier = run.BARRIER;
   if (run.BARRIER) {
     in.bar_strength.assign(static_cast<std::size_t>(run.COLUMNS), 1.0L);

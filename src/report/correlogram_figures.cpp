@@ -9,6 +9,11 @@ namespace varnock {
 namespace {
 
 constexpr double ENVELOPE_ALPHA = 0.22;
+// The line colours that series_colour gives before it repeats; more temporal
+// lag orders take graded colours up to this fraction of the sequential scale
+// (its lightest yellow would not show on white).
+constexpr int DISTINCT_SERIES = 7;
+constexpr double GRADED_LIGHTEST = 0.85;
 const Colour COEFFICIENT_COLOUR = series_colour(0);
 const Colour PARTIAL_COLOUR = series_colour(1);
 // The shade of a permutation envelope shared by several series.
@@ -189,17 +194,28 @@ void draw_space_time_profiles(cairo_t* cr, PageSize page, const FigureModel& mod
   plot.last_lag = model.max_spatial_lag;
   std::vector<LegendEntry> legend;
   std::vector<PlotBand> envelopes;
+  // Up to seven temporal lag orders each have a colour and a marker of their
+  // own and a legend entry; more run from dark to light on the sequential
+  // scale, with legend entries for a few round orders.
+  const int K = static_cast<int>(model.profiles.size());
+  const bool graded = K > DISTINCT_SERIES;
+  std::vector<int> in_legend;
+  if (graded) in_legend = thinned_labels(1, model.profiles.back().temporal_lag, 1.0, K / 6.0);
   int i = 0;
   for (const LagProfile& profile : model.profiles) {
     const SeriesByName& family = partials ? profile.partials : profile.coefficients;
-    const Colour colour = series_colour(i);
+    const Colour colour =
+        graded ? sequential_colour(GRADED_LIGHTEST * i / (K - 1)) : series_colour(i);
     const Marker markers[] = {Marker::CIRCLE, Marker::SQUARE, Marker::DIAMOND, Marker::TRIANGLE,
                               Marker::INVERTED_TRIANGLE};
-    const Marker marker = markers[i % 5];
+    const Marker marker = graded ? Marker::CIRCLE : markers[i % 5];
     ++i;
     plot.series.push_back({series_or_empty(family, value_name), colour, marker});
-    legend.push_back({Swatch::LINE_AND_MARKER, colour, marker, 1.0,
-                      "temporal lag " + std::to_string(profile.temporal_lag)});
+    if (!graded ||
+        std::find(in_legend.begin(), in_legend.end(), profile.temporal_lag) != in_legend.end()) {
+      legend.push_back({Swatch::LINE_AND_MARKER, colour, marker, 1.0,
+                        "temporal lag " + std::to_string(profile.temporal_lag)});
+    }
     if (has_envelope(family, partials)) {
       envelopes.push_back(envelope(family, partials, colour, Stroke::DOTTED));
     }
@@ -222,8 +238,9 @@ void draw_space_time_profiles(cairo_t* cr, PageSize page, const FigureModel& mod
   }
   plot.y = correlation_scale({&plot});
 
-  const std::string subtitle =
+  std::string subtitle =
       partials ? "Space-time partial autocorrelations" : "Space-time autocorrelation coefficients";
+  if (graded) subtitle += ", dark to light with the temporal lag order";
   const Rect content =
       draw_frame(canvas, page, model, subtitle, legend, band_note(!envelopes.empty()));
   const Rect block = panel_block(canvas, content);

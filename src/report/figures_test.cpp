@@ -183,6 +183,35 @@ TEST_F(Figures, ManyPanelsMakeABiggerPage) {
                  {{"run1_spatial_correlograms", 2070, 1440}});
 }
 
+// Many lags: heat map cells too small for their value show only its colour,
+// and the lag orders 0 .. 60 are labelled on a round step (no odd order
+// beyond 1 is labelled on any step from 2 up); more than seven temporal lag orders
+// share a graded colour scale with a legend entry for every other one.
+TEST_F(Figures, ManyLagsAreDrawnWithoutCrowding) {
+  FigureModel few = space_time_model(3, 3);
+  write_figures(few, "few");
+  // Temporal lag 1, spatial lag 0: z = 0.8 / (0.05 x 1) = 16.
+  EXPECT_NE(pdf_text("few/run1_space_time_z.pdf").find("16.00"), std::string::npos);
+  const std::string few_legend = pdf_text("few/run1_space_time_coefficients.pdf");
+  for (const char* entry : {"temporal lag 1", "temporal lag 2", "temporal lag 3"})
+    EXPECT_NE(few_legend.find(entry), std::string::npos) << entry;
+
+  FigureModel many = space_time_model(12, 60);
+  write_figures(many, "many");
+  const std::string z = pdf_text("many/run1_space_time_z.pdf");
+  EXPECT_EQ(z.find("16.00"), std::string::npos) << "no cell labels";
+  for (const char* label : {"\n10\n", "\n20\n", "\n60\n"})
+    EXPECT_NE(z.find(label), std::string::npos) << label;
+  for (const char* label : {"\n53\n", "\n57\n", "\n59\n"})
+    EXPECT_EQ(z.find(label), std::string::npos) << label;
+  const std::string legend = pdf_text("many/run1_space_time_coefficients.pdf");
+  EXPECT_NE(legend.find("dark to light with the temporal lag order"), std::string::npos);
+  for (const char* entry : {"temporal lag 1\n", "temporal lag 3\n", "temporal lag 11\n"})
+    EXPECT_NE(legend.find(entry), std::string::npos) << entry;
+  for (const char* entry : {"temporal lag 2\n", "temporal lag 12\n"})
+    EXPECT_EQ(legend.find(entry), std::string::npos) << entry;
+}
+
 TEST_F(Figures, ATimeWithoutVariationKeepsItsLabelledPanel) {
   FigureModel m = spatial_model(3, 3, {2});
   add_lattices(m, 4, 3, 3);

@@ -603,11 +603,25 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                  " of memory; " + gigabytes(have) + " are available");
     }
   }
-  // Every value against the transformation, named by its place.
+  // The largest factor of a neighbour's value in a neighbour sum.
+  long double weight = 1;
+  if (p.WT_CHOICE == 4) {
+    for (std::size_t lag = 1; lag < plan.weights.size(); ++lag)
+      weight = std::max(weight, std::fabs(plan.weights[lag]));
+  }
+  if (p.B_FLAG != 0) {
+    long double product = 1;
+    for (long double strength : plan.barrier_strengths)
+      product *= std::max(1.0L, std::fabs(strength));
+    weight *= product;
+  }
+  // Every value against the transformation, named by its place, and against
+  // what the arithmetic of the analysis holds.
   if (!data_matrix) {
     if (plan.binary64) plan.series = plan.input.series;
-    check_transformation_domain(*plan.input.series, p,
-                                [&](std::size_t i) { return input_place(plan.input, i); });
+    auto place = [&](std::size_t i) { return input_place(plan.input, i); };
+    check_transformation_domain(*plan.input.series, p, place);
+    check_analysis_range(*plan.input.series, p, weight, plan.binary64, plan.data, place);
   } else {
     // The places come from the lines of the one reading: series_of takes its
     // values and leaves its lines.
@@ -618,9 +632,11 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
       plan.series = std::make_shared<LatticeSeries>(
           series_of(std::move(scan), p.ROWS, p.COLUMNS, p.MAX_TIME));
       check_transformation_domain(*plan.series, p, place);
+      check_analysis_range(*plan.series, p, weight, true, plan.data, place);
     } else {
       const LatticeSeries values = series_of(std::move(scan), p.ROWS, p.COLUMNS, p.MAX_TIME);
       check_transformation_domain(values, p, place);
+      check_analysis_range(values, p, weight, false, plan.data, place);
     }
   }
   check_outputs(plan);

@@ -229,14 +229,14 @@ void perform_run(Program& p, Console& screen, ListSource& lists) {
   READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
   p.FIRST_TIME = false;
   if (p.MAX_TEMP_LAG > 0) {
-    COEFFICIENTS(p);
-    PARTIALS(p);
+    COEFFICIENTS(AnalysisInputs(p), p);
+    PARTIALS(p, p, p.TABLES);
   } else {
-    SPATIAL(p);
+    SPATIAL(AnalysisInputs(p), p);
   }
   if (p.PERMUTATIONS > 0) {
-    p.TEXT_REPORT.set_permutation_null(null_name(run_null(p)));
-    PERMUTATION_TESTS(p);
+    p.TEXT_REPORT.set_permutation_null(null_name(run_null(p, p)));
+    PERMUTATION_TESTS(PermutationInputs(p));
   }
   p.TABLES.end_run();
   if (!p.PLOT_DIR.empty()) write_run_figures(p);

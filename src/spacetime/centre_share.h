@@ -1,7 +1,7 @@
 // The centring of a lag variable when the weights apply to deviations.
 #pragma once
 
-#include "spacetime/analysis_program.h"
+#include "spacetime/analysis_inputs.h"
 
 namespace varnock {
 
@@ -9,7 +9,7 @@ namespace varnock {
 // centre: 1 (its weighted mean less the centre), or with WEIGHTED_DEVIATIONS
 // its neighbours' summed factors over their count, so that the lag variable
 // is sum(factor (x_q - centre)) / COUNT. Reads WEIGHTED_DEVIATIONS and the
-// neighbour table, whose lag must be listed (its sums formed).
-long double centre_share(const AnalysisProgram& p, int lag, int cell);
+// neighbour table of `in`, whose lag must be listed (its sums formed).
+long double centre_share(const AnalysisInputs& in, int lag, int cell);
 
 }  // namespace varnock

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "helpers/scripted_console.h"
+#include "helpers/layer_test.h"
 #include "neighbours/neighbours.h"
 #include "base/runtime_error.h"
 
@@ -23,7 +23,7 @@ const std::string COEFFICIENT_TITLE =
     "                  SPATIO-TEMPORAL AUTOCORRELATION COEFFICIENTS";
 const std::string Z_TITLE = "                 Z-STATISTICS FOR AUTOCORRELATION COEFFICIENTS";
 
-class Coefficients : public testing::ProgramTest {
+class Coefficients : public testing::ReportedLayerTest<testing::AnalysisLayer> {
  protected:
   // The prepared lattices of times 1, 2, ... in record t - 1 of both scratch
   // files and their grand mean, as the data preparation leaves them; binary
@@ -135,7 +135,7 @@ TEST_F(Coefficients, FourByFourAcrossRowsTwoTimes) {
   const Lattice down = {4, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1};
   prepare(4, 4, X, 1, 1, {up, down});
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  COEFFICIENTS(p);
+  COEFFICIENTS(AnalysisInputs(p), p);
 
   const std::vector<std::string> lines = testing::split_lines(results());
   ASSERT_GE(lines.size(), 5u);
@@ -181,7 +181,7 @@ TEST_F(Coefficients, TraceCheckGoesWhollyToTheResultsThenToTheScreen) {
   p.FILOUT.bind_console(&console);
   p.FILOUT.rewrite();
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  COEFFICIENTS(p);
+  COEFFICIENTS(AnalysisInputs(p), p);
   const std::string block =
       "Numerical check of trace(rp):\n"
       "    Actual trace = 2.0000\n"
@@ -200,7 +200,7 @@ TEST_F(Coefficients, TraceCheckGoesWhollyToTheResultsThenToTheScreen) {
 TEST_F(Coefficients, OneTemporalLagWithoutSpatialLags) {
   prepare(1, 2, ROOK, 1, 0, {{1, 3}, {2, 4}, {3, -1}});
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  COEFFICIENTS(p);
+  COEFFICIENTS(AnalysisInputs(p), p);
   const std::vector<std::string> lines = testing::split_lines(results());
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[1], "    Actual trace = 2.0000");
@@ -227,7 +227,7 @@ TEST_F(Coefficients, GeneratedSeriesMatchesTheDefinitionUnderEveryIndex) {
   }
   prepare(rows, columns, Y, K, L, times);
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  COEFFICIENTS(p);
+  COEFFICIENTS(AnalysisInputs(p), p);
 
   // N = 2 * 4 + 1 = 9 lag variables; index 0 is (0, 0), (k, l) is
   // (k - 1) * 4 + l + 1: (1, 0) -> 1, (1, 3) -> 4, (2, 0) -> 5, (2, 3) -> 8.
@@ -285,7 +285,7 @@ TEST_F(Coefficients, GeneratedSeriesMatchesTheDefinitionUnderEveryIndex) {
 // by CHECK_NEIGHBORS on the lattices read from the scratch files for each pair
 // of lag variables, the first variable's from Temp1 and the second's from
 // Temp2, rounded and summed where and in the order the analysis has them.
-MATRIX literal_reading(AnalysisProgram& p) {
+MATRIX literal_reading(testing::AnalysisLayer& p) {
   const int K = p.MAX_TEMP_LAG, L = p.MAX_SPACE_LAG, T = p.TIME;
   REAL DENOM[TEMP_LAG_LIMIT + 1][edition::SPACE_LAG_LIMIT + 1];
   REAL SUM1, SUM2;
@@ -298,7 +298,8 @@ MATRIX literal_reading(AnalysisProgram& p) {
         p.TEMP_FILE1.read(p.LATTICE1.LAT1);
         for (std::int16_t r = 1; r <= p.ROWS; ++r) {
           for (std::int16_t c = 1; c <= p.COLUMNS; ++c) {
-            CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(l), r, c, true, SUM2, COUNT);
+            CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(l), r, c, true, SUM2,
+                            COUNT);
             if (COUNT > 0) {
               const long double d = SUM2 / COUNT - p.GRAND_MEAN;
               DENOM[k][l] = DENOM[k][l] + d * d;
@@ -325,10 +326,12 @@ MATRIX literal_reading(AnalysisProgram& p) {
           p.TEMP_FILE2.read(p.LATTICE2.LAT2);
           for (std::int16_t r = 1; r <= p.ROWS; ++r) {
             for (std::int16_t c = 1; c <= p.COLUMNS; ++c) {
-              CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(S), r, c, true, SUM1, COUNT);
+              CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(S), r, c, true, SUM1,
+                              COUNT);
               if (COUNT > 0) SUM1 = SUM1 / COUNT - p.GRAND_MEAN;
               for (int S1 = FIRST; S1 >= LAST; --S1) {
-                CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(S1), r, c, false, SUM2, COUNT);
+                CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(S1), r, c, false,
+                                SUM2, COUNT);
                 if (COUNT > 0) SUM2 = SUM2 / COUNT - p.GRAND_MEAN;
                 NUMER[S1] = NUMER[S1] + SUM1 * SUM2;
               }
@@ -384,7 +387,7 @@ TEST_F(Coefficients, CorrelationsAreTheLiteralReadingsBitForBit) {
   }
 
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  COEFFICIENTS(p);
+  COEFFICIENTS(AnalysisInputs(p), p);
   const MATRIX analysis = p.RP;
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= columns; ++c) {
@@ -412,7 +415,7 @@ TEST_F(Coefficients, NoReferenceTimeStopsBeforeAnyLine) {
       {
         install_fault_traps();
         p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-        COEFFICIENTS(p);
+        COEFFICIENTS(AnalysisInputs(p), p);
       },
       ::testing::ExitedWithCode(207), "");
   EXPECT_EQ(results(), "");

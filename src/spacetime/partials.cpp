@@ -5,7 +5,8 @@
 
 #include "base/profile.h"
 #include "base/runtime_error.h"
-#include "spacetime/analysis_program.h"
+#include "base/parameters.h"
+#include "base/table_writer.h"
 #include "spacetime/condition.h"
 #include "spacetime/determinant.h"
 
@@ -62,10 +63,10 @@ void COPY(const MATRIX& RP, MATRIX& TEMP_MAT, std::int16_t ROW, std::int16_t COL
   }
 }
 
-void PARTIALS(AnalysisProgram& p) {
+void PARTIALS(const ParameterSet& run, const CorrelationState& c, TableWriter& TABLES) {
   ProcedureScope scope("PARTIALS");
-  const int K = p.MAX_TEMP_LAG;
-  const int L = p.MAX_SPACE_LAG;
+  const int K = run.MAX_TEMP_LAG;
+  const int L = run.MAX_SPACE_LAG;
   // The run driver refuses spatial lag orders below 0; the table rows are the
   // temporal lag orders 1 .. 5.
   assert(L >= 0 && L <= edition::SPACE_LAG_LIMIT);
@@ -74,24 +75,22 @@ void PARTIALS(AnalysisProgram& p) {
   const Table PARTIALS_TABLE = space_time ? Table::SPACE_TIME_PARTIALS : Table::SPATIAL_PARTIALS;
   const Table Z_TABLE = space_time ? Table::SPACE_TIME_PARTIALS_Z : Table::SPATIAL_PARTIALS;
   // The time of the purely spatial analysis whose RP this is.
-  const int time = space_time ? 0 : p.RP_TIME;
+  const int time = space_time ? 0 : c.RP_TIME;
 
   // 1. Heading and size.
-  p.TABLES.begin_table(PARTIALS_TABLE, time);
-  const std::int16_t FULL_DIM =
-      static_cast<std::int16_t>(space_time ? (L + 1) * K + 1 : L + 1);
+  TABLES.begin_table(PARTIALS_TABLE, time);
+  const std::int16_t FULL_DIM = static_cast<std::int16_t>(space_time ? (L + 1) * K + 1 : L + 1);
 
   // 2. Every partial shares the cofactor of entry (0, 0).
   MATRIX TEMP_MAT;
   REAL DETERM;
-  COPY(p.RP, TEMP_MAT, 0, 0, FULL_DIM);
+  COPY(c.RP, TEMP_MAT, 0, 0, FULL_DIM);
   DETERMINANT(TEMP_MAT, static_cast<std::int16_t>(FULL_DIM - 1), DETERM);
   const REAL CO_FACTOR0 = DETERM;
   // Said when rounding may move the partials' printed digits.
-  const long double condition = condition_number(p.RP, FULL_DIM);
+  const long double condition = condition_number(c.RP, FULL_DIM);
   if (partials_untrustworthy(condition)) {
-    p.TABLES.ill_conditioned({PARTIALS_TABLE, Statistic::PARTIAL_CONDITION, time, 0, -1},
-                             condition);
+    TABLES.ill_conditioned({PARTIALS_TABLE, Statistic::PARTIAL_CONDITION, time, 0, -1}, condition);
   }
 
   // 3.
@@ -103,37 +102,37 @@ void PARTIALS(AnalysisProgram& p) {
   for (int INDEX1 = 1; INDEX1 <= LAST; ++INDEX1) {
     const int row_lag = space_time ? INDEX1 : 0;
     const Place row{PARTIALS_TABLE, Statistic::PARTIAL, time, row_lag};
-    p.TABLES.begin_row(row);
+    TABLES.begin_row(row);
     for (int SINDEX = 0; SINDEX <= L; ++SINDEX) {
       const std::int16_t N =
           static_cast<std::int16_t>(space_time ? matrix_index(INDEX1, SINDEX, L) : SINDEX);
-      const REAL PARTIAL = partial_of(p.RP, TEMP_MAT, N, FULL_DIM, CO_FACTOR0);
-      p.TABLES.value({PARTIALS_TABLE, Statistic::PARTIAL, time, row_lag, SINDEX}, PARTIAL);
+      const REAL PARTIAL = partial_of(c.RP, TEMP_MAT, N, FULL_DIM, CO_FACTOR0);
+      TABLES.value({PARTIALS_TABLE, Statistic::PARTIAL, time, row_lag, SINDEX}, PARTIAL);
       if (space_time) {
-        const int pairs = (p.TIME - K) * p.CELLS;
+        const int pairs = (run.TIME - K) * run.CELLS;
         ZP[INDEX1][SINDEX] = PARTIAL / std::sqrt(1.0L / pairs);
       } else {
-        ZP[INDEX1][SINDEX] = PARTIAL / std::sqrt(1.0L / p.CELLS);
+        ZP[INDEX1][SINDEX] = PARTIAL / std::sqrt(1.0L / run.CELLS);
       }
     }
-    p.TABLES.end_row(row);
+    TABLES.end_row(row);
   }
-  if (space_time) p.TABLES.end_table(PARTIALS_TABLE);
+  if (space_time) TABLES.end_table(PARTIALS_TABLE);
 
   // 5, 6. The z-statistics: their own table in the space-time analysis, the
   // row under the partials in the purely spatial one.
-  if (space_time) p.TABLES.begin_table(Z_TABLE);
+  if (space_time) TABLES.begin_table(Z_TABLE);
   for (int INDEX1 = 1; INDEX1 <= LAST; ++INDEX1) {
     const int row_lag = space_time ? INDEX1 : 0;
     const Place row{Z_TABLE, Statistic::PARTIAL_Z, time, row_lag};
-    p.TABLES.begin_row(row);
+    TABLES.begin_row(row);
     for (int SINDEX = 0; SINDEX <= L; ++SINDEX)
-      p.TABLES.value({Z_TABLE, Statistic::PARTIAL_Z, time, row_lag, SINDEX}, ZP[INDEX1][SINDEX]);
-    p.TABLES.end_row(row);
+      TABLES.value({Z_TABLE, Statistic::PARTIAL_Z, time, row_lag, SINDEX}, ZP[INDEX1][SINDEX]);
+    TABLES.end_row(row);
   }
 
   // 7. The pause.
-  p.TABLES.end_table(Z_TABLE, time);
+  TABLES.end_table(Z_TABLE, time);
 }
 
 }  // namespace varnock

@@ -7,16 +7,15 @@
 #include <vector>
 
 #include "base/profile.h"
-#include "helpers/scripted_console.h"
+#include "helpers/layer_test.h"
 #include "base/notation.h"
 #include "base/runtime_error.h"
 
 namespace varnock {
 namespace {
 
-using testing::ProgramTest;
 
-class PartialsTest : public ProgramTest {
+class PartialsTest : public testing::ReportedLayerTest<testing::AnalysisLayer> {
  protected:
   // A correlation matrix of n variables with a unit diagonal; `upper` lists
   // the entries above the diagonal row by row: (0,1), (0,2), .., (1,2), ..
@@ -36,7 +35,7 @@ class PartialsTest : public ProgramTest {
   // followed by the closing pause.
   std::string run_partials() {
     console.add_input("\n");
-    PARTIALS(p);
+    PARTIALS(p, p, p.TABLES);
     const std::string written = results();
     EXPECT_EQ(console.output(), written + " Press <Enter> to continue.\n<CLEAR>");
     return written;
@@ -203,7 +202,7 @@ TEST_F(PartialsTest, PurelySpatialRowNamesOnAScreenSharedWithTheResults) {
   p.CELLS = 25;
   set_rp(1, {});
   console.add_input("\n");
-  PARTIALS(p);
+  PARTIALS(p, p, p.TABLES);
   const std::string blanks(16, ' ');
   EXPECT_EQ(console.output(),
             "\n\n" + blanks + "  1.0000  1.0000         Partials\n         Partials\n" + blanks +
@@ -230,7 +229,7 @@ TEST_F(PartialsTest, SingularMinorStopsTheRun) {
     EXPECT_EXIT(
         {
           install_fault_traps();
-          PARTIALS(p);
+          PARTIALS(p, p, p.TABLES);
         },
         ::testing::ExitedWithCode(c.error), "")
         << "RP[0][2] = " << static_cast<double>(c.r02);

@@ -9,7 +9,7 @@
 
 #include "base/runtime_error.h"
 #include "neighbours/neighbour_sums.h"
-#include "spacetime/analysis_program.h"
+#include "spacetime/analysis_inputs.h"
 #include "spacetime/centre_share.h"
 #include "spacetime/partials.h"
 
@@ -19,11 +19,11 @@ namespace {
 using LAG_SUMS = REAL[edition::SPACE_LAG_LIMIT + 1];
 
 // True when every cell of LATTICE1 holds the same value.
-bool lattice_is_constant(const AnalysisProgram& p) {
-  const long double first = p.LATTICE1.LAT1(1, 1);
-  for (int r = 1; r <= p.ROWS; ++r) {
-    for (int c = 1; c <= p.COLUMNS; ++c) {
-      if (p.LATTICE1.LAT1(r, c) != first) return false;
+bool lattice_is_constant(const AnalysisInputs& a) {
+  const long double first = a.lattices.LATTICE1.LAT1(1, 1);
+  for (int r = 1; r <= a.run.ROWS; ++r) {
+    for (int c = 1; c <= a.run.COLUMNS; ++c) {
+      if (a.lattices.LATTICE1.LAT1(r, c) != first) return false;
     }
   }
   return true;
@@ -32,24 +32,24 @@ bool lattice_is_constant(const AnalysisProgram& p) {
 // Step 2: the sums of squares of the centred neighbour means of time t at
 // every lag; cells without neighbours at a lag add nothing. The deviations are
 // not rounded here.
-void sums_of_squares(AnalysisProgram& p, int t, LAG_SUMS& RP_DENOM) {
-  const REAL& time_mean = p.MEAN[t];
-  const NeighbourSums& sums = p.NEIGHBOUR_SUMS;
-  for (int SINDEX = 0; SINDEX <= p.MAX_SPACE_LAG; ++SINDEX) {
+void sums_of_squares(const AnalysisInputs& a, int t, LAG_SUMS& RP_DENOM) {
+  const REAL& time_mean = a.lattices.MEAN[t];
+  const NeighbourSums& sums = a.neighbours.NEIGHBOUR_SUMS;
+  for (int SINDEX = 0; SINDEX <= a.run.MAX_SPACE_LAG; ++SINDEX) {
     RP_DENOM[SINDEX] = 0.0L;
     std::uint64_t terms = 0;
     for (int cell = 0; cell < sums.cells; ++cell) {
       const std::int16_t NEIGHBOR_COUNT = sums.count(SINDEX, cell);
       if (NEIGHBOR_COUNT > 0) {
-        const long double u =
-            p.WEIGHTED_DEVIATIONS
-                ? sums.sums(t, cell)[SINDEX] / NEIGHBOR_COUNT - time_mean * centre_share(p, SINDEX, cell)
-                : sums.sums(t, cell)[SINDEX] / NEIGHBOR_COUNT - time_mean;
+        const long double u = a.settings.WEIGHTED_DEVIATIONS
+                                  ? sums.sums(t, cell)[SINDEX] / NEIGHBOR_COUNT -
+                                        time_mean * centre_share(a, SINDEX, cell)
+                                  : sums.sums(t, cell)[SINDEX] / NEIGHBOR_COUNT - time_mean;
         RP_DENOM[SINDEX] = RP_DENOM[SINDEX] + u * u;
         ++terms;
       }
     }
-    p.TALLY.multiply_adds += terms;
+    a.TALLY.multiply_adds += terms;
   }
 }
 
@@ -57,9 +57,9 @@ void sums_of_squares(AnalysisProgram& p, int t, LAG_SUMS& RP_DENOM) {
 // it. A lattice whose values are all equal does not vary either, even where the
 // rounding of its mean leaves tiny deviations that would give coefficients made
 // of rounding noise.
-bool time_varies(const AnalysisProgram& p, const LAG_SUMS& RP_DENOM) {
-  if (lattice_is_constant(p)) return false;
-  for (int SINDEX = 0; SINDEX <= p.MAX_SPACE_LAG; ++SINDEX) {
+bool time_varies(const AnalysisInputs& a, const LAG_SUMS& RP_DENOM) {
+  if (lattice_is_constant(a)) return false;
+  for (int SINDEX = 0; SINDEX <= a.run.MAX_SPACE_LAG; ++SINDEX) {
     if (RP_DENOM[SINDEX] == 0.0L) return false;
   }
   return true;
@@ -69,10 +69,10 @@ bool time_varies(const AnalysisProgram& p, const LAG_SUMS& RP_DENOM) {
 // lags (SINDEX, SINDEX1) only when it has neighbours at both. The centred
 // neighbour means of the time are rounded to REAL once, as the cross products
 // take them (a cell without neighbours keeps the empty sum 0).
-void correlations(AnalysisProgram& p, int t, const LAG_SUMS& RP_DENOM) {
-  const int L = p.MAX_SPACE_LAG;
-  const REAL& time_mean = p.MEAN[t];
-  const NeighbourSums& sums = p.NEIGHBOUR_SUMS;
+void correlations(const AnalysisInputs& a, int t, const LAG_SUMS& RP_DENOM, MATRIX& RP) {
+  const int L = a.run.MAX_SPACE_LAG;
+  const REAL& time_mean = a.lattices.MEAN[t];
+  const NeighbourSums& sums = a.neighbours.NEIGHBOUR_SUMS;
   const int lags = sums.lags;
   std::vector<REAL> centred(static_cast<std::size_t>(sums.cells) * lags);
   for (int cell = 0; cell < sums.cells; ++cell) {
@@ -80,8 +80,8 @@ void correlations(AnalysisProgram& p, int t, const LAG_SUMS& RP_DENOM) {
       REAL SUM = sums.sums(t, cell)[SINDEX];
       const std::int16_t NEIGHBOR_COUNT = sums.count(SINDEX, cell);
       if (NEIGHBOR_COUNT > 0) {
-        if (p.WEIGHTED_DEVIATIONS) {
-          SUM = SUM / NEIGHBOR_COUNT - time_mean * centre_share(p, SINDEX, cell);
+        if (a.settings.WEIGHTED_DEVIATIONS) {
+          SUM = SUM / NEIGHBOR_COUNT - time_mean * centre_share(a, SINDEX, cell);
         } else {
           SUM = SUM / NEIGHBOR_COUNT - time_mean;
         }
@@ -106,10 +106,10 @@ void correlations(AnalysisProgram& p, int t, const LAG_SUMS& RP_DENOM) {
         }
       }
     }
-    p.TALLY.multiply_adds += terms;
+    a.TALLY.multiply_adds += terms;
     for (int SINDEX1 = SINDEX; SINDEX1 <= L; ++SINDEX1) {
-      p.RP[SINDEX][SINDEX1] = RP_NUMER[SINDEX1] / std::sqrt(RP_DENOM[SINDEX1] * RP_DENOM[SINDEX]);
-      p.RP[SINDEX1][SINDEX] = p.RP[SINDEX][SINDEX1];
+      RP[SINDEX][SINDEX1] = RP_NUMER[SINDEX1] / std::sqrt(RP_DENOM[SINDEX1] * RP_DENOM[SINDEX]);
+      RP[SINDEX1][SINDEX] = RP[SINDEX][SINDEX1];
     }
   }
 }
@@ -117,64 +117,64 @@ void correlations(AnalysisProgram& p, int t, const LAG_SUMS& RP_DENOM) {
 // Steps 4 and 5: the time's table, the coefficients and their z-statistics;
 // each z-statistic is computed as it is written. The variance of lag s takes
 // the squared coefficients of every lag 0 .. s.
-void write_table(AnalysisProgram& p, int t) {
-  const int L = p.MAX_SPACE_LAG;
+void write_table(const AnalysisInputs& a, int t, const MATRIX& RP) {
+  const int L = a.run.MAX_SPACE_LAG;
   constexpr Table TABLE = Table::SPATIAL;
-  p.TABLES.begin_table(TABLE, t);
+  a.TABLES.begin_table(TABLE, t);
   const Place coefficients{TABLE, Statistic::COEFFICIENT, t};
-  p.TABLES.begin_row(coefficients);
+  a.TABLES.begin_row(coefficients);
   for (int SINDEX = 0; SINDEX <= L; ++SINDEX)
-    p.TABLES.value({TABLE, Statistic::COEFFICIENT, t, 0, SINDEX}, p.RP[0][SINDEX]);
-  p.TABLES.end_row(coefficients);
+    a.TABLES.value({TABLE, Statistic::COEFFICIENT, t, 0, SINDEX}, RP[0][SINDEX]);
+  a.TABLES.end_row(coefficients);
 
   REAL SUM_R_SQUARE, VAR_R, Z;
   const Place z{TABLE, Statistic::Z, t};
-  p.TABLES.begin_row(z);
+  a.TABLES.begin_row(z);
   for (int SINDEX = 0; SINDEX <= L; ++SINDEX) {
-    const long double r = p.RP[0][SINDEX];
+    const long double r = RP[0][SINDEX];
     if (SINDEX == 0) {
       SUM_R_SQUARE = r * r;
     } else {
       SUM_R_SQUARE = SUM_R_SQUARE + r * r;
     }
-    VAR_R = (1.0L / p.CELLS) * (1.0L + 2.0L * SUM_R_SQUARE);
+    VAR_R = (1.0L / a.run.CELLS) * (1.0L + 2.0L * SUM_R_SQUARE);
     Z = r / std::sqrt(static_cast<long double>(VAR_R));
-    p.TABLES.value({TABLE, Statistic::Z, t, 0, SINDEX}, Z);
+    a.TABLES.value({TABLE, Statistic::Z, t, 0, SINDEX}, Z);
   }
-  p.TABLES.end_row(z);
-  p.TABLES.end_table(TABLE, t);
+  a.TABLES.end_row(z);
+  a.TABLES.end_table(TABLE, t);
 }
 
 }  // namespace
 
-void SPATIAL(AnalysisProgram& p) {
+void SPATIAL(const AnalysisInputs& a, CorrelationState& c) {
   ProcedureScope scope("SPATIAL");
-  assert(p.MAX_SPACE_LAG >= 0 && p.MAX_SPACE_LAG <= edition::SPACE_LAG_LIMIT);
+  assert(a.run.MAX_SPACE_LAG >= 0 && a.run.MAX_SPACE_LAG <= edition::SPACE_LAG_LIMIT);
 
-  start_neighbour_sums(p, p);
+  start_neighbour_sums(a.run, a.neighbours);
   LAG_SUMS RP_DENOM;
-  for (int TINDEX = 1; TINDEX <= p.TIME; ++TINDEX) {
+  for (int TINDEX = 1; TINDEX <= a.run.TIME; ++TINDEX) {
     // 1. The time's lattice, into LATTICE1 as well, and its neighbour sums at
     // every lag, lag by lag.
-    load_lattice(p.SERIES, TINDEX, p.LATTICE1.LAT1);
-    for (int SINDEX = 0; SINDEX <= p.MAX_SPACE_LAG; ++SINDEX)
-      form_neighbour_sums(p, p.TALLY, TINDEX, SINDEX, p.SERIES);
+    load_lattice(a.lattices.SERIES, TINDEX, a.lattices.LATTICE1.LAT1);
+    for (int SINDEX = 0; SINDEX <= a.run.MAX_SPACE_LAG; ++SINDEX)
+      form_neighbour_sums(a.neighbours, a.TALLY, TINDEX, SINDEX, a.lattices.SERIES);
     // 2.
-    sums_of_squares(p, TINDEX, RP_DENOM);
+    sums_of_squares(a, TINDEX, RP_DENOM);
     // A time without variation is reported with a note instead, and the
     // analysis goes on with the next time.
-    if (!time_varies(p, RP_DENOM)) {
-      p.TABLES.no_variation(Table::SPATIAL, TINDEX);
+    if (!time_varies(a, RP_DENOM)) {
+      a.TABLES.no_variation(Table::SPATIAL, TINDEX);
       continue;
     }
     // 3.
-    correlations(p, TINDEX, RP_DENOM);
+    correlations(a, TINDEX, RP_DENOM, c.RP);
     // 4, 5.
-    write_table(p, TINDEX);
-    p.RP_TIME = TINDEX;
-    PARTIALS(p);
+    write_table(a, TINDEX, c.RP);
+    c.RP_TIME = TINDEX;
+    PARTIALS(a.run, c, a.TABLES);
   }
-  p.TABLES.end_analysis(Analysis::SPATIAL);
+  a.TABLES.end_analysis(Analysis::SPATIAL);
 }
 
 }  // namespace varnock

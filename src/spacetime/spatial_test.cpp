@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "helpers/scripted_console.h"
+#include "helpers/layer_test.h"
 #include "neighbours/neighbours.h"
 #include "base/runtime_error.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 using Lattice = std::vector<long double>;  // row after row
 
-class Spatial : public testing::ProgramTest {
+class Spatial : public testing::ReportedLayerTest<testing::AnalysisLayer> {
  protected:
   // The prepared lattices of times 1, 2, ... in record t - 1 of both scratch
   // files, with their means, as the data preparation leaves them; binary
@@ -76,7 +76,7 @@ TEST_F(Spatial, FourByFourAcrossRows) {
   const Lattice rows1234 = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4};
   prepare(4, 4, X, 1, {rows1234});
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  SPATIAL(p);
+  SPATIAL(AnalysisInputs(p), p);
 
   const std::string title = "    SPATIAL AUTOCORRELATION COEFFICIENTS FOR TIME =  1";
   const std::string coefficients = "          1.0000  0.8944         Autocorrelations";
@@ -105,7 +105,7 @@ TEST_F(Spatial, LagZeroAloneHasTheZOfACorrelationOfOne) {
   // z = 1 / sqrt(3 / CELLS) = sqrt(12 / 3) = 2 for 12 cells.
   prepare(3, 4, ROOK, 0, {{3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8}});
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  SPATIAL(p);
+  SPATIAL(AnalysisInputs(p), p);
   EXPECT_EQ(lines_ending(results(), "Autocorrelations"),
             std::vector<std::string>{"          1.0000         Autocorrelations"});
   EXPECT_EQ(lines_ending(results(), "z-statistics"),
@@ -118,7 +118,7 @@ TEST_F(Spatial, TimeWithoutVariationIsNotedAndTheAnalysisGoesOn) {
   prepare(3, 3, QUEEN, 1, {varied, constant, varied});
 
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  SPATIAL(p);
+  SPATIAL(AnalysisInputs(p), p);
   const std::string note = "NOTE: no variation at this time --- coefficients not computed";
   const std::string title = "    SPATIAL AUTOCORRELATION COEFFICIENTS FOR TIME = ";
   const std::vector<std::string> expected = {title + " 2", note, "", "", "", "", "", title + " 3"};
@@ -143,7 +143,7 @@ TEST_F(Spatial, TimeWithoutVariationIsNotedAndTheAnalysisGoesOn) {
         p.FILOUT.rewrite();
         install_fault_traps();
         p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-        SPATIAL(p);
+        SPATIAL(AnalysisInputs(p), p);
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
@@ -159,7 +159,7 @@ TEST_F(Spatial, ConstantLatticeWithAnInexactMeanIsNotedToo) {
     sum = sum + REAL(0.1L);
   p.MEAN[1] = sum / 9;
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  SPATIAL(p);
+  SPATIAL(AnalysisInputs(p), p);
   EXPECT_NE(results().find("NOTE: no variation at this time --- coefficients not computed\n"),
             std::string::npos);
   EXPECT_TRUE(lines_ending(results(), "Autocorrelations").empty());
@@ -168,7 +168,7 @@ TEST_F(Spatial, ConstantLatticeWithAnInexactMeanIsNotedToo) {
 // The correlation of the lag-a and lag-b neighbour means of one lattice, from
 // the definition: over the cells that have neighbours at both lags, divided by
 // the root of the two sums of squares over the cells with neighbours at each.
-long double reference_correlation(Program& p, long double mean, int a, int b) {
+long double reference_correlation(testing::AnalysisLayer& p, long double mean, int a, int b) {
   auto u = [&](int lag, std::int16_t r, std::int16_t c, bool& has) -> long double {
     REAL sum;
     std::int16_t count;
@@ -205,7 +205,7 @@ TEST_F(Spatial, CorrelationsOfAGeneratedLatticeMatchTheirDefinition) {
   const int L = 3;
   prepare(6, 5, X, L, {values});
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  SPATIAL(p);
+  SPATIAL(AnalysisInputs(p), p);
 
   const std::vector<std::string> z_lines = lines_ending(results(), "z-statistics");
   ASSERT_EQ(z_lines.size(), 1u);
@@ -228,7 +228,7 @@ TEST_F(Spatial, CorrelationsOfAGeneratedLatticeMatchTheirDefinition) {
 // The literal reading of one time's correlations: every neighbour sum formed
 // afresh by CHECK_NEIGHBORS for each pair of lags on the lattice in LATTICE1,
 // rounded and summed where and in the order the analysis has them.
-void literal_reading(AnalysisProgram& p, int t, MATRIX& RP) {
+void literal_reading(testing::AnalysisLayer& p, int t, MATRIX& RP) {
   const int L = p.MAX_SPACE_LAG;
   REAL DENOM[edition::SPACE_LAG_LIMIT + 1], NUMER[edition::SPACE_LAG_LIMIT + 1];
   REAL SUM1, SUM2;
@@ -237,7 +237,8 @@ void literal_reading(AnalysisProgram& p, int t, MATRIX& RP) {
     DENOM[s] = 0.0L;
     for (std::int16_t r = 1; r <= p.ROWS; ++r) {
       for (std::int16_t c = 1; c <= p.COLUMNS; ++c) {
-        CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(s), r, c, true, SUM1, COUNT);
+        CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(s), r, c, true, SUM1,
+                        COUNT);
         if (COUNT > 0) {
           const long double u = SUM1 / COUNT - p.MEAN[t];
           DENOM[s] = DENOM[s] + u * u;
@@ -250,10 +251,12 @@ void literal_reading(AnalysisProgram& p, int t, MATRIX& RP) {
       NUMER[s1] = 0.0L;
     for (std::int16_t r = 1; r <= p.ROWS; ++r) {
       for (std::int16_t c = 1; c <= p.COLUMNS; ++c) {
-        CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(s), r, c, true, SUM1, COUNT);
+        CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(s), r, c, true, SUM1,
+                        COUNT);
         if (COUNT > 0) SUM1 = SUM1 / COUNT - p.MEAN[t];
         for (int s1 = s; s1 <= L; ++s1) {
-          CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(s1), r, c, true, SUM2, COUNT);
+          CHECK_NEIGHBORS(p.NEIGHBOUR_TABLE, p, static_cast<std::int16_t>(s1), r, c, true, SUM2,
+                          COUNT);
           if (COUNT > 0) {
             SUM2 = SUM2 / COUNT - p.MEAN[t];
             NUMER[s1] = NUMER[s1] + SUM2 * SUM1;
@@ -290,7 +293,7 @@ TEST_F(Spatial, CorrelationsAreTheLiteralReadingsBitForBit) {
   for (int l = 0; l <= L; ++l)
     p.WEIGHT[l] = weights[l];
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  SPATIAL(p);
+  SPATIAL(AnalysisInputs(p), p);
   const MATRIX analysis = p.RP;
 
   MATRIX literal;
