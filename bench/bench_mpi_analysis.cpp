@@ -20,7 +20,7 @@
 #include "engine/binary64_analysis.h"
 #include "engine/lattice_design.h"
 #include "run/mpi_batch_run.h"
-#include "run/mpi_gram_pass.h"
+#include "run/mpi_series_passes.h"
 #include "run/mpi_world.h"
 
 namespace {
@@ -67,14 +67,15 @@ void analysis(benchmark::State& state, int rows, int columns, int times) {
   run.design.bar_strength.assign(static_cast<std::size_t>(columns) + 1, 1.0);
   run.max_temp_lag = 2;
   run.threads = 1;
-  const MpiGramPass pass(*g_world);
-  run.gram_pass = &pass;
+  const MpiSeriesDistribution distribution(*g_world);
   Discard discard;
   TableWriter tables;
   tables.add(discard);
   for (auto _ : state) {
     const double start = MPI_Wtime();
-    binary64_analysis(s, run, tables);
+    const std::unique_ptr<SeriesPasses> passes =
+        distribution.distribute(std::make_shared<const LatticeSeries>(s), run.design, false);
+    binary64_analysis(*passes, run, tables);
     state.SetIterationTime(MPI_Wtime() - start);
   }
   const double cell_lags = static_cast<double>(s.size()) * 11.0;

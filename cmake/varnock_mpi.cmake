@@ -9,4 +9,7 @@ target_compile_definitions(varnock_mpi_driver PRIVATE VARNOCK_VERSION="${PROJECT
 
 add_executable(varnock-mpi src/app/varnock_mpi_main.cpp)
 target_link_libraries(varnock-mpi PRIVATE varnock_mpi_driver)
+# The figures and GDAL modules take the program's symbols, as varnock's do.
+set_target_properties(varnock-mpi PROPERTIES ENABLE_EXPORTS ON)
+add_dependencies(varnock-mpi varnock_figures varnock_gdal)
 install(TARGETS varnock-mpi RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

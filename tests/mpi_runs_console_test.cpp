@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -180,10 +182,10 @@ TEST(MpiBands, AFailedRankEndsTheRunWithOneLine) {
   EXPECT_EQ(r.output, "");
 }
 
-// The binary64 analysis with its gram pass over 1 to 4 ranks writes every
-// value with the bits of the analysis in one process: every pattern, both
-// analyses, weights, barriers (0 and 0.25 among them), missing cells,
-// differencing; one block (37 x 23), two (300 x 200), eight or more (wide
+// The binary64 analysis over 1 to 4 ranks (each transforming, differencing
+// and summing its band) writes every value with the bits of the analysis in
+// one process: every pattern, both analyses, weights, barriers (0 and 0.25
+// among them), missing cells, transformations, differencing; one block (37 x 23), two (300 x 200), eight or more (wide
 // lattices), so that bands hold one block or several and some ranks none.
 void expect_same_bits_over_ranks(const std::vector<AnalysisCase>& cases) {
   TempDir dir;
@@ -230,6 +232,7 @@ TEST(MpiAnalysis, SpaceTimeHasTheSameBitsForAnyNumberOfRanks) {
   c = analysis_case(60, 40, 6, BISHOP, 5, 3);
   c.temporal_diff = c.spatial_diff = true;
   c.weights = 3;
+  c.transform = static_cast<int>(TRANSFORM_TYPE::ARC_SINE);
   cases.push_back(c);
   c = analysis_case(50, 30, 4, X, 6, 1);
   c.missing = true;
@@ -238,6 +241,13 @@ TEST(MpiAnalysis, SpaceTimeHasTheSameBitsForAnyNumberOfRanks) {
   // which the blocks' sums are added shows in the bits.
   c = analysis_case(150, 1500, 4, QUEEN, 3, 2);
   c.missing = c.time_centring = true;
+  cases.push_back(c);
+  // Blocks of the gram pass (20 rows, its halo) longer than those of the
+  // aspatial sums (16 rows): some of the latter run past a band into its halo;
+  // spatial differencing there needs the rows beyond the halo.
+  c = analysis_case(200, 2000, 3, ROOK, 20, 1);
+  c.missing = c.spatial_diff = true;
+  c.transform = static_cast<int>(TRANSFORM_TYPE::SQUARE_ROOT);
   cases.push_back(c);
   expect_same_bits_over_ranks(cases);
 }
@@ -255,6 +265,7 @@ TEST(MpiAnalysis, PurelySpatialHasTheSameBitsForAnyNumberOfRanks) {
   c = analysis_case(45, 20, 3, Y, 5, 0);
   c.spatial_diff = true;
   c.missing = true;
+  c.transform = static_cast<int>(TRANSFORM_TYPE::N_LOG);
   cases.push_back(c);
   c = analysis_case(120, 2000, 3, ROOK, 2, 0);
   c.barriers = true;
@@ -275,6 +286,20 @@ TEST(MpiAnalysis, ARankOutOfMemoryEndsTheRunWithOneLine) {
   EXPECT_EQ(split_lines(r.errors).size(), 1u) << r.errors;
   EXPECT_EQ(r.errors.rfind("varnock-mpi: rank 1: ", 0), 0u) << r.errors;
   EXPECT_NE(r.errors.find("out of memory"), std::string::npos) << r.errors;
+}
+
+// The names of the files that two snapshots do not hold alike, one a line.
+std::string differing_files(const std::map<std::string, std::string>& got,
+                            const std::map<std::string, std::string>& expected) {
+  std::string names;
+  for (const auto& [name, text] : expected) {
+    const auto at = got.find(name);
+    if (at == got.end() || at->second != text) names += name + "\n";
+  }
+  for (const auto& [name, text] : got) {
+    if (expected.count(name) == 0) names += name + " (not expected)\n";
+  }
+  return names;
 }
 
 // A fresh directory holding the example data.
@@ -313,14 +338,15 @@ TEST(MpiRuns, SameFilesAsVarnockRun) {
       const RunResult r = mpirun(d, ranks, MPI_PROGRAM, arguments);
       ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.errors;
       EXPECT_EQ(r.errors, alone.errors) << ranks << " ranks";
-      EXPECT_TRUE(snapshot(d) == expected) << ranks << " ranks";
+      EXPECT_EQ(differing_files(snapshot(d), expected), "") << ranks << " ranks";
     }
   }
 }
 
-// Runs beyond the classic limits (the binary64 analysis, its gram pass over
-// the ranks) write the files of varnock run byte for byte under 1 to 4 ranks:
-// both analyses, barriers, differencing, missing cells, every rank's threads.
+// Runs beyond the classic limits (the binary64 analysis, each rank preparing
+// and summing its band) write the files of varnock run byte for byte under 1
+// to 4 ranks: both analyses, barriers, transformation, differencing, missing
+// cells, figures, permutations, every rank's threads.
 TEST(MpiRuns, BinaryRunsWriteTheFilesOfVarnockRun) {
   SKIP_WITHOUT_MPI();
   struct Case {
@@ -339,6 +365,11 @@ TEST(MpiRuns, BinaryRunsWriteTheFilesOfVarnockRun) {
        200,
        6,
        {"--pattern", "queen", "--spatial-lag", "3", "--temporal-lag", "2", "--temporal-diff"}},
+      // Transformed and spatially differenced on each rank's band, with the
+      // lattice maps of the analysed series and permutation tests.
+      {300, 200, 6, {"--pattern", "rook", "--spatial-lag", "4", "--temporal-lag", "1",
+                     "--transform", "log", "--spatial-diff", "--missing", "-999", "--plot", ".", "--format", "png",
+                     "--permutations", "19", "--seed", "5"}, true},
   };
   TempDir dir;
   int n = 0;
@@ -379,12 +410,15 @@ TEST(MpiRuns, BinaryRunsWriteTheFilesOfVarnockRun) {
     ASSERT_EQ(alone.status, 0) << alone.errors;
     const auto expected = snapshot(single);
     ASSERT_NE(expected.at("res.txt").find("binary64"), std::string::npos);
+    if (std::find(c.options.begin(), c.options.end(), "--plot") != c.options.end()) {
+      ASSERT_EQ(expected.count("run1_lattice_maps.png"), 1u);
+    }
     for (int ranks = 1; ranks <= 4; ++ranks) {
       const std::string d = directory("mpi" + std::to_string(ranks) + "-");
       const RunResult r = mpirun(d, ranks, MPI_PROGRAM, arguments);
       ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.errors;
       EXPECT_EQ(r.errors, alone.errors) << ranks << " ranks";
-      EXPECT_TRUE(snapshot(d) == expected) << ranks << " ranks";
+      EXPECT_EQ(differing_files(snapshot(d), expected), "") << ranks << " ranks";
     }
   }
 }

@@ -2,11 +2,10 @@
 
 #include <cmath>
 #include <limits>
-#include <optional>
+#include <memory>
 
 #include "engine/analysis_sums.h"
 #include "engine/correlation_matrix.h"
-#include "engine/prepared_series.h"
 #include "spacetime/matrix.h"
 
 namespace varnock {
@@ -44,14 +43,13 @@ void write_aspatial(TableWriter& tables, Table table, const TimeSums& s, int lab
   tables.end_table(table);
 }
 
-void space_time(const LatticeSeries& s, const Binary64Run& run, const TimeSums& sums,
+void space_time(SeriesPasses& s, const Binary64Run& run, const TimeSums& sums,
                 TableWriter& tables) {
   const int K = run.max_temp_lag, L = run.design.max_lag, T = s.times();
   // The centre of each time: the grand mean, or with time centring the time's
   // own mean.
   const GramSums total =
-      space_time_gram(s, run.design, K, centres_of(sums, run.time_centring), run.threads,
-                      run.gram_pass);
+      s.space_time(run.design, K, centres_of(sums, run.time_centring), run.threads);
 
   const int dim = total.dim;
   std::vector<double> rp;
@@ -111,11 +109,10 @@ void space_time(const LatticeSeries& s, const Binary64Run& run, const TimeSums& 
   tables.end_analysis(Analysis::SPACE_TIME);
 }
 
-void spatial(const LatticeSeries& s, const Binary64Run& run, const TimeSums& sums,
+void spatial(SeriesPasses& s, const Binary64Run& run, const TimeSums& sums,
              TableWriter& tables) {
   const int L = run.design.max_lag, T = s.times(), lags = L + 1;
-  const SpatialSums total = spatial_gram(s, run.design, centres_of(sums, true), run.threads,
-                                         run.gram_pass);
+  const SpatialSums total = s.spatial(run.design, centres_of(sums, true), run.threads);
 
   const std::size_t square = static_cast<std::size_t>(lags) * lags;
   for (int t = 1; t <= T; ++t) {
@@ -171,30 +168,30 @@ void spatial(const LatticeSeries& s, const Binary64Run& run, const TimeSums& sum
 }  // namespace
 
 void binary64_analysis(const LatticeSeries& input, const Binary64Run& run, TableWriter& tables) {
-  // The transformed series, when there is a transformation; the input itself
-  // otherwise.
-  std::optional<LatticeSeries> transformed;
-  if (run.transform != TRANSFORM_TYPE::NONE) {
-    transformed = transformed_series(input, run.transform, run.asymptote);
-  }
-  const LatticeSeries& prepared = transformed ? *transformed : input;
-  TimeSums sums = time_sums(prepared, run.threads);
-  write_aspatial(tables, Table::ASPATIAL, sums, 0);
+  const std::unique_ptr<SeriesPasses> passes = local_series_passes(input, run.gram_pass);
+  binary64_analysis(*passes, run, tables);
+}
 
-  std::optional<LatticeSeries> differenced;
+void binary64_analysis(SeriesPasses& passes, const Binary64Run& run, TableWriter& tables) {
+  if (run.transform != TRANSFORM_TYPE::NONE) passes.transform(run.transform, run.asymptote);
+  TimeSums sums = passes.time_sums(run.threads);
+  write_aspatial(tables, Table::ASPATIAL, sums, 0);
   if (run.temporal_diff || run.spatial_diff) {
-    differenced = differenced_series(prepared, run.design, run.temporal_diff, run.spatial_diff);
-    transformed.reset();
-    sums = time_sums(*differenced, run.threads);
+    passes.difference(run.design, run.temporal_diff, run.spatial_diff);
+    sums = passes.time_sums(run.threads);
     write_aspatial(tables, Table::ASPATIAL_DIFFERENCED, sums, run.temporal_diff ? 1 : 0);
   }
-  const LatticeSeries& analysed = differenced ? *differenced : prepared;
   if (run.max_temp_lag > 0) {
-    space_time(analysed, run, sums, tables);
+    space_time(passes, run, sums, tables);
   } else {
-    spatial(analysed, run, sums, tables);
+    spatial(passes, run, sums, tables);
   }
-  if (run.analysed_series) run.analysed_series(analysed, analysed_times(input, run));
+  if (run.analysed_series) {
+    const int times = passes.times();
+    passes.with_whole_series([&](const LatticeSeries& analysed) {
+      run.analysed_series(analysed, times);
+    });
+  }
 }
 
 }  // namespace varnock

@@ -20,6 +20,7 @@
 #include "data/transformations.h"
 #include "engine/gram_pass.h"
 #include "engine/lattice_design.h"
+#include "engine/series_passes.h"
 
 namespace varnock {
 
@@ -47,6 +48,10 @@ struct Binary64Run {
 // purely spatial analysis is written as no_variation; a space-time lag
 // variable without variation, or a partial that cannot be formed, as NaN.
 void binary64_analysis(const LatticeSeries& input, const Binary64Run& run, TableWriter& tables);
+
+// The same analysis over `passes` (a distributed run's bands, say): the
+// transformation, differencing and sums are theirs; run.gram_pass is not read.
+void binary64_analysis(SeriesPasses& passes, const Binary64Run& run, TableWriter& tables);
 
 // The times the analysis uses (one less with temporal differencing).
 inline int analysed_times(const LatticeSeries& input, const Binary64Run& run) {

@@ -71,14 +71,19 @@ void lag1_means(const LatticeSeries& in, const LatticeDesign& design, const Neig
 
 }  // namespace
 
+LatticeDesign lag1_design(const LatticeDesign& design) {
+  LatticeDesign lag1 = design;
+  lag1.max_lag = 1;
+  lag1.weight.resize(2);
+  return lag1;
+}
+
 LatticeSeries differenced_series(const LatticeSeries& in, const LatticeDesign& design,
                                  bool temporal, bool spatial) {
   const int T = temporal ? in.times() - 1 : in.times();
   const std::size_t n = in.cells_per_time();
   LatticeSeries out(in.rows(), in.columns(), T);
-  LatticeDesign lag1 = design;
-  lag1.max_lag = 1;
-  lag1.weight.resize(2);
+  const LatticeDesign lag1 = lag1_design(design);
   const NeighbourRings rings(lag1);
   std::vector<double> m_now, m_next;
   std::vector<bool> has_now, has_next;

@@ -28,4 +28,7 @@ LatticeSeries transformed_series(const LatticeSeries& in, TRANSFORM_TYPE transfo
 LatticeSeries differenced_series(const LatticeSeries& in, const LatticeDesign& design,
                                  bool temporal, bool spatial);
 
+// The design of the lag-1 neighbours that spatial differencing takes.
+LatticeDesign lag1_design(const LatticeDesign& design);
+
 }  // namespace varnock

@@ -81,8 +81,8 @@ void claim_outputs(Program& p, const BatchPlan& plan, OutputFile& saved_params) 
 
 }  // namespace
 
-void run_batch(const CommandLine& command, const GramPass* gram_pass) {
-  const BatchPlan plan = checked_plan(command);
+void run_batch(const CommandLine& command, const SeriesDistribution* distribution) {
+  BatchPlan plan = checked_plan(command);
   for (const std::string& warning : plan.warnings)
     std::fprintf(stderr, "%swarning: %s\n", prefix().c_str(), warning.c_str());
   if (!plan.taken_from_data.empty()) {
@@ -96,7 +96,7 @@ void run_batch(const CommandLine& command, const GramPass* gram_pass) {
   StreamConsole standard_output(stdin, stdout);
   auto program = std::make_unique<Program>(console);
   Program& p = *program;
-  p.GRAM_PASS = gram_pass;
+  p.DISTRIBUTION = distribution;
   attach_program(&p);
   p.message_copy = [](std::string_view message, bool) {
     std::fprintf(stderr, "%s%.*s\n", prefix().c_str(), static_cast<int>(message.size()),
@@ -130,7 +130,7 @@ void run_batch(const CommandLine& command, const GramPass* gram_pass) {
     p.FILOUT.bind_file(plan.outputs.results);
     // A distributed run ends with one of its processes: its results file is
     // replaced whole at the end, or left as it was.
-    p.FILOUT.write_whole(gram_pass != nullptr);
+    p.FILOUT.write_whole(distribution != nullptr);
   }
   if (!plan.outputs.csv.empty()) p.write_csv_to(plan.csv_target);
   OutputFile saved_params(plan.save_params_target);

@@ -6,7 +6,7 @@
 
 namespace varnock {
 
-class GramPass;
+class SeriesDistribution;
 struct CommandLine;
 
 // Reads the parameter file, checks everything (plan_batch_run) and, when
@@ -15,9 +15,10 @@ struct CommandLine;
 // data matrix file and every note of the run on standard error, the parameter
 // file saved, the run (and its figures with --plot), exit status 0 (1 when the
 // figures could not be written, or the run-time error's number). A distributed
-// run gives `gram_pass`: a binary64 run forms its sums of products by it, and
-// the results file (unless appended to) is replaced whole when the run ends,
-// or left as it was when it does not.
-[[noreturn]] void run_batch(const CommandLine& command, const GramPass* gram_pass = nullptr);
+// run gives `distribution`: a binary64 run prepares its series and forms its
+// sums by it, and the results file (unless appended to) is replaced whole when
+// the run ends, or left as it was when it does not.
+[[noreturn]] void run_batch(const CommandLine& command,
+                            const SeriesDistribution* distribution = nullptr);
 
 }  // namespace varnock

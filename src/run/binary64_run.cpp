@@ -111,7 +111,7 @@ void write_summary(Program& p, TextChannel& channel, const LatticeDesign& d, int
 
 }  // namespace
 
-void perform_binary64_run(Program& p, Console& screen, const BatchPlan& plan) {
+void perform_binary64_run(Program& p, Console& screen, BatchPlan& plan) {
   // 3, 4: the report channel.
   if (p.OUTWHERE == 0) {
     p.OUT.bind_file("LPT1");
@@ -166,9 +166,25 @@ void perform_binary64_run(Program& p, Console& screen, const BatchPlan& plan) {
   }
   p.TEXT_REPORT.show_present_cells(true);
   p.TABLES.begin_run(describe_binary64_run(p, p.START_ID, ++p.RUNS, design));
-  binary64_analysis(*plan.series, run, p.TABLES);
+  if (p.DISTRIBUTION != nullptr) {
+    // The series goes out in bands. Without permutation tests rank 0 keeps
+    // none of it: the plan's, the input's and the data matrix file's
+    // references are let go; the permutation tests are rank 0's, on the whole
+    // series.
+    std::shared_ptr<const LatticeSeries> whole = plan.series;
+    if (p.PERMUTATIONS == 0) {
+      plan.series.reset();
+      plan.input.series.reset();
+      p.IN_FILE.bind_series(plan.data, nullptr);
+    }
+    const std::unique_ptr<SeriesPasses> passes =
+        p.DISTRIBUTION->distribute(std::move(whole), design, run.spatial_diff);
+    binary64_analysis(*passes, run, p.TABLES);
+  } else {
+    binary64_analysis(*plan.series, run, p.TABLES);
+  }
   if (p.PERMUTATIONS > 0) {
-    p.TEXT_REPORT.set_permutation_null(null_name(run_null(p)));
+    p.TEXT_REPORT.set_permutation_null(null_name(run_null(p, p)));
     // The bar goes to standard error when it is a terminal, unless the
     // console draws that terminal itself.
     const bool bar_shown = isatty(STDERR_FILENO) && !p.console->owns_terminal();

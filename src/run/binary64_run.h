@@ -14,6 +14,6 @@ struct Program;
 // orders reconciled for the binary64 analysis (each lowering noted), the
 // banner and the run summary (which names the analysis), the tables through
 // the table writer, and the figures with PLOT_DIR.
-void perform_binary64_run(Program& p, Console& screen, const BatchPlan& plan);
+void perform_binary64_run(Program& p, Console& screen, BatchPlan& plan);
 
 }  // namespace varnock

@@ -172,4 +172,88 @@ std::vector<double> gather_block_sums(const MpiWorld& world, const BandLayout& l
   return all;
 }
 
+void gather_series(const MpiWorld& world, const BandLayout& layout, const Band& band, int columns,
+                   int times, bool binary64, LatticeSeries* whole_series) {
+  // Whether any band has a missing cell.
+  int masked = band.window.empty() || band.series.all_present() ? 0 : 1;
+  check_mpi(MPI_Allreduce(MPI_IN_PLACE, &masked, 1, MPI_INT, MPI_MAX, world.comm()),
+            "gathering the series");
+  const auto C = static_cast<std::size_t>(columns);
+  if (world.rank() != 0) {
+    if (band.rows.empty()) return;
+    const std::size_t from = static_cast<std::size_t>(band.rows.first - band.window.first) * C;
+    const std::size_t n = static_cast<std::size_t>(band.rows.count()) * C;
+    for (int t = 1; t <= times; ++t) {
+      if (binary64) {
+        send_all(world, band.series.binary64_time(t) + from, n, 0, BAND_TAG);
+      } else {
+        send_all(world, band.series.binary32_time(t) + from, n, 0, BAND_TAG);
+      }
+      if (masked) {
+        std::vector<std::uint8_t> flags(n, 1);
+        if (const std::uint8_t* p = band.series.present_time(t)) {
+          std::copy(p + from, p + from + n, flags.begin());
+        }
+        send_all(world, flags.data(), n, 0, BAND_TAG);
+      }
+    }
+    return;
+  }
+  LatticeSeries& whole = *whole_series;
+  std::vector<std::uint8_t> flags;
+  for (int r = 0; r < world.size(); ++r) {
+    const RowRange rows = layout.rows_of(r);
+    if (rows.empty()) continue;
+    const std::size_t at = static_cast<std::size_t>(rows.first) * C;
+    const std::size_t n = static_cast<std::size_t>(rows.count()) * C;
+    flags.assign(n, 1);
+    for (int t = 1; t <= times; ++t) {
+      if (r == 0) {
+        const std::size_t from = static_cast<std::size_t>(band.rows.first - band.window.first) * C;
+        if (binary64) {
+          std::copy_n(band.series.binary64_time(t) + from, n, whole.binary64_time(t) + at);
+        } else {
+          std::copy_n(band.series.binary32_time(t) + from, n, whole.binary32_time(t) + at);
+        }
+        if (const std::uint8_t* p = band.series.present_time(t)) {
+          std::copy(p + from, p + from + n, flags.begin());
+        }
+      } else {
+        if (binary64) {
+          receive_all(world, whole.binary64_time(t) + at, n, r, BAND_TAG);
+        } else {
+          receive_all(world, whole.binary32_time(t) + at, n, r, BAND_TAG);
+        }
+        if (masked) receive_all(world, flags.data(), n, r, BAND_TAG);
+      }
+      const std::size_t base = static_cast<std::size_t>(t - 1) * layout.rows() * C + at;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (flags[i] == 0) whole.set_missing_at(base + i);
+      }
+    }
+  }
+}
+
+std::vector<double> gather_in_rank_order(const MpiWorld& world,
+                                         const std::vector<std::size_t>& items_of,
+                                         std::size_t width, const std::vector<double>& mine) {
+  std::vector<double> all;
+  if (world.rank() != 0) {
+    send_all(world, mine.data(), mine.size(), 0, SUMS_TAG);
+    return all;
+  }
+  std::size_t total = 0;
+  for (const std::size_t n : items_of)
+    total += n;
+  all.resize(total * width);
+  std::copy(mine.begin(), mine.end(), all.begin());
+  std::size_t at = items_of[0] * width;
+  for (int r = 1; r < world.size(); ++r) {
+    const std::size_t n = items_of[static_cast<std::size_t>(r)] * width;
+    receive_all(world, all.data() + at, n, r, SUMS_TAG);
+    at += n;
+  }
+  return all;
+}
+
 }  // namespace varnock

@@ -51,6 +51,20 @@ ScatteredBands scatter_bands(const MpiWorld& world, const LatticeSeries* series,
 std::vector<double> gather_block_sums(const MpiWorld& world, const BandLayout& layout,
                                       std::size_t width, const std::vector<double>& mine);
 
+// Collective. Each rank gives its band (of the rows of `layout`, `times`
+// times, in `whole`'s type); rank 0 fills `whole` (the lattice's shape, made
+// by the caller, every cell present) with every band's own rows (no halo);
+// the other ranks give nullptr.
+void gather_series(const MpiWorld& world, const BandLayout& layout, const Band& band, int columns,
+                   int times, bool binary64, LatticeSeries* whole);
+
+// Collective. Each rank gives `mine`, `width` values per item of its own;
+// rank 0 returns every rank's items in rank order (`items_of(r)` items from
+// rank r), the others an empty vector.
+std::vector<double> gather_in_rank_order(const MpiWorld& world,
+                                         const std::vector<std::size_t>& items_of,
+                                         std::size_t width, const std::vector<double>& mine);
+
 // What a rank gives `agree` for an exception of its own step.
 std::string cause_of(const std::exception& e);
 

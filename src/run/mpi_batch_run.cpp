@@ -13,6 +13,7 @@
 #include "run/initialize.h"
 #include "run/mpi_bands.h"
 #include "run/mpi_gram_pass.h"
+#include "run/mpi_series_passes.h"
 
 namespace varnock {
 namespace {
@@ -48,6 +49,7 @@ void serve_rank_zero(MpiWorld& world) {
         serve_gram_pass(world);
         continue;
       }
+      if (serve_series_command(world, command)) continue;
     } catch (const DistributedFailure&) {
       // Rank 0 names the failed rank and ends the run.
       continue;
@@ -100,10 +102,10 @@ const char* const USAGE =
   INITIALIZE(defaults);
   const CommandLine command = parse_command_line(argc, argv, defaults);
   if (command.mode != CommandLine::BATCH) std::exit(command.status);
-  // The gram pass of a binary64 run spreads over the ranks; a classic run
+  // A binary64 run's series and sums spread over the ranks; a classic run
   // (within the classic limits) is rank 0's alone.
-  static const MpiGramPass gram_pass(world);
-  run_batch(command, &gram_pass);
+  static const MpiSeriesDistribution distribution(world);
+  run_batch(command, &distribution);
 }
 
 }  // namespace

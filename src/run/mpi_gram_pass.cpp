@@ -13,7 +13,8 @@ namespace {
 
 // What every rank needs of a pass besides its band.
 struct PassHeader {
-  std::int64_t spatial, K, threads, rows, columns, mask, max_lag, barrier, block_rows, times;
+  std::int64_t spatial, K, threads, rows, columns, mask, max_lag, barrier, block_rows, times,
+      weight_deviations;
 };
 
 struct Pass {
@@ -26,7 +27,7 @@ struct Pass {
 
 // Rank 0 sends the pass; the others receive it. Collective.
 void share_pass(const MpiWorld& world, Pass& pass) {
-  check_mpi(MPI_Bcast(&pass.h, 10, MPI_INT64_T, 0, world.comm()), "sending a pass");
+  check_mpi(MPI_Bcast(&pass.h, 11, MPI_INT64_T, 0, world.comm()), "sending a pass");
   const auto L = static_cast<std::size_t>(pass.h.max_lag);
   const auto C = static_cast<std::size_t>(pass.h.columns);
   const auto T = static_cast<std::size_t>(pass.h.times);
@@ -50,6 +51,7 @@ void share_pass(const MpiWorld& world, Pass& pass) {
   d.mask = static_cast<MASK_TYPE>(pass.h.mask);
   d.max_lag = static_cast<int>(pass.h.max_lag);
   d.barrier = pass.h.barrier != 0;
+  d.weight_deviations = pass.h.weight_deviations != 0;
   std::size_t i = 0;
   d.weight.assign(reals.begin() + i, reals.begin() + i + L + 1);
   i += L + 1;
@@ -58,16 +60,13 @@ void share_pass(const MpiWorld& world, Pass& pass) {
   pass.centres.assign(reals.begin() + i, reals.end());
 }
 
-// Every rank's part of a pass: its band, the sums of each of its blocks (in
-// block order, `width` values a block), every rank's failure agreed, and on
-// rank 0 every block's sums in block order.
-std::vector<double> run_pass(const MpiWorld& world, Pass& pass, const LatticeSeries* analysed) {
-  share_pass(world, pass);
-  const int halo = LagFields64(pass.design).halo();
-  const ScatteredBands s =
-      scatter_bands(world, analysed, static_cast<int>(pass.h.block_rows), halo);
-  const Band& band = s.band;
-  const RowRange mine = s.layout.blocks_of(world.rank());
+// Every rank's part of a pass over the bands it holds (`band`, of the blocks
+// of `layout`): the sums of each of its blocks (in block order, `width` values
+// a block), every rank's failure agreed, and on rank 0 every block's sums in
+// block order.
+std::vector<double> sums_of_bands(const MpiWorld& world, const Pass& pass, const BandLayout& layout,
+                                  const Band& band) {
+  const RowRange mine = layout.blocks_of(world.rank());
   const int lags = static_cast<int>(pass.h.max_lag) + 1;
   const std::size_t width =
       pass.h.spatial ? static_cast<std::size_t>(pass.h.times) * lags * lags
@@ -93,7 +92,7 @@ std::vector<double> run_pass(const MpiWorld& world, Pass& pass, const LatticeSer
         for_blocks_in_order<SpatialSums, GramWork>(
             mine.count(), threads,
             [&](int i, SpatialSums& r, GramWork& work) {
-              const RowRange rows = s.layout.block(mine.first + i);
+              const RowRange rows = layout.block(mine.first + i);
               r = spatial_sums_of_rows(fields, band.series, pass.centres,
                                        rows.first - band.window.first, rows.end - band.window.first,
                                        work);
@@ -104,7 +103,7 @@ std::vector<double> run_pass(const MpiWorld& world, Pass& pass, const LatticeSer
         for_blocks_in_order<GramSums, GramWork>(
             mine.count(), threads,
             [&](int i, GramSums& r, GramWork& work) {
-              const RowRange rows = s.layout.block(mine.first + i);
+              const RowRange rows = layout.block(mine.first + i);
               r = space_time_sums_of_rows(fields, band.series, K, pass.centres,
                                           rows.first - band.window.first,
                                           rows.end - band.window.first, work);
@@ -118,17 +117,28 @@ std::vector<double> run_pass(const MpiWorld& world, Pass& pass, const LatticeSer
   }
   const RankFailure failure = world.agree(cause);
   if (failure.failed()) throw DistributedFailure(failure);
-  return gather_block_sums(world, s.layout, width, sums);
+  return gather_block_sums(world, layout, width, sums);
 }
 
-Pass rank_zero_pass(const LatticeSeries& analysed, const LatticeDesign& design, bool spatial, int K,
+// A pass whose bands are sent by rank 0 first (`analysed` on rank 0, null on
+// the others).
+std::vector<double> run_pass(const MpiWorld& world, Pass& pass, const LatticeSeries* analysed) {
+  share_pass(world, pass);
+  const int halo = LagFields64(pass.design).halo();
+  const ScatteredBands s =
+      scatter_bands(world, analysed, static_cast<int>(pass.h.block_rows), halo);
+  return sums_of_bands(world, pass, s.layout, s.band);
+}
+
+Pass rank_zero_pass(int times, const LatticeDesign& design, bool spatial, int K,
                     const RowBlocks& blocks, int threads) {
   Pass pass;
   pass.h = {spatial ? 1 : 0,   K,
             threads,           design.rows,
             design.columns,    design.mask,
             design.max_lag,    design.barrier ? 1 : 0,
-            blocks.block_rows, analysed.times()};
+            blocks.block_rows, times,
+            design.weight_deviations ? 1 : 0};
   pass.design = design;
   return pass;
 }
@@ -148,38 +158,72 @@ std::vector<double> lead_pass(const MpiWorld& world, Pass& pass, const LatticeSe
   }
 }
 
-}  // namespace
 
-GramSums MpiGramPass::space_time(const LatticeSeries& analysed, const LatticeDesign& design, int K,
-                                 const std::vector<double>& centres, const RowBlocks& blocks,
-                                 int threads) const {
-  Pass pass = rank_zero_pass(analysed, design, false, K, blocks, threads);
-  pass.centres = centres;
-  const std::vector<double> all = lead_pass(world_, pass, analysed);
-  const std::size_t width = all.size() / static_cast<std::size_t>(blocks.count);
+GramSums space_time_totals(const std::vector<double>& all, const LatticeDesign& design, int K,
+                           int blocks) {
+  const std::size_t width = all.size() / static_cast<std::size_t>(blocks);
   GramSums total, block;
   block.dim = K * (design.max_lag + 1) + 1;
-  for (int b = 0; b < blocks.count; ++b) {
+  for (int b = 0; b < blocks; ++b) {
     block.gram.assign(all.begin() + b * width, all.begin() + (b + 1) * width);
     add_gram_sums(total, block);
   }
   return total;
 }
 
-SpatialSums MpiGramPass::spatial(const LatticeSeries& analysed, const LatticeDesign& design,
-                                 const std::vector<double>& means, const RowBlocks& blocks,
-                                 int threads) const {
-  Pass pass = rank_zero_pass(analysed, design, true, 0, blocks, threads);
-  pass.centres = means;
-  const std::vector<double> all = lead_pass(world_, pass, analysed);
-  const std::size_t width = all.size() / static_cast<std::size_t>(blocks.count);
+SpatialSums spatial_totals(const std::vector<double>& all, const LatticeDesign& design,
+                           int blocks) {
+  const std::size_t width = all.size() / static_cast<std::size_t>(blocks);
   SpatialSums total, block;
   block.lags = design.max_lag + 1;
-  for (int b = 0; b < blocks.count; ++b) {
+  for (int b = 0; b < blocks; ++b) {
     block.gram.assign(all.begin() + b * width, all.begin() + (b + 1) * width);
     add_spatial_sums(total, block);
   }
   return total;
+}
+
+}  // namespace
+
+GramSums MpiGramPass::space_time(const LatticeSeries& analysed, const LatticeDesign& design, int K,
+                                 const std::vector<double>& centres, const RowBlocks& blocks,
+                                 int threads) const {
+  Pass pass = rank_zero_pass(analysed.times(), design, false, K, blocks, threads);
+  pass.centres = centres;
+  return space_time_totals(lead_pass(world_, pass, analysed), design, K, blocks.count);
+}
+
+SpatialSums MpiGramPass::spatial(const LatticeSeries& analysed, const LatticeDesign& design,
+                                 const std::vector<double>& means, const RowBlocks& blocks,
+                                 int threads) const {
+  Pass pass = rank_zero_pass(analysed.times(), design, true, 0, blocks, threads);
+  pass.centres = means;
+  return spatial_totals(lead_pass(world_, pass, analysed), design, blocks.count);
+}
+
+GramSums band_space_time(const MpiWorld& world, const BandLayout& layout, const Band& band,
+                         int times, const LatticeDesign& design, int K,
+                         const std::vector<double>& centres, const RowBlocks& blocks,
+                         int threads) {
+  Pass pass = rank_zero_pass(times, design, false, K, blocks, threads);
+  pass.centres = centres;
+  share_pass(world, pass);
+  return space_time_totals(sums_of_bands(world, pass, layout, band), design, K, blocks.count);
+}
+
+SpatialSums band_spatial(const MpiWorld& world, const BandLayout& layout, const Band& band,
+                         int times, const LatticeDesign& design, const std::vector<double>& means,
+                         const RowBlocks& blocks, int threads) {
+  Pass pass = rank_zero_pass(times, design, true, 0, blocks, threads);
+  pass.centres = means;
+  share_pass(world, pass);
+  return spatial_totals(sums_of_bands(world, pass, layout, band), design, blocks.count);
+}
+
+void serve_band_gram_pass(const MpiWorld& world, const BandLayout& layout, const Band& band) {
+  Pass pass;
+  share_pass(world, pass);
+  sums_of_bands(world, pass, layout, band);
 }
 
 void serve_gram_pass(const MpiWorld& world) {

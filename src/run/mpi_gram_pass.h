@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/gram_pass.h"
+#include "run/mpi_bands.h"
 #include "run/mpi_world.h"
 
 namespace varnock {
@@ -31,5 +32,19 @@ class MpiGramPass : public GramPass {
 
 // The other ranks' side of one pass, once they have the BLOCK_SUMS command.
 void serve_gram_pass(const MpiWorld& world);
+
+// The gram pass over the bands the ranks hold already (each its band of the
+// blocks of `layout`, the analysed series of `times` times), collective:
+// rank 0 gives the pass and returns the totals, added in block order; the
+// other ranks serve it (once they have the BAND_SUMS command). A rank's
+// failure is a DistributedFailure on every rank.
+GramSums band_space_time(const MpiWorld& world, const BandLayout& layout, const Band& band,
+                         int times, const LatticeDesign& design, int K,
+                         const std::vector<double>& centres, const RowBlocks& blocks,
+                         int threads);
+SpatialSums band_spatial(const MpiWorld& world, const BandLayout& layout, const Band& band,
+                         int times, const LatticeDesign& design, const std::vector<double>& means,
+                         const RowBlocks& blocks, int threads);
+void serve_band_gram_pass(const MpiWorld& world, const BandLayout& layout, const Band& band);
 
 }  // namespace varnock

@@ -20,7 +20,18 @@ struct MpiFailure : std::runtime_error {
 // What rank 0 asks of the other ranks. END carries the exit status that the
 // whole run ends with; the other kinds belong to the distributed analysis.
 struct MpiCommand {
-  enum Kind : std::int64_t { END = 0, BANDS = 1, BLOCK_SUMS = 2 };
+  enum Kind : std::int64_t {
+    END = 0,
+    BANDS = 1,
+    BLOCK_SUMS = 2,
+    SCATTER_SERIES = 3,
+    TRANSFORM = 4,
+    TIME_SUMS = 5,
+    DIFFERENCE = 6,
+    BAND_SUMS = 7,
+    READ_WINDOWS = 8,
+    GATHER_SERIES = 9
+  };
   std::int64_t kind = END;
   std::int64_t status = 0;  // END: the exit status
   std::int64_t argument = 0;

@@ -24,6 +24,8 @@ struct AnalysisCase {
   int max_lag = 3, max_temp_lag = 1;
   bool missing = false, barriers = false, temporal_diff = false, spatial_diff = false;
   bool time_centring = false;
+  // A transformation's code (TRANSFORM_TYPE), with the asymptote 100; 0: none.
+  int transform = 0;
   int weights = 1;  // scheme: 1 binary, 2 inverse, 3 inverse square
   int threads = 1;
 };
@@ -38,6 +40,10 @@ inline std::vector<std::string> case_words(const AnalysisCase& c) {
   if (c.temporal_diff) w.push_back("--temporal-diff");
   if (c.spatial_diff) w.push_back("--spatial-diff");
   if (c.time_centring) w.push_back("--time-centring");
+  if (c.transform != 0) {
+    w.push_back("--transform");
+    w.push_back(std::to_string(c.transform));
+  }
   return w;
 }
 
@@ -60,6 +66,8 @@ inline AnalysisCase case_of(int n, char** words, std::vector<std::string>& rest)
       c.spatial_diff = true;
     } else if (std::strcmp(words[i], "--time-centring") == 0) {
       c.time_centring = true;
+    } else if (std::strcmp(words[i], "--transform") == 0 && i + 1 < n) {
+      c.transform = std::atoi(words[++i]);
     } else {
       rest.push_back(words[i]);
     }
@@ -108,6 +116,8 @@ inline Binary64Run case_run(const AnalysisCase& c) {
   run.temporal_diff = c.temporal_diff;
   run.spatial_diff = c.spatial_diff;
   run.time_centring = c.time_centring;
+  run.transform = static_cast<TRANSFORM_TYPE>(c.transform);
+  run.asymptote = 100.0;
   run.threads = c.threads;
   return run;
 }

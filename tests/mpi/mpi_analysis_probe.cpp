@@ -1,10 +1,12 @@
 // A test program under mpirun: the binary64 analysis of a seeded case (see
-// analysis_case.h) with its gram pass spread over the ranks. Rank 0 prints
+// analysis_case.h) spread over the ranks: rank 0 sends each rank its band,
+// and the ranks transform, difference and sum their bands. Rank 0 prints
 // every value the analysis writes with its exact bits; the other ranks serve
 // rank 0's passes.
 //
 //   mpi_analysis_probe ROWS COLUMNS TIMES PATTERN L K WEIGHTS THREADS
 //                      [--missing] [--barriers] [--temporal-diff] [--spatial-diff]
+//                      [--time-centring] [--transform CODE]
 //                      [--memory-rank R]
 //
 // --memory-rank R: rank R limits its address space to what it uses plus
@@ -14,12 +16,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "mpi/analysis_case.h"
 #include "run/mpi_batch_run.h"
-#include "run/mpi_gram_pass.h"
+#include "run/mpi_series_passes.h"
 #include "run/mpi_world.h"
 
 namespace {
@@ -51,14 +54,15 @@ int main(int argc, char** argv) {
     }
     if (world.rank() != 0) serve_rank_zero(world);
     end_other_ranks_at_exit(world);
-    const LatticeSeries series = testing::case_series(c);
-    Binary64Run run = testing::case_run(c);
-    const MpiGramPass pass(world);
-    run.gram_pass = &pass;
+    const Binary64Run run = testing::case_run(c);
+    const MpiSeriesDistribution distribution(world);
+    const std::unique_ptr<SeriesPasses> passes = distribution.distribute(
+        std::make_shared<const LatticeSeries>(testing::case_series(c)), run.design,
+        run.spatial_diff);
     testing::PrintedTables printed;
     TableWriter tables;
     tables.add(printed);
-    binary64_analysis(series, run, tables);
+    binary64_analysis(*passes, run, tables);
     std::fputs(printed.text.c_str(), stdout);
     std::exit(0);
   } catch (const MpiFailure& e) {
