@@ -49,4 +49,16 @@ std::string input_place(const BatchInput& input, std::size_t i);
 void check_transformation_domain(const LatticeSeries& series, const ParameterSet& p,
                                  const std::function<std::string(std::size_t)>& place);
 
+// Refuses data whose analysis would stop with a floating-point fault that the
+// values show in advance: sums of squares and products beyond the largest
+// number of the run's reals (the edition's REAL for a classic run, binary64
+// for the binary64 analysis), named at the value of the largest magnitude; and,
+// for a classic space-time analysis, analysed values that cannot vary or that
+// repeat from time to time in every cell (a singular correlation matrix),
+// named at the data file `data`. `weight` is the largest factor of a neighbour's
+// value in a neighbour sum (lag weight times barrier strengths, at least 1).
+void check_analysis_range(const LatticeSeries& series, const ParameterSet& p, long double weight,
+                          bool binary64, const std::string& data,
+                          const std::function<std::string(std::size_t)>& place);
+
 }  // namespace varnock
