@@ -123,7 +123,7 @@ std::vector<int> band_list(const GivenValue& v) {
   }
 }
 
-void read_raster_input(BatchInput& input, const GivenParameters& r) {
+void read_raster_input(BatchInput& input, const GivenParameters& r, bool windows) {
   for (Param p : {Param::VALUE, Param::MISSING}) {
     if (r[p].given()) {
       refuse(r[p].where, "applies to tables and data matrix files; a raster's missing cells are "
@@ -133,16 +133,26 @@ void read_raster_input(BatchInput& input, const GivenParameters& r) {
   RasterOptions options;
   if (r[Param::BAND].given()) options.bands = band_list(r[Param::BAND]);
   options.variable = r[Param::VARIABLE].text;
+  input.options = options;
   try {
-    input.raster = read_rasters(input.files, options);
+    if (windows) {
+      // The shape alone first: a lattice beyond the classic ones is read by
+      // the ranks, each its window.
+      input.raster = read_raster_rows(input.files, options, 0, 0);
+      input.windowed = input.raster.rows > RMAX || input.raster.columns > CMAX ||
+                       input.raster.times > TMAX;
+    }
+    if (!input.windowed) input.raster = read_rasters(input.files, options);
   } catch (const InputRefusal& e) {
     throw BatchInputError{e.message};
   }
   input.kind = BatchInput::Kind::RASTER;
-  input.series = std::make_shared<LatticeSeries>(std::move(input.raster.series));
+  if (!input.windowed) {
+    input.series = std::make_shared<LatticeSeries>(std::move(input.raster.series));
+  }
   // Sizes given must be those of the rasters.
   const Param dims[] = {Param::ROWS, Param::COLUMNS, Param::TIMES};
-  const int sizes[] = {input.series->rows(), input.series->columns(), input.series->times()};
+  const int sizes[] = {input.raster.rows, input.raster.columns, input.raster.times};
   for (int i = 0; i < 3; ++i) {
     const GivenValue& v = r[dims[i]];
     if (v.given() && v.text != std::to_string(sizes[i])) {
@@ -154,7 +164,7 @@ void read_raster_input(BatchInput& input, const GivenParameters& r) {
 
 }  // namespace
 
-BatchInput read_batch_input(const GivenParameters& r) {
+BatchInput read_batch_input(const GivenParameters& r, bool raster_windows) {
   BatchInput input;
   input.files = data_files(r[Param::DATA].text);
   const std::string& name = input.files.front();
@@ -173,13 +183,13 @@ BatchInput read_batch_input(const GivenParameters& r) {
       refuse(in_quotes(name),
              "not a raster GDAL reads; several data files are the times of a raster series");
     }
-    read_raster_input(input, r);
+    read_raster_input(input, r, raster_windows);
     return input;
   }
   // A binary file (a NUL among its first bytes: GeoTIFF, netCDF, ...) goes to
   // GDAL before its whole text is read.
   if (starts_as_binary(name) && opens_as_raster(name)) {
-    read_raster_input(input, r);
+    read_raster_input(input, r, raster_windows);
     return input;
   }
   // The first bytes tell a table (its header) from a data matrix file; a text
@@ -188,7 +198,7 @@ BatchInput read_batch_input(const GivenParameters& r) {
   if (!read_head(name, head)) {
     // A dataset name such as NETCDF:"file.nc":pr is no file of its own.
     if (opens_as_raster(name)) {
-      read_raster_input(input, r);
+      read_raster_input(input, r, raster_windows);
       return input;
     }
     input.kind = BatchInput::Kind::DATA_MATRIX;  // its reading names the system's error
@@ -221,7 +231,7 @@ BatchInput read_batch_input(const GivenParameters& r) {
     return input;
   }
   if (!opens_with_a_number(head) && opens_as_raster(name)) {
-    read_raster_input(input, r);
+    read_raster_input(input, r, raster_windows);
     return input;
   }
   if (r[Param::VALUE].given()) {
@@ -234,9 +244,10 @@ BatchInput read_batch_input(const GivenParameters& r) {
 }
 
 void take_input_dimensions(GivenParameters& r, const BatchInput& input, std::string& taken) {
-  const LatticeSeries& s = *input.series;
   const Param dims[] = {Param::ROWS, Param::COLUMNS, Param::TIMES};
-  const int sizes[] = {s.rows(), s.columns(), s.times()};
+  const int sizes[] = {input.series ? input.series->rows() : input.raster.rows,
+                       input.series ? input.series->columns() : input.raster.columns,
+                       input.series ? input.series->times() : input.raster.times};
   for (int i = 0; i < 3; ++i) {
     GivenValue& v = r[dims[i]];
     if (v.given()) continue;
@@ -261,30 +272,44 @@ std::string input_place(const BatchInput& input, std::size_t i) {
   return file;
 }
 
-void check_transformation_domain(const LatticeSeries& s, const ParameterSet& p,
-                                 const std::function<std::string(std::size_t)>& place) {
+std::string transformation_domain_problem(const ParameterSet& p, double x,
+                                          std::optional<double> larger_asymptote) {
   const auto t = static_cast<TRANSFORM_TYPE>(p.TRANSFORM_CODE);
   const long double A = p.ASYMPTOTE;
-  const auto bad = first_outside_domain(s, t, A, REAL::MAX);
-  if (!bad) return;
-  const double x = s.value_at(*bad);
   std::string what = std::string("the ") + transform_name(t) + " transformation";
   if (uses_asymptote(t)) what += " with asymptote " + shortest_text(static_cast<double>(A));
   std::string remedy = "give --transform none";
+  if (larger_asymptote) {
+    remedy += ", or --asymptote " + shortest_text(*larger_asymptote) + " or more (the largest value)";
+  }
+  return shortest_text(x) + " is outside the domain of " + what + ", which needs " +
+         domain_text(t, A, REAL::MAX) + "; " + remedy;
+}
+
+bool larger_asymptote_may_serve(const ParameterSet& p, double x) {
+  const auto t = static_cast<TRANSFORM_TYPE>(p.TRANSFORM_CODE);
+  return (t == TRANSFORM_TYPE::LOGIT || t == TRANSFORM_TYPE::MONO) && x > p.ASYMPTOTE;
+}
+
+void check_transformation_domain(const LatticeSeries& s, const ParameterSet& p,
+                                 const std::function<std::string(std::size_t)>& place) {
+  const auto t = static_cast<TRANSFORM_TYPE>(p.TRANSFORM_CODE);
+  const auto bad = first_outside_domain(s, t, p.ASYMPTOTE, REAL::MAX);
+  if (!bad) return;
+  const double x = s.value_at(*bad);
   // A larger asymptote takes every value of the logistic and monomolecular
   // forms that lies above the domain.
-  if ((t == TRANSFORM_TYPE::LOGIT || t == TRANSFORM_TYPE::MONO) && x > A) {
+  std::optional<double> larger;
+  if (larger_asymptote_may_serve(p, x)) {
     double largest = x;
     for (std::size_t i = 0; i < s.size(); ++i)
       if (s.present_at(i)) largest = std::max(largest, s.value_at(i));
     bool all = true;
     for (std::size_t i = 0; i < s.size() && all; ++i)
       if (s.present_at(i)) all = in_domain(t, largest, s.value_at(i), REAL::MAX);
-    if (all) remedy += ", or --asymptote " + shortest_text(largest) + " or more (the largest value)";
+    if (all) larger = largest;
   }
-  refuse(place(*bad),
-         shortest_text(x) + " is outside the domain of " + what + ", which needs " +
-             domain_text(t, A, REAL::MAX) + "; " + remedy);
+  refuse(place(*bad), transformation_domain_problem(p, x, larger));
 }
 
 }  // namespace varnock

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct BatchInput {
   TableData table;
   RasterData raster;  // RASTER: the files and bands of the times, the cell size; its series moved
   std::shared_ptr<LatticeSeries> series;
+  // RASTER read in windows by the ranks of a distributed run: `series` is
+  // null and `raster` holds the lattice's shape, files and bands.
+  bool windowed = false;
+  RasterOptions options;  // RASTER: the bands and variable asked for
   std::vector<std::string> time_labels;  // dates or column headers, where the input has them
 };
 
@@ -32,8 +37,10 @@ struct BatchInput {
 // --variable, are rasters; a text whose header names row and col is a table;
 // a binary file, or a text that opens with no number, that GDAL reads is a
 // raster; anything else is a data matrix file, left to the caller to read. Throws BatchInputError. `r` holds the resolved
-// parameters (sizes where given, value, missing, band, variable).
-BatchInput read_batch_input(const GivenParameters& r);
+// parameters (sizes where given, value, missing, band, variable). With
+// `raster_windows`, rasters beyond the classic lattice are only opened and
+// checked here (windowed), their values left to the ranks' windows.
+BatchInput read_batch_input(const GivenParameters& r, bool raster_windows = false);
 
 // The sizes a table or a raster gives, for the rows, columns and times not
 // given, as DATA_MATRIX's layout gives them; `taken` lists them as options.
@@ -48,5 +55,13 @@ std::string input_place(const BatchInput& input, std::size_t i);
 // a remedy.
 void check_transformation_domain(const LatticeSeries& series, const ParameterSet& p,
                                  const std::function<std::string(std::size_t)>& place);
+
+// The problem of a value x outside the run's transformation's domain: the
+// domain and the remedy, which names `larger_asymptote` where that serves
+// every value (logistic and monomolecular forms with x above the asymptote:
+// larger_asymptote_may_serve).
+std::string transformation_domain_problem(const ParameterSet& p, double x,
+                                          std::optional<double> larger_asymptote);
+bool larger_asymptote_may_serve(const ParameterSet& p, double x);
 
 }  // namespace varnock

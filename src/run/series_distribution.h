@@ -3,17 +3,59 @@
 // band of rows on a rank of its job and forms the same sums there.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "data/lattice_series.h"
+#include "data/raster_file.h"
+#include "data/transformations.h"
 #include "engine/lattice_design.h"
 #include "engine/series_passes.h"
 
 namespace varnock {
 
+// Rasters for every rank to read in windows: the files and bands, the
+// lattice, the blocks of rows and the halo the bands are laid out on, and the
+// transformation whose domain every value must lie in.
+struct RasterWindows {
+  std::vector<std::string> files;
+  RasterOptions options;
+  int rows = 0, columns = 0, times = 0;
+  int block_rows = 1, halo = 0;
+  TRANSFORM_TYPE transform = TRANSFORM_TYPE::NONE;
+  long double asymptote = 0;
+};
+
+// A value outside the transformation's domain, as every rank agrees on it:
+// the first in the lattice's index order (time, row, column), its value, and
+// the largest present value when every present value lies within the domain
+// of that value taken as the asymptote.
+struct DomainFault {
+  std::size_t index = 0;
+  double value = 0;
+  bool larger_asymptote_serves = false;
+  double largest = 0;
+};
+
 class SeriesDistribution {
  public:
   virtual ~SeriesDistribution() = default;
+  // Whether rasters beyond the classic lattice are read by every rank, each
+  // its own band of rows, rather than on this process.
+  virtual bool reads_raster_windows() const { return false; }
+  // Every rank reads its band of `windows` (its blocks' rows and the halo);
+  // returns the lattice's missing cells, and sets `fault` for a value
+  // outside the transformation's domain. A rank that cannot read its window
+  // ends the run (one line naming the rank, status 1).
+  virtual std::size_t read_raster_windows(const RasterWindows& windows,
+                                          std::optional<DomainFault>& fault) const {
+    (void)windows;
+    (void)fault;
+    return 0;
+  }
   // The passes of a run of `design` (spatial differencing or not) over bands
   // of the series. `whole` is the series as read, on this process, when it was
   // read here; it is sent out in bands and let go (the caller keeps no other
