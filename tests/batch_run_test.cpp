@@ -306,18 +306,20 @@ TEST_F(BatchRunTest, EchoWritesTheScreenReport) {
 // number, the results file up to the fault; the CSV file is not made, and
 // nothing of it is left behind.
 TEST_F(BatchRunTest, RunTimeFaultEndsAsInTheInteractiveProgram) {
-  // The square of a value near the top of the edition's reals at time 2
-  // overflows the sum of squares (205), which the checks before the run do
-  // not foresee.
-  const std::string large = std::string(edition::PROGRAM_NAME) == "varnock" ? "1e200" : "1e30";
-  const std::string data = "1 2\n3 4\n\n5 6\n7 " + large + "\n\n";
-  const ParameterCase c{"", {}, 2, 2, 2};
+  // A series that barely changes in time (one value of 6 times of the same
+  // lattice moved by 1e-6) makes the correlation matrix of the lag variables
+  // so nearly singular that PARTIALS takes the root of a negative (207): the
+  // checks before the run refuse an exact repetition, not this.
+  std::string data;
+  for (int t = 1; t <= 6; ++t)
+    data += std::string(t == 1 ? "1 5 2\n7 3 9.000001\n4 8 6\n\n" : "1 5 2\n7 3 9\n4 8 6\n\n");
+  const ParameterCase c{"", {}, 3, 3, 6};
   const std::string plain = directory("fault-plain", c);
   const std::string batch = directory("fault-batch", c);
   write_file(plain + "/data.txt", data);
   write_file(batch + "/data.txt", data);
   const std::string input =
-      "data.txt\nres.txt\nO\ny\n1\n2\ny\n2\n2\ny\n3\n2\ny\n6\n1\ny\n7\n0\n"
+      "data.txt\nres.txt\nO\ny\n1\n3\ny\n2\n3\ny\n3\n6\ny\n6\n1\ny\n7\n2\n"
       "y\n10\n0\nn\n" +
       std::string(20, '\n');
   const RunResult dialogue = run_program_in(plain, input);
@@ -327,12 +329,12 @@ TEST_F(BatchRunTest, RunTimeFaultEndsAsInTheInteractiveProgram) {
   const RunResult run =
       run_program_in(batch, "", 60, VARNOCK_BINARY,
                      {"run", "data.txt", "--results", "res.txt", "--csv", "out.csv", "--transform",
-                      "none", "--temporal-lag", "0", "--spatial-lag", "1"},
+                      "none", "--temporal-lag", "2", "--spatial-lag", "1"},
                      [&] { setenv("TMPDIR", tmp.c_str(), 1); });
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
-  EXPECT_EQ(dialogue.status, 205) << dialogue.output;
-  EXPECT_EQ(run.status, 205) << run.errors;
-  EXPECT_NE(run.errors.find("\nRuntime error 205 at "), std::string::npos) << run.errors;
+  EXPECT_EQ(dialogue.status, 207) << dialogue.output;
+  EXPECT_EQ(run.status, 207) << run.errors;
+  EXPECT_NE(run.errors.find("\nRuntime error 207 at "), std::string::npos) << run.errors;
   EXPECT_EQ(read_file(batch + "/res.txt"), read_file(plain + "/res.txt"));
   EXPECT_FALSE(std::filesystem::exists(batch + "/out.csv"));
   std::vector<std::string> left;

@@ -433,32 +433,33 @@ TEST(MpiRuns, BinaryRunsWriteTheFilesOfVarnockRun) {
 // A GeoTIFF of `bands` bands (the times) of rows x columns float32 values
 // made by GDAL: a smooth field (33 to 51) and seeded noise, every 29th cell
 // the nodata value -9999 (a missing cell), strips of 4 rows; with
-// `spike_row`, the value 1000 in that row (1-based) of band 3, column 7.
-void make_raster(const std::string& path, int rows, int columns, int bands, int spike_row = 0) {
+// `spike_row`, the value `spike` in that row (1-based) of band 3, column 7.
+void make_raster(const std::string& path, int rows, int columns, int bands, int spike_row = 0,
+                 double spike = 1000, GDALDataType type = GDT_Float32) {
   GDALAllRegister();
   char** options = CSLSetNameValue(nullptr, "BLOCKYSIZE", "4");
   GDALDatasetH d = GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), columns, rows, bands,
-                              GDT_Float32, options);
+                              type, options);
   CSLDestroy(options);
   ASSERT_NE(d, nullptr);
   double transform[6] = {500000, 1000, 0, 4000000, 0, -1000};
   GDALSetGeoTransform(d, transform);
-  std::vector<float> values(static_cast<std::size_t>(rows) * columns);
+  std::vector<double> values(static_cast<std::size_t>(rows) * columns);
   std::uint64_t h = 20231225;
   for (int b = 1; b <= bands; ++b) {
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < columns; ++c) {
         h = h * 6364136223846793005ull + 1442695040888963407ull;
         const std::size_t i = static_cast<std::size_t>(r) * columns + c;
-        values[i] = (i + b) % 29 == 0 ? -9999.0f
+        values[i] = (i + b) % 29 == 0 ? -9999.0
                                       : static_cast<float>(40.0 + 8.0 * std::sin(0.1 * r + 0.07 * c + 0.6 * b) +
                                                            3.0 * static_cast<double>(h >> 11) * 0x1p-53);
-        if (b == 3 && r + 1 == spike_row && c == 6) values[i] = 1000.0f;
+        if (b == 3 && r + 1 == spike_row && c == 6) values[i] = spike;
       }
     GDALRasterBandH band = GDALGetRasterBand(d, b);
     GDALSetRasterNoDataValue(band, -9999);
     ASSERT_EQ(GDALRasterIO(band, GF_Write, 0, 0, columns, rows, values.data(), columns, rows,
-                           GDT_Float32, 0, 0),
+                           GDT_Float64, 0, 0),
               CE_None);
   }
   GDALClose(d);
@@ -508,8 +509,8 @@ TEST(MpiRuns, RastersReadInWindowsWriteTheFilesOfVarnockRun) {
 }
 
 // The checks of the values are every rank's and agreed: a value outside the
-// transformation's domain in the last rank's rows is refused as by varnock
-// run (its one line, status 2), and a rank that cannot read its window (the
+// transformation's domain in the last rank's rows, or one too large for the
+// analysis's sums, is refused as by varnock run (its one line, status 2), and a rank that cannot read its window (the
 // raster cut short after rank 0 opened it: the last strips gone) ends the run
 // with one line naming it, status 1; the outputs of an earlier run stay.
 TEST(MpiRuns, AWindowThatCannotBeReadEndsTheRunNamingTheRank) {
@@ -530,6 +531,16 @@ TEST(MpiRuns, AWindowThatCannotBeReadEndsTheRunNamingTheRank) {
   const RunResult refused = mpirun(d, 3, MPI_PROGRAM, arguments);
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.errors, alone.errors);
+  // So is a value whose squares pass the binary64 range (float64 bands).
+  const std::string huge = dir.path() + "/huge.tif";
+  make_raster(huge, 120, 1500, 5, 100, 1e154, GDT_Float64);
+  const std::vector<std::string> range = {"run", huge, "--results", "res.txt"};
+  const RunResult huge_alone = run_program_in(single, "", 120, VARNOCK_BINARY, range);
+  ASSERT_EQ(huge_alone.status, 2) << huge_alone.errors;
+  ASSERT_NE(huge_alone.errors.find("too large for the arithmetic"), std::string::npos);
+  const RunResult huge_refused = mpirun(d, 3, MPI_PROGRAM, range);
+  EXPECT_EQ(huge_refused.status, 2);
+  EXPECT_EQ(huge_refused.errors, huge_alone.errors);
 
   write_file(d + "/res.txt", "the results of an earlier run\n");
   write_file(d + "/res.csv", "run,analysis\n");
@@ -603,36 +614,32 @@ TEST(MpiRuns, RefusalsEndEveryRankTouchingNothing) {
   }
 }
 
-// A run-time error on rank 0 (an overflow in the sums of squares of squared
-// values near 1e154, which the square transformation itself allows) ends
-// rank 0 with its number, as varnock run ends, and mpirun ends the waiting
-// ranks: no hang, the same status. varnock run keeps the lines written before
-// the fault in place; varnock-mpi writes its results file whole, so the file
-// of an earlier run stays as it was.
-TEST(MpiRuns, ARunTimeErrorOnRankZeroEndsEveryRankWithItsNumber) {
+// Rank 0 ending abruptly mid-run (killed by the file size limit, SIGXFSZ, as
+// it writes its results) ends the run with the status varnock run ends with
+// under the same limit, and mpirun ends the waiting ranks: no hang. varnock
+// run keeps the lines written before in place; varnock-mpi writes its
+// results file whole, so the file of an earlier run stays as it was.
+TEST(MpiRuns, RankZeroEndingAbruptlyEndsEveryRankWithItsStatus) {
   SKIP_WITHOUT_MPI();
   TempDir dir;
-  std::string data;
-  for (int t = 0; t < 3; ++t) {
-    for (int r = 0; r < 4; ++r)
-      data += "1.3e154 1.2e154 1.1e154 1e154\n";
-    data += "\n";
-  }
-  const std::vector<std::string> arguments = {
-      "run", "big.dat", "--transform", "square", "--temporal-lag", "1", "--results", "res.txt"};
-  for (const char* name : {"single", "mpi"}) {
-    std::filesystem::create_directory(dir.path() + "/" + name);
-    write_file(dir.path() + "/" + name + "/big.dat", data);
-    write_file(dir.path() + "/" + name + "/res.txt", "an earlier run\n");
-  }
-  const RunResult alone = run_program_in(dir.path() + "/single", "", 60, VARNOCK_BINARY, arguments);
-  ASSERT_EQ(alone.status, 205) << alone.errors;
-  EXPECT_NE(read_file(dir.path() + "/single/res.txt").find("SPATIO-TEMPORAL"), std::string::npos);
-  const auto before = snapshot(dir.path() + "/mpi");
-  const RunResult r = mpirun(dir.path() + "/mpi", 3, MPI_PROGRAM, arguments);
-  EXPECT_EQ(r.status, 205) << r.errors;
-  EXPECT_NE(r.errors.find("floating-point overflow"), std::string::npos) << r.errors;
-  EXPECT_TRUE(snapshot(dir.path() + "/mpi") == before);
+  const std::vector<std::string> arguments = {"run", "severity.dat", "--spatial-lag", "4",
+                                              "--results", "res.txt"};
+  const std::string single = example_directory(dir, "single");
+  std::vector<std::string> limited = {"--fsize=3000", VARNOCK_BINARY};
+  limited.insert(limited.end(), arguments.begin(), arguments.end());
+  const RunResult alone = run_program_in(single, "", 60, "/usr/bin/prlimit", limited);
+  ASSERT_GT(alone.status, 128) << alone.errors;
+  EXPECT_NE(read_file(single + "/res.txt").find("SPATIO-TEMPORAL"), std::string::npos);
+  const std::string d = example_directory(dir, "mpi");
+  write_file(d + "/res.txt", "an earlier run\n");
+  const auto before = snapshot(d);
+  std::vector<std::string> job = {"-n", "1", "prlimit", "--fsize=3000", MPI_PROGRAM};
+  job.insert(job.end(), arguments.begin(), arguments.end());
+  job.insert(job.end(), {":", "-n", "2", MPI_PROGRAM});
+  job.insert(job.end(), arguments.begin(), arguments.end());
+  const RunResult r = mpirun_job(d, job);
+  EXPECT_EQ(r.status, alone.status) << r.errors;
+  EXPECT_EQ(differing_files(snapshot(d), before), "");
 }
 
 }  // namespace

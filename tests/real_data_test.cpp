@@ -431,6 +431,37 @@ TEST_F(RealData, EachRefusalIsOneLineWithItsPlaceAndTouchesNothing) {
   write_file(dir.path() + "/twice.csv", "row,col,time,value\n1,1,1,3\n1,2,1,4\n1,1,1,5\n");
   write_file(dir.path() + "/index.csv", "row,col,time,value\n1,1,1,3\n1,x,1,4\n");
   write_file(dir.path() + "/word.csv", "row,col,time,value\n1,1,1,3\n1,2,1,many\n");
+  // One value whose square passes the largest number of the edition's reals
+  // (2^1024 about 1.8e308, the compact edition's 2^127 about 1.7e38); and
+  // every value scaled up as far as the sums of squares allow: 864 x (2 x
+  // 60e150)^2 is about 1.2e307 (compact: 864 x (2 x 60e15)^2 about 1.2e37).
+  const bool compact = REAL::MAX < 1e300L;
+  auto with_first_value = [&](const std::string& value) {
+    std::vector<std::string> lines = split_lines(long_csv(values, 5));
+    lines[1] = lines[1].substr(0, lines[1].rfind(',') + 1) + value;
+    std::string csv;
+    for (const std::string& line : lines)
+      csv += line + "\n";
+    return csv;
+  };
+  write_file(dir.path() + "/huge.csv", with_first_value(compact ? "1e20" : "1e160"));
+  std::string scaled;
+  for (const std::string& line : split_lines(long_csv(values, 5)))
+    scaled += line + (line[0] == 'r' ? "\n" : compact ? "e15\n" : "e150\n");
+  write_file(dir.path() + "/large.csv", scaled);
+  std::string flat = "row,col,time,value\n";
+  for (int t = 1; t <= 2; ++t)
+    for (int r = 1; r <= 3; ++r)
+      for (int c = 1; c <= 3; ++c)
+        flat += std::to_string(r) + "," + std::to_string(c) + "," + std::to_string(t) + ",7\n";
+  write_file(dir.path() + "/flat.csv", flat);
+  std::string repeat = "row,col,time,value\n";
+  for (int t = 1; t <= 3; ++t)
+    for (int r = 1; r <= 3; ++r)
+      for (int c = 1; c <= 3; ++c)
+        repeat += std::to_string(r) + "," + std::to_string(c) + "," + std::to_string(t) + "," +
+                  std::to_string(r * 3 + c) + "\n";
+  write_file(dir.path() + "/repeat.csv", repeat);
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -447,6 +478,26 @@ TEST_F(RealData, EachRefusalIsOneLineWithItsPlaceAndTouchesNothing) {
       {{"six.tif", "--band", "7"}, "\"six.tif\": no band 7; it has 6 bands"},
       {{"six.tif", "--transform", "log", "--band", "2"},
        ""},  // every value is above -1
+      // The 864 values' sums of squares reach 864 x (2 x 1e160)^2, about
+      // 1.9e15 times 1.8e308 (compact: 864 x (2 x 1e20)^2, 2.0e5 times
+      // 1.7e38): a divisor of sqrt(1.9e15) = 4.4e7 (or 451) is needed.
+      {{"huge.csv"},
+       "\"huge.csv\", line 2, column 4 (value): " + std::string(compact ? "1e+20" : "1e+160") +
+           " is too large for the arithmetic of this classic run: the sums of squares that its "
+           "analysis forms of values this large pass " +
+           (compact ? "1.7e+38" : "1.8e+308") +
+           ", the largest number it holds; scale the data down (divide every value by " +
+           (compact ? "1e3" : "1e8") + " or more)"},
+      {{"large.csv"}, ""},
+      {{"flat.csv", "--temporal-lag", "1"},
+       "\"flat.csv\": every value is the same, so the space-time coefficients have no variation "
+       "to correlate; give --temporal-lag 0 for the purely spatial analysis, which notes each "
+       "time without variation"},
+      {{"flat.csv", "--temporal-lag", "0"}, ""},
+      {{"repeat.csv", "--temporal-lag", "1"},
+       "\"repeat.csv\": every cell has the same value at every time, so the space-time lag "
+       "variables of successive temporal lags coincide and their partials cannot be formed; give "
+       "--temporal-lag 0 for the purely spatial analysis"},
       {{"t3.tif", "--transform", "arcsine", "--asymptote", "-1"},
        "\"t3.tif\", band 1, row 1, column 1: " + values.at(2, 0, 0) +
            " is outside the domain of the arcsine of square root transformation with asymptote "

@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "data/data_test_support.h"
-#include "neighbours/neighbours.h"
-#include "run/program.h"
 #include "base/runtime_error.h"
 
 namespace varnock {
@@ -46,9 +44,9 @@ TEST_F(ReadDataTest, EveryLayoutOfTheSameValuesReadsAlike) {
   };
   for (const Layout& l : layouts) {
     set_quiet_run(2, 3, 2);
-    write_file("data.txt", l.text);
-    READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
-    const std::string temp1 = read_file("Temp1");
+    write_data(l.text);
+    read_data();
+    const std::string temp1 = scratch1();
     EXPECT_EQ(record_values(temp1, 0, 2, 3), TIME1) << l.what;
     EXPECT_EQ(record_values(temp1, 1, 2, 3), TIME2) << l.what;
   }
@@ -62,9 +60,9 @@ TEST_F(ReadDataTest, FileWrittenFor20ColumnsReadWith5UsesTheFirstFiveOfEachLine)
       text += std::to_string(100 * r + c) + (c < 20 ? " " : "\n");
   }
   set_quiet_run(2, 5, 1);
-  write_file("data.txt", text);
-  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
-  EXPECT_EQ(record_values(read_file("Temp1"), 0, 2, 5),
+  write_data(text);
+  read_data();
+  EXPECT_EQ(record_values(scratch1(), 0, 2, 5),
             (Values{101, 102, 103, 104, 105, 201, 202, 203, 204, 205}));
 }
 
@@ -72,14 +70,14 @@ TEST_F(ReadDataTest, EmptyFileNameReadsTheValuesFromTheKeyboard) {
   set_quiet_run(2, 3, 2);
   p.IN_FILE.bind("", &p.keyboard);
   console.add_input("1 2 3 99\n4\n5 6\n\n7 8 9\n10 11 12\n");
-  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
-  const std::string temp1 = read_file("Temp1");
+  read_data();
+  const std::string temp1 = scratch1();
   EXPECT_EQ(record_values(temp1, 0, 2, 3), TIME1);
   EXPECT_EQ(record_values(temp1, 1, 2, 3), TIME2);
   // The next run reads on from the keyboard, not from where this one began.
   console.add_input("21 22 23\n24 25 26\n27 28 29\n30 31 32\n");
-  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
-  EXPECT_EQ(record_values(read_file("Temp1"), 0, 2, 3), (Values{21, 22, 23, 24, 25, 26}));
+  read_data();
+  EXPECT_EQ(record_values(scratch1(), 0, 2, 3), (Values{21, 22, 23, 24, 25, 26}));
 }
 
 struct BadFile {
@@ -106,9 +104,9 @@ TEST_F(ReadDataTest, BadDataMatrixFilesStopWithTheirRuntimeError) {
   };
   for (const BadFile& c : cases) {
     set_quiet_run(2, 3, 2);
-    std::filesystem::remove("data.txt");
-    if (c.text != nullptr) write_file("data.txt", c.text);
-    EXPECT_EXIT(READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE)), ::testing::ExitedWithCode(c.error), "") << c.what;
+    std::filesystem::remove(dir.file("data.txt"));
+    if (c.text != nullptr) write_data(c.text);
+    EXPECT_EXIT(read_data(), ::testing::ExitedWithCode(c.error), "") << c.what;
   }
 }
 
@@ -124,11 +122,11 @@ TEST_F(ReadDataTest, NumberTooLargeForRealStopsWithAnOverflow) {
   const char* too_large = REAL::FILE_BYTES == 8 ? "1e400" : "1e40";
   for (const char* text : {too_large, "1e5000", "-1e5000"}) {
     set_quiet_run(1, 1, 1);
-    write_file("data.txt", std::string(text) + "\n");
+    write_data(std::string(text) + "\n");
     EXPECT_EXIT(
         {
           install_fault_traps();
-          READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
+          read_data();
         },
         ::testing::ExitedWithCode(205), "")
         << text;

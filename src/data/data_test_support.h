@@ -1,6 +1,7 @@
-// Test support for the data preparation tests: a Program fixture set up for one
-// call of READ_DATA on a data matrix file "data.txt", and the reading of
-// lattice elements out of the scratch files.
+// Test support for the data preparation tests: a fixture of the data layer's
+// state set up for one call of READ_DATA on a data matrix file "data.txt" of
+// its temporary directory, and the reading of lattice elements out of the
+// scratch files.
 #pragma once
 
 #include <string>
@@ -8,12 +9,17 @@
 
 #include "data/lattice.h"
 #include "data/read_data.h"
-#include "helpers/scripted_console.h"
+#include "helpers/layer_test.h"
+#include "neighbours/neighbour_table.h"
+#include "neighbours/neighbours.h"
+#include "neighbours/weights.h"
 
 namespace varnock::testing {
 
-class ReadDataTest : public ProgramTest {
+class ReadDataTest : public ReportedLayerTest<DataLayer> {
  protected:
+  ReadDataTest() { p.FIRST_TIME = true; }
+
   // The parameters of a run on data.txt (no barriers, weight 1 at every lag),
   // derived as the run driver derives them.
   void set_run(int rows, int columns, int times, int transform_code, bool temp_diff = false,
@@ -27,11 +33,11 @@ class ReadDataTest : public ProgramTest {
     p.B_FLAG = 0;
     p.MAX_TEMP_LAG = 0;  // READ_DATA does not look at it; no reconciliation note
     derive();
-    for (REAL& w : p.WEIGHT)
+    for (REAL& w : weights.WEIGHT)
       w = 1.0L;
-    for (REAL& b : p.BAR_STRENGTH)
+    for (REAL& b : weights.BAR_STRENGTH)
       b = 1.0L;
-    p.IN_FILE.bind("data.txt", &p.keyboard);
+    p.IN_FILE.bind(dir.file("data.txt"), &p.keyboard);
   }
 
   // A later run without transformation and without differencing: READ_DATA
@@ -40,6 +46,21 @@ class ReadDataTest : public ProgramTest {
     set_run(rows, columns, times, 0);
     p.FIRST_TIME = false;
   }
+
+  // READ_DATA as the run driver calls it, with the lag-1 sums of the run's
+  // neighbour table.
+  void read_data() {
+    table = build_neighbour_table(p, weights);
+    READ_DATA(p, p, p, lag_one_sum(table));
+  }
+
+  // The data matrix file and the scratch files.
+  void write_data(std::string_view text) { write_file(dir.file("data.txt"), text); }
+  std::string scratch1() { return read_file(dir.file("Temp1")); }
+  std::string scratch2() { return read_file(dir.file("Temp2")); }
+
+  WeightState weights;
+  NeighbourTable table;
 };
 
 // Element [i, j] of record `record` in the bytes of a scratch file.

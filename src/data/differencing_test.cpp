@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "neighbours/neighbours.h"
-
 #include <string>
 #include <vector>
 
 #include "data/data_test_support.h"
-#include "run/program.h"
 
 namespace varnock {
 namespace {
@@ -22,6 +19,39 @@ using testing::write_file;
 
 using Values = std::vector<long double>;
 
+TEST(DifferencedCell, TakesTheNeighbourMeansOfTheLaterTimeFirst) {
+  // Cell (1, 1) is 1 at time t and 4 at t + 1; the given neighbour sum is 3
+  // times cell (1, 2) over a count of 3, so the means are m1 = 2 and m2 = 8.
+  SPACE L1{}, L2{};
+  L1(1, 1) = 1;
+  L1(1, 2) = 2;
+  L2(1, 1) = 4;
+  L2(1, 2) = 8;
+  int calls = 0;
+  const LagOneSum neighbours = [&](const SPACE& lattice, std::int16_t, std::int16_t, REAL& SUM,
+                                   std::int16_t& COUNT) {
+    ++calls;
+    SUM = 3 * static_cast<long double>(lattice(1, 2));
+    COUNT = 3;
+  };
+  struct Case {
+    bool temp_diff, space_diff;
+    long double expected;
+    int calls;
+  };
+  const Case cases[] = {
+      {true, false, 4 - 1, 0},             // x(t+1) - x(t)
+      {false, true, 1 - 2, 1},             // x(t) - m(t)
+      {true, true, ((4 - 1) - 8) + 2, 2},  // m(t+1) taken away, m(t) added back
+  };
+  for (const Case& c : cases) {
+    calls = 0;
+    const REAL got = differenced_cell(c.temp_diff, c.space_diff, L1, L2, neighbours, 1, 1);
+    EXPECT_EQ(static_cast<long double>(got), c.expected) << c.temp_diff << c.space_diff;
+    EXPECT_EQ(calls, c.calls) << c.temp_diff << c.space_diff;
+  }
+}
+
 class DifferencingTest : public ReadDataTest {
  protected:
   // A later run without transformation, so that only the table with
@@ -30,10 +60,9 @@ class DifferencingTest : public ReadDataTest {
                         const std::string& data) {
     set_run(rows, columns, times, 0, temp_diff, space_diff);
     p.FIRST_TIME = false;
-    write_file("data.txt", data);
+    write_data(data);
     console.add_input("\n");
-    p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-    READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
+    read_data();
   }
 };
 
@@ -85,9 +114,9 @@ TEST_F(DifferencingTest, TemporalDifferencingOfNineTimes) {
   EXPECT_EQ(static_cast<long double>(p.MEAN[8]), 42.5L);
 
   // Nine records in each file: 0..7 the differences, 8 still time 9 (k * 81).
-  const std::string temp1 = read_file("Temp1");
+  const std::string temp1 = scratch1();
   ASSERT_EQ(temp1.size(), 9u * RECORD_SIZE);
-  EXPECT_EQ(read_file("Temp2"), temp1);
+  EXPECT_EQ(scratch2(), temp1);
   for (int r = 0; r < 8; ++r) {
     const long double d = 2 * (r + 1) + 1;
     EXPECT_EQ(record_values(temp1, r, 2, 2), (Values{d, 2 * d, 3 * d, 4 * d})) << r;
@@ -115,10 +144,10 @@ TEST_F(DifferencingTest, ConstantLatticesWithSpatialDifferencingGiveZeros) {
               "  " + std::to_string(t) + "    0.0000      0.00      0.00        0.00");
   }
   EXPECT_EQ(lines[20], "          Grand mean =     0.0000");  // after 9 + 9 lines and 2 empty
-  const std::string temp1 = read_file("Temp1");
+  const std::string temp1 = scratch1();
   ASSERT_EQ(temp1.size(), 9u * RECORD_SIZE);
   EXPECT_EQ(record_values(temp1, 8, 3, 3), Values(9, 0.0L));
-  EXPECT_EQ(read_file("Temp2"), temp1);
+  EXPECT_EQ(scratch2(), temp1);
 }
 
 struct OperatorCase {
@@ -147,16 +176,15 @@ TEST_F(DifferencingTest, OperatorOnAOneRowLattice) {
   for (const OperatorCase& c : cases) {
     set_run(1, 3, 2, 0, c.temp_diff, c.space_diff);
     p.FIRST_TIME = false;
-    p.WEIGHT[1] = c.weight1;
-    p.BAR_STRENGTH[1] = c.barrier12;
+    weights.WEIGHT[1] = c.weight1;
+    weights.BAR_STRENGTH[1] = c.barrier12;
     p.BARRIER = c.barrier12 != 1;
-    write_file("data.txt", "1 2 4\n2 6 5\n");
+    write_data("1 2 4\n2 6 5\n");
     console.add_input("\n");
-    p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-    READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
-    const std::string temp1 = read_file("Temp1");
+    read_data();
+    const std::string temp1 = scratch1();
     EXPECT_EQ(record_values(temp1, 0, 1, 3), c.expected) << c.what;
-    EXPECT_EQ(read_file("Temp2"), temp1) << c.what;
+    EXPECT_EQ(scratch2(), temp1) << c.what;
     EXPECT_EQ(p.TIME, c.temp_diff ? 1 : 2) << c.what;
   }
 }
@@ -170,26 +198,24 @@ TEST_F(DifferencingTest, NeighbourMeanIsRoundedToRealBeforeItIsSubtracted) {
   p.CHPROX = 3;
   derive();
   p.FIRST_TIME = false;
-  write_file("data.txt", "1 0\n0 1\n");
+  write_data("1 0\n0 1\n");
   console.add_input("\n");
-  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
+  read_data();
   const long double value = p.LATTICE1.LAT1(1, 1);
   const REAL third = 1.0L / 3.0L;
   EXPECT_EQ(value, static_cast<long double>(REAL(1.0L - third)));
   if (REAL::FILE_BYTES == 8) {
     EXPECT_EQ(value, 6004799503160662.0L / 9007199254740992.0L);
   }
-  EXPECT_EQ(element(read_file("Temp2"), 0, 1, 1), value);
+  EXPECT_EQ(element(scratch2(), 0, 1, 1), value);
 }
 
 TEST_F(DifferencingTest, FirstTableThenSecondTableEachWithItsPause) {
   // First run: the table without differencing (P), then the one with.
   set_run(1, 3, 2, 0, true, false);
-  write_file("data.txt", "1 2 4\n2 6 5\n");
+  write_data("1 2 4\n2 6 5\n");
   console.add_input("\n\n");
-  p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
+  read_data();
   const std::string out = console.output();
   const std::size_t first = out.find("ASPATIAL STATISTICS WITHOUT DIFFERENCING");
   const std::size_t pause1 = out.find(" Press <Enter> to continue.\n<CLEAR>");

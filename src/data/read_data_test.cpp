@@ -5,8 +5,6 @@
 #include <filesystem>
 
 #include "data/data_test_support.h"
-#include "neighbours/neighbours.h"
-#include "run/program.h"
 #include "base/runtime_error.h"
 
 namespace varnock {
@@ -45,9 +43,9 @@ constexpr const char* FIRST_TABLE =
 
 TEST_F(ReadDataTest, FirstRunWritesTheTableWithoutDifferencingAndPauses) {
   set_run(2, 2, 2, 0);
-  write_file("data.txt", TWO_TIMES);
+  write_data(TWO_TIMES);
   console.add_input("\n");
-  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
+  read_data();
   EXPECT_EQ(results(), FIRST_TABLE);
   EXPECT_EQ(console.output(), std::string(FIRST_TABLE) + " Press <Enter> to continue.\n<CLEAR>");
   EXPECT_EQ(p.TIME, 2);
@@ -55,9 +53,9 @@ TEST_F(ReadDataTest, FirstRunWritesTheTableWithoutDifferencingAndPauses) {
 
 TEST_F(ReadDataTest, TheTableLineOfTheFourValuesOneToFourIs45Characters) {
   set_run(2, 2, 1, 0);
-  write_file("data.txt", "1 2\n3 4\n");
+  write_data("1 2\n3 4\n");
   console.add_input("\n");
-  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
+  read_data();
   const auto lines = split_lines(results());
   ASSERT_GE(lines.size(), 8u);
   EXPECT_EQ(lines[7], "  1    2.5000      1.25      0.50       30.00");
@@ -66,8 +64,8 @@ TEST_F(ReadDataTest, TheTableLineOfTheFourValuesOneToFourIs45Characters) {
 
 TEST_F(ReadDataTest, LaterRunWithoutTransformationWritesNothingButComputesTheMeans) {
   set_quiet_run(2, 2, 2);
-  write_file("data.txt", TWO_TIMES);
-  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
+  write_data(TWO_TIMES);
+  read_data();
   EXPECT_EQ(results(), "");
   EXPECT_EQ(console.output(), "");  // no table, no pause
   EXPECT_EQ(static_cast<long double>(p.MEAN[1]), 2.5L);
@@ -84,15 +82,15 @@ TEST_F(ReadDataTest, LaterRunWithTransformationWritesTheTableAgain) {
   // variance 88.5 - 56.25 = 32.25, ratio 4.3, grand over one time the same.
   set_run(2, 2, 1, 5);
   p.FIRST_TIME = false;
-  write_file("data.txt", "1 2\n3 4\n");
+  write_data("1 2\n3 4\n");
   console.add_input("\n");
-  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
+  read_data();
   const auto lines = split_lines(results());
   ASSERT_EQ(lines.size(), 16u);
   EXPECT_EQ(lines[2], "Transformation used: square");
   EXPECT_EQ(lines[7], "  1    7.5000     32.25      4.30      354.00");
   EXPECT_EQ(lines[11], "          Grand var  =    32.2500");
-  const std::string temp1 = read_file("Temp1");
+  const std::string temp1 = scratch1();
   EXPECT_EQ(element(temp1, 0, 2, 2), 16.0L);  // stored transformed
 }
 
@@ -112,9 +110,9 @@ TEST_F(ReadDataTest, AsymptoteFollowsTheNameForTheThreeRelativeForms) {
     const std::size_t before = split_lines(results()).size();
     set_run(1, 1, 1, c.code);
     p.ASYMPTOTE = 80.6L;
-    write_file("data.txt", "40\n");
+    write_data("40\n");
     console.add_input("\n");
-    READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
+    read_data();
     const auto lines = split_lines(results());
     ASSERT_GE(lines.size(), before + 3) << c.code;
     EXPECT_EQ(lines[before + 2], c.line);
@@ -124,9 +122,9 @@ TEST_F(ReadDataTest, AsymptoteFollowsTheNameForTheThreeRelativeForms) {
 TEST_F(ReadDataTest, ZeroMeanPrintsARatioOfZero) {
   // -1 and 1: mean 0, variance 2/2 - 0 = 1, SS 2.
   set_run(1, 2, 1, 0);
-  write_file("data.txt", "-1 1\n");
+  write_data("-1 1\n");
   console.add_input("\n");
-  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
+  read_data();
   EXPECT_EQ(split_lines(results())[7], "  1    0.0000      1.00      0.00        2.00");
 }
 
@@ -137,9 +135,9 @@ TEST_F(ReadDataTest, HeadingsAndClosingBlocksGoWhollyToTheResultsFileThenToTheSc
   p.FILOUT.bind_console(&console);
   p.FILOUT.rewrite();
   set_run(2, 2, 2, 0, true, false);
-  write_file("data.txt", TWO_TIMES);
+  write_data(TWO_TIMES);
   console.add_input("\n\n");
-  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
+  read_data();
   const std::string heading1 =
       "ASPATIAL STATISTICS WITHOUT DIFFERENCING\n\nTransformation used: None\n\n"
       "----------------- sample --------------------\n"
@@ -171,23 +169,23 @@ TEST_F(ReadDataTest, InvalidTransformationCodeStopsBeforeAnyFileIsTouched) {
     set_run(2, 2, 1, code);
     p.OUT.bind_file("screen.txt");
     p.OUT.rewrite();
-    EXPECT_EXIT(READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE)), ::testing::ExitedWithCode(0), "") << code;
+    EXPECT_EXIT(read_data(), ::testing::ExitedWithCode(0), "") << code;
     EXPECT_EQ(read_file("screen.txt"),
               "Value for transformation code is not a valid option.\n\n\n");
     EXPECT_EQ(results(), "");
-    EXPECT_FALSE(std::filesystem::exists("Temp1"));
-    EXPECT_FALSE(std::filesystem::exists("Temp2"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Temp1")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Temp2")));
   }
 }
 
 TEST_F(ReadDataTest, ValueOutsideTheDomainStopsTheRunAfterTheHeading) {
   // Square root of -4 on the second value: invalid operation, 207.
   set_run(1, 2, 1, 6);
-  write_file("data.txt", "4 -4\n");
+  write_data("4 -4\n");
   EXPECT_EXIT(
       {
         install_fault_traps();
-        READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
+        read_data();
       },
       ::testing::ExitedWithCode(207), "");
   EXPECT_EQ(split_lines(results()).size(), 7u);  // the heading written before stays
@@ -195,16 +193,16 @@ TEST_F(ReadDataTest, ValueOutsideTheDomainStopsTheRunAfterTheHeading) {
 
 TEST_F(ReadDataTest, SecondRunRereadsTheFileAndRecreatesTheScratchFiles) {
   set_quiet_run(2, 2, 2);
-  write_file("data.txt", TWO_TIMES);
-  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
-  ASSERT_EQ(read_file("Temp1").size(), 2u * RECORD_SIZE);
+  write_data(TWO_TIMES);
+  read_data();
+  ASSERT_EQ(scratch1().size(), 2u * RECORD_SIZE);
   // One time in the next run: the files shrink to one record of the first block.
   set_quiet_run(2, 2, 1);
-  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
-  const std::string temp1 = read_file("Temp1");
+  read_data();
+  const std::string temp1 = scratch1();
   ASSERT_EQ(temp1.size(), 1u * RECORD_SIZE);
   EXPECT_EQ(element(temp1, 0, 1, 1), 1.0L);
-  EXPECT_EQ(read_file("Temp2"), temp1);
+  EXPECT_EQ(scratch2(), temp1);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "data/data_test_support.h"
-#include "neighbours/neighbours.h"
 
 namespace varnock {
 namespace {
@@ -21,9 +20,9 @@ std::string bytes_at(const std::string& file, std::size_t at) {
 
 TEST_F(ReadDataTest, CompactRecordsHoldSixByteRealsAtTheirBytePositions) {
   set_quiet_run(2, 3, 2);
-  write_file("data.txt", "1 2 3\n4 5 6\n7 8 9\n10 -2.5 12\n");
-  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
-  const std::string temp1 = read_file("Temp1");
+  write_data("1 2 3\n4 5 6\n7 8 9\n10 -2.5 12\n");
+  read_data();
+  const std::string temp1 = scratch1();
   ASSERT_EQ(temp1.size(), 2u * 3480u);
   // Record 1, [2, 2]: 3480 + (29 + 10) * 6 = 3714. -2.5 = -1.25 * 2^1: exponent
   // 130 = 0x82, fraction .25 * 2^39 = 2^37 (bit 5 of byte 5), sign bit 7: 0xA0.

@@ -6,8 +6,6 @@
 #include <string>
 
 #include "data/data_test_support.h"
-#include "neighbours/neighbours.h"
-#include "run/program.h"
 
 namespace varnock {
 namespace {
@@ -23,11 +21,11 @@ TEST_F(ReadDataTest, NineTimesMakeNineRecordsInBothFilesIdentical) {
   for (int t = 1; t <= 9; ++t)
     data += std::to_string(t) + "\n" + std::to_string(-t) + "\n";  // one value per row
   set_quiet_run(2, 1, 9);
-  write_file("data.txt", data);
-  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
-  const std::string temp1 = read_file("Temp1");
+  write_data(data);
+  read_data();
+  const std::string temp1 = scratch1();
   EXPECT_EQ(temp1.size(), 9u * (REAL::FILE_BYTES == 8 ? 4640 : 3480));
-  EXPECT_EQ(read_file("Temp2"), temp1);
+  EXPECT_EQ(scratch2(), temp1);
   for (int t = 1; t <= 9; ++t) {
     EXPECT_EQ(testing::element(temp1, t - 1, 1, 1), t);
     EXPECT_EQ(testing::element(temp1, t - 1, 2, 1), -t);
@@ -36,9 +34,9 @@ TEST_F(ReadDataTest, NineTimesMakeNineRecordsInBothFilesIdentical) {
 
 TEST_F(ReadDataTest, RecordImageKeepsTheMarginAndUnusedCellsAtZero) {
   set_quiet_run(2, 3, 1);
-  write_file("data.txt", "1 2 3\n4 5 6\n");
-  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
-  const std::string temp1 = read_file("Temp1");
+  write_data("1 2 3\n4 5 6\n");
+  read_data();
+  const std::string temp1 = scratch1();
   ASSERT_EQ(temp1.size(), static_cast<std::size_t>(RECORD_SIZE));
   for (int i = 1; i <= RMAX; ++i) {
     for (int j = COL_FIRST; j <= COL_LAST; ++j) {
@@ -51,13 +49,13 @@ TEST_F(ReadDataTest, RecordImageKeepsTheMarginAndUnusedCellsAtZero) {
 TEST_F(ReadDataTest, ScratchFileFailuresStopWithTheirError) {
   // A directory where "Temp1" should be created: the system's "is a directory".
   set_quiet_run(1, 1, 1);
-  write_file("data.txt", "1\n");
-  std::filesystem::create_directory("Temp1");
-  EXPECT_EXIT(READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE)), ::testing::ExitedWithCode(EISDIR), "");
-  std::filesystem::remove("Temp1");
+  write_data("1\n");
+  std::filesystem::create_directory(dir.file("Temp1"));
+  EXPECT_EXIT(read_data(), ::testing::ExitedWithCode(EISDIR), "");
+  std::filesystem::remove(dir.file("Temp1"));
 
   // A record that is not in the file reads as error 100.
-  READ_DATA(p, p, p, lag_one_sum(p.NEIGHBOUR_TABLE));
+  read_data();
   p.TEMP_FILE1.seek(1);
   EXPECT_EXIT(p.TEMP_FILE1.read(p.LATTICE1.LAT1), ::testing::ExitedWithCode(100), "");
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "helpers/scripted_console.h"
+#include "helpers/layer_test.h"
 #include "base/notation.h"
 #include "base/runtime_error.h"
 
@@ -105,7 +105,7 @@ TEST(TransformationsDeathTest, ValuesOutsideTheDomainStopWithTheFloatingPointFau
   }
 }
 
-class ResolveTest : public testing::ProgramTest {};
+class ResolveTest : public testing::LayerTest<ProgramBase> {};
 
 TEST_F(ResolveTest, EveryCodeHasItsTypeAndName) {
   const char* names[] = {"None",        "logistic", "monomolecular", "arcsine of square root",

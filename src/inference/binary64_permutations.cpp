@@ -67,12 +67,27 @@ void EngineStatistics::evaluate(const LatticeSeries& series, int threads, double
   }
 }
 
-PermutationConcurrency permutation_concurrency(int blocks, int threads, int permutations) {
+PermutationConcurrency permutation_concurrency(int blocks, int threads, int permutations,
+                                               double copy_bytes) {
   PermutationConcurrency c;
   c.threads_each = std::max(1, std::min(threads, blocks));
   c.at_once = std::max(1, std::min(permutations, threads / c.threads_each));
+  constexpr double BUDGET = 1024.0 * 1024.0 * 1024.0;
+  if (copy_bytes > 0.0 && c.at_once * copy_bytes > BUDGET)
+    c.at_once = std::max(1, static_cast<int>(BUDGET / copy_bytes));
   return c;
 }
+
+namespace {
+
+// The bytes of one permuted copy: the values in their own type and the mask.
+double series_bytes(const LatticeSeries& s) {
+  const double values = static_cast<double>(s.size());
+  return values * (s.value_type() == LatticeSeries::ValueType::BINARY32 ? 4.0 : 8.0) +
+         (s.all_present() ? 0.0 : values);
+}
+
+}  // namespace
 
 PermutationResult run_engine_permutations(const EngineStatistics& statistics,
                                           const LatticeSeries& analysed,
@@ -90,7 +105,8 @@ PermutationResult run_engine_permutations(const EngineStatistics& statistics,
     return result;
   }
   const PermutationConcurrency c =
-      permutation_concurrency(statistics.blocks(), options.threads, options.permutations);
+      permutation_concurrency(statistics.blocks(), options.threads, options.permutations,
+                              series_bytes(analysed));
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   std::atomic<int> next{0};
@@ -130,9 +146,9 @@ double engine_permutation_bytes(int rows, int columns, int times, int value_byte
                                 int max_lag, int max_temp_lag, int threads, int permutations) {
   const double cells = static_cast<double>(rows) * columns;
   const int halo = std::min(max_lag, std::max(rows - 1, 0));
-  const PermutationConcurrency c =
-      permutation_concurrency(row_blocks(rows, columns, halo).count, threads, permutations);
   const double series = cells * times * (value_bytes + (has_mask ? 1.0 : 0.0));
+  const PermutationConcurrency c = permutation_concurrency(row_blocks(rows, columns, halo).count,
+                                                           threads, permutations, series);
   // An order of the cells of one time for each thread shuffling, and the
   // series null's two.
   const double orders = 4.0 * cells * (c.at_once * std::min(c.threads_each, times) + 2.0);

@@ -62,12 +62,15 @@ class EngineStatistics {
 };
 
 // Permutations in flight at once and threads for each: all threads on one
-// permutation while the lattice has a row block for each, else several.
+// permutation while the lattice has a row block for each, else several, as
+// long as their permuted series (`series_bytes` each) take at most 1 GiB
+// together (a lattice of few rows and many times runs one at a time).
 struct PermutationConcurrency {
   int at_once = 1;
   int threads_each = 1;
 };
-PermutationConcurrency permutation_concurrency(int blocks, int threads, int permutations);
+PermutationConcurrency permutation_concurrency(int blocks, int threads, int permutations,
+                                               double series_bytes);
 
 // The permutations of `analysed` under options.null (options.rows and
 // .columns are not read) and every value's summary. Throws

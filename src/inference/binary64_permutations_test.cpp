@@ -344,13 +344,65 @@ TEST(EnginePermutations, ShuffleAsTheClassicPermutations) {
   }
 }
 
+// A binary32 series (a float32 raster) is shuffled in its own type: the same
+// permutations as of the same values held in binary64, every null, with and
+// without a missing cell.
+TEST(EnginePermutations, Binary32SeriesShufflesAsBinary64) {
+  for (const bool gap : {false, true}) {
+    const LatticeSeries wide = lattice(9, 8, 3, {}, 17);
+    LatticeSeries narrow(9, 8, 3, LatticeSeries::ValueType::BINARY32), same(9, 8, 3);
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+      narrow.set_value_at(i, wide.value_at(i));
+      same.set_value_at(i, static_cast<float>(wide.value_at(i)));
+    }
+    if (gap) {
+      narrow.set_missing(2, 4, 4);
+      same.set_missing(2, 4, 4);
+    }
+    const LatticeDesign d = design_of(wide, ROOK, 2);
+    for (const NullModel null : {NullModel::CELLS, NullModel::SERIES, NullModel::TOROIDAL}) {
+      if (gap && null == NullModel::TOROIDAL) continue;
+      SCOPED_TRACE(std::string(null_name(null)) + (gap ? " gap" : ""));
+      EngineOptions options;
+      options.permutations = 9;
+      options.null = null;
+      const PermutationResult a =
+          run_engine_permutations(EngineStatistics(narrow, d, 1, false, 1), narrow, options);
+      const PermutationResult b =
+          run_engine_permutations(EngineStatistics(same, d, 1, false, 1), same, options);
+      for (int i = 0; i < 9; ++i)
+        for (int v = 0; v < 6; ++v) EXPECT_EQ(a.permuted(i, v), b.permuted(i, v)) << i << " " << v;
+    }
+  }
+}
+
+// Threads go to one permutation while the lattice has a block for each;
+// then to several, bounded by the permutations and 1 GiB of permuted copies.
+TEST(EnginePermutations, Concurrency) {
+  struct Case {
+    int blocks, threads, permutations;
+    double copy_bytes;
+    int at_once, threads_each;
+  };
+  const Case cases[] = {{31, 15, 999, 8e7, 1, 15}, {1, 15, 999, 1e4, 15, 1},
+                        {3, 7, 999, 1e6, 2, 3},    {1, 8, 999, 3e8, 3, 1},
+                        {1, 8, 2, 1e4, 2, 1},      {1, 4, 999, 5e9, 1, 1}};
+  for (const Case& c : cases) {
+    const PermutationConcurrency got =
+        permutation_concurrency(c.blocks, c.threads, c.permutations, c.copy_bytes);
+    EXPECT_EQ(got.at_once, c.at_once) << c.blocks << " blocks, " << c.threads << " threads";
+    EXPECT_EQ(got.threads_each, c.threads_each) << c.blocks << " blocks, " << c.threads << " threads";
+  }
+}
+
 // A lattice of three row blocks with missing cells: 1, 2 and 7 threads (one
 // permutation at a time on 2 threads; 2 at once with 3 threads each on 7)
 // give the same bits of every permuted value and summary.
 TEST(EnginePermutations, AnyThreadCountGivesTheSameBits) {
   const LatticeSeries s = lattice(300, 250, 3, {{1, 5, 5}, {2, 150, 7}, {3, 299, 249}}, 5);
   const LatticeDesign d = design_of(s, ROOK, 2);
-  ASSERT_EQ(permutation_concurrency(EngineStatistics(s, d, 1, false, 1).blocks(), 7, 5).at_once, 2);
+  ASSERT_EQ(
+      permutation_concurrency(EngineStatistics(s, d, 1, false, 1).blocks(), 7, 5, 2e6).at_once, 2);
   std::vector<PermutationResult> results;
   for (const int threads : {1, 2, 7}) {
     const EngineStatistics statistics(s, d, 1, true, threads);

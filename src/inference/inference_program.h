@@ -1,5 +1,4 @@
-// The state of the inference layer: the settings of the permutation tests, on
-// top of the analyses' state.
+// The state of the inference layer: the settings of the permutation tests.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +6,6 @@
 
 #include "inference/null_model.h"
 #include "inference/random_stream.h"
-#include "spacetime/analysis_program.h"
 
 namespace varnock {
 
@@ -16,10 +14,6 @@ struct PermutationSettings {
   std::uint64_t SEED = DEFAULT_SEED;
   int THREADS = 0;  // 0: one per core this process may use
   std::optional<NullModel> NULL_MODEL;  // none: the default of the run's analysis
-};
-
-struct InferenceProgram : AnalysisProgram, PermutationSettings {
-  using AnalysisProgram::AnalysisProgram;
 };
 
 }  // namespace varnock

@@ -7,29 +7,65 @@
 // table's global test go out through the table writer.
 #pragma once
 
+#include <type_traits>
 #include <vector>
 
+#include "base/parameters.h"
+#include "base/table_writer.h"
+#include "data/lattice.h"
+#include "inference/inference_program.h"
 #include "inference/lag_fields.h"
 #include "inference/null_model.h"
+#include "neighbours/weights.h"
+#include "spacetime/analysis_inputs.h"
 
 namespace varnock {
 
-struct InferenceProgram;
+class Console;
+
+// What the permutation tests read and write: each part is a layer's own
+// state, held by the caller and passed in.
+struct PermutationInputs {
+  // Binds every part to the one object that holds them all.
+  template <typename State>
+    requires(!std::is_same_v<State, PermutationInputs>)
+  explicit PermutationInputs(State& s)
+      : run(s), settings(s), analysis(s), lattices(s), weights(s), TABLES(s.TABLES),
+        console(*s.console) {}
+
+  // TIME, CELLS, MAX_TEMP_LAG, MAX_SPACE_LAG, ROWS, COLUMNS, MASK, BARRIER.
+  const ParameterSet& run;
+  // PERMUTATIONS, SEED, THREADS, NULL_MODEL.
+  const PermutationSettings& settings;
+  // TIME_CENTRING, WEIGHTED_DEVIATIONS.
+  const AnalysisSettings& analysis;
+  // SERIES, MEAN and GRAND_MEAN are read; LATTICE1 is left with the lattice of
+  // the last time, as the analyses leave it for the records of a later run.
+  LatticeState& lattices;
+  // WEIGHT, BAR_STRENGTH.
+  const WeightState& weights;
+  // The tables go out through it.
+  TableWriter& TABLES;
+  // Asked whether it draws the terminal itself (the progress bar).
+  const Console& console;
+};
 
 // After COEFFICIENTS and PARTIALS, or after SPATIAL, when PERMUTATIONS > 0.
-// Reads PERMUTATIONS, SEED, THREADS, NULL_MODEL, TEMP_FILE1, TIME, MEAN, GRAND_MEAN,
-// MAX_TEMP_LAG, MAX_SPACE_LAG, ROWS, COLUMNS, MASK, BARRIER, WEIGHT,
-// BAR_STRENGTH; writes LATTICE1. A progress bar goes to standard error when it
-// is a terminal.
-void PERMUTATION_TESTS(InferenceProgram& p);
+// Reads and writes what PermutationInputs names. A progress bar goes to
+// standard error when it is a terminal.
+void PERMUTATION_TESTS(const PermutationInputs& in);
 
 // The null of the run: the one it names, or the default of its analysis.
-NullModel run_null(const InferenceProgram& p);
+// Reads MAX_TEMP_LAG of `run`, NULL_MODEL of `settings`.
+NullModel run_null(const ParameterSet& run, const PermutationSettings& settings);
 
-// The neighbour design of the run, and its prepared lattices in binary64
-// (times 1 .. TIME of SERIES, each ROWS x COLUMNS row after row); the latter
-// leaves LATTICE1 with the lattice of time TIME.
-NeighbourDesign neighbour_design(const InferenceProgram& p);
-std::vector<double> prepared_lattices(InferenceProgram& p);
+// The neighbour design of the run (its pattern, lattice, lags, weights and
+// barriers).
+NeighbourDesign neighbour_design(const ParameterSet& run, const WeightState& w,
+                                 const AnalysisSettings& analysis);
+
+// Its prepared lattices in binary64 (times 1 .. TIME of SERIES, each ROWS x
+// COLUMNS row after row); leaves LATTICE1 with the lattice of time TIME.
+std::vector<double> prepared_lattices(const ParameterSet& run, LatticeState& s);
 
 }  // namespace varnock

@@ -105,7 +105,7 @@ TEST_P(Agreement, ObservedValuesAreTheReportsCoefficientsAndPartials) {
       v += c.shift;
   }
   prepare(c.rows, c.columns, c.mask, c.K, c.L, data, c.weights, c.barriers);
-  const NeighbourDesign design = neighbour_design(p);
+  const NeighbourDesign design = neighbour_design(p, p, p);
   std::vector<double> lattices;
   for (const Lattice& l : data)
     lattices.insert(lattices.end(), l.begin(), l.end());
@@ -185,7 +185,7 @@ TEST_F(PermutationTests, ThreadCountGivesIdenticalTables) {
     capture.order.clear();
     p.THREADS = threads;
     p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-    PERMUTATION_TESTS(p);
+    PERMUTATION_TESTS(PermutationInputs(p));
     runs.push_back(capture.order);
   }
   // The settings in each of the two tables, 10 statistics (n_formed only
@@ -207,7 +207,7 @@ TEST_F(PermutationTests, TimeWithoutVariationGetsTheNote) {
   prepare(6, 6, ROOK, 0, 2, data);
   p.PERMUTATIONS = 99;
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  PERMUTATION_TESTS(p);
+  PERMUTATION_TESTS(PermutationInputs(p));
   ASSERT_EQ(capture.notes.size(), 1u);
   EXPECT_EQ(capture.notes[0], std::make_pair(Table::SPATIAL_PERMUTATION, 2));
   for (int t : {1, 3}) {
@@ -230,7 +230,7 @@ TEST_F(PermutationTests, SwitchedOffNothingReachesTheReport) {
   const std::string before = results();
   const std::string screen = console.output();
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  PERMUTATION_TESTS(p);
+  PERMUTATION_TESTS(PermutationInputs(p));
   EXPECT_EQ(results(), before);
   EXPECT_EQ(console.output(), screen);
   EXPECT_FALSE(capture.order.empty());  // the other consumers have them
@@ -250,7 +250,7 @@ TEST_F(PermutationTests, SpatialTablesLayout) {
   p.SEED = 4711;
   const std::string before = results();
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  PERMUTATION_TESTS(p);
+  PERMUTATION_TESTS(PermutationInputs(p));
   const std::vector<std::string> lines = added_lines(before);
   ASSERT_EQ(lines.size(), 2u * 16u);
   for (int t = 1; t <= 2; ++t) {
@@ -293,7 +293,7 @@ TEST_F(PermutationTests, SpaceTimeTablesLayout) {
   p.NULL_MODEL = NullModel::CELLS;  // the null that tests spatial lag 0 too
   const std::string before = results();
   p.NEIGHBOUR_TABLE = build_neighbour_table(p, p);
-  PERMUTATION_TESTS(p);
+  PERMUTATION_TESTS(PermutationInputs(p));
   const std::vector<std::string> lines = added_lines(before);
   const char* titles[] = {"             PERMUTATION P-VALUES FOR AUTOCORRELATION COEFFICIENTS",
                           "               PERMUTATION P-VALUES FOR PARTIAL AUTOCORRELATIONS"};
@@ -355,7 +355,7 @@ TEST_F(PermutationTests, TimeCentringIgnoresATrendInTheTimeMeans) {
       centres.push_back(static_cast<double>(time_centring ? p.MEAN[t] : p.GRAND_MEAN));
     for (const Lattice& l : data)
       lattices.insert(lattices.end(), l.begin(), l.end());
-    const SpaceTimePermutationModel model(neighbour_design(p), 5, 2, centres);
+    const SpaceTimePermutationModel model(neighbour_design(p, p, p), 5, 2, centres);
     std::vector<double> values(static_cast<std::size_t>(model.value_count()));
     auto defined = std::make_unique<bool[]>(values.size());
     model.evaluate(lattices.data(), *model.make_workspace(), values.data(), defined.get());
@@ -415,7 +415,7 @@ TEST_F(PermutationTests, WeightsOnDeviationsIgnoreTheLocation) {
       lattices.insert(lattices.end(), l.begin(), l.end());
     std::vector<double> out, values;
     std::unique_ptr<bool[]> defined;
-    NeighbourDesign design = neighbour_design(p);
+    NeighbourDesign design = neighbour_design(p, p, p);
     if (K > 0) {
       COEFFICIENTS(AnalysisInputs(p), p);
       const SpaceTimePermutationModel model(design, 4, K, static_cast<double>(p.GRAND_MEAN));

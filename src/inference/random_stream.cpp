@@ -76,5 +76,6 @@ void fisher_yates(RandomStream& stream, std::span<T> values) {
 
 void RandomStream::shuffle(std::span<double> values) { fisher_yates(*this, values); }
 void RandomStream::shuffle(std::span<std::uint32_t> values) { fisher_yates(*this, values); }
+void RandomStream::shuffle(std::span<float> values) { fisher_yates(*this, values); }
 
 }  // namespace varnock

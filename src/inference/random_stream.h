@@ -24,6 +24,7 @@ class RandomStream {
   // Fisher-Yates: every order of `values` is equally likely.
   void shuffle(std::span<double> values);
   void shuffle(std::span<std::uint32_t> values);
+  void shuffle(std::span<float> values);
 
  private:
   std::uint64_t s_[4];

@@ -56,14 +56,22 @@ void SeriesShuffle::permute_time(std::uint64_t i, int t, const std::vector<std::
   switch (null_) {
     case NullModel::CELLS: {
       const std::uint8_t* present = in_.present_time(t);
+      RandomStream stream(seed_, i, static_cast<std::uint64_t>(t));
+      if (present == nullptr) {
+        // Every cell present: the values shuffled in place, one pass of
+        // random accesses instead of two.
+        std::copy(from, from + n, to);
+        stream.shuffle(std::span<Value>(to, n));
+        break;
+      }
       order.clear();
       for (std::size_t c = 0; c < n; ++c) {
-        if (present == nullptr || present[c]) order.push_back(static_cast<std::uint32_t>(c));
+        if (present[c]) order.push_back(static_cast<std::uint32_t>(c));
       }
-      RandomStream(seed_, i, static_cast<std::uint64_t>(t)).shuffle(std::span<std::uint32_t>(order));
+      stream.shuffle(std::span<std::uint32_t>(order));
       std::size_t k = 0;
       for (std::size_t c = 0; c < n; ++c) {
-        if (present == nullptr || present[c]) to[c] = from[order[k++]];
+        if (present[c]) to[c] = from[order[k++]];
       }
       break;
     }

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "helpers/scripted_console.h"
+#include "helpers/layer_test.h"
 
 namespace varnock {
 namespace {
@@ -20,7 +20,7 @@ class EchoingConsole : public testing::ScriptedConsole {
   }
 };
 
-class SelectWeight : public testing::ProgramTest {
+class SelectWeight : public testing::LayerTest<testing::NeighbourLayer> {
  protected:
   SelectWeight() {
     p.COLUMNS = 5;

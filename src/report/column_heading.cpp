@@ -4,13 +4,13 @@
 #include <string>
 
 #include "base/notation.h"
-#include "spacetime/analysis_program.h"
+#include "base/program_base.h"
 #include "base/runtime_error.h"
 #include "base/text.h"
 
 namespace varnock {
 
-void COLUMN_HEADING(AnalysisProgram& p) {
+void COLUMN_HEADING(ProgramBase& p) {
   ProcedureScope scope("COLUMN_HEADING");
 
   // The caption puts "Spatial lag order" at character 33 in both forms; the

@@ -11,17 +11,19 @@
 #include "report/lattice_map_layout.h"
 #include "neighbours/proximity_patterns.h"
 #include "neighbours/weights.h"
-#include "spacetime/analysis_program.h"
+#include "base/program_base.h"
+#include "data/data_state.h"
+#include "data/lattice.h"
 
 namespace varnock {
 
 void FigureCollector::begin_run(const RunDescription& run) {
-  const AnalysisProgram& p = p_;
+  const ProgramBase& p = run_;
   model_ = FigureModel{};
   model_.run = run.number;
   model_.run_id = run.id;
   model_.title = p.PROBLEM.str();
-  model_.source = p.IN_FILE.name().empty() ? "standard input" : p.IN_FILE.name();
+  model_.source = data_.IN_FILE.name().empty() ? "standard input" : data_.IN_FILE.name();
   model_.parameters = run.parameters;
   model_.analysis = p.MAX_TEMP_LAG > 0 ? Analysis::SPACE_TIME : Analysis::SPATIAL;
   model_.max_spatial_lag = p.MAX_SPACE_LAG;
@@ -45,23 +47,27 @@ void FigureCollector::no_variation(Table /*table*/, int time) {
   model_.profile(time, 0);
 }
 
-void FigureCollector::add_lattices(AnalysisProgram& p) {
+void FigureCollector::add_lattices(const ParameterSet& run, const LatticeState& s,
+                                   const WeightState& w) {
   std::vector<Barrier> barriers;
-  if (p.BARRIER) {
+  if (run.BARRIER) {
     // The strength after the last column enters no neighbour sum.
-    for (int k = 1; k < p.COLUMNS; ++k) {
-      const long double strength = p.BAR_STRENGTH[k];
+    for (int k = 1; k < run.COLUMNS; ++k) {
+      const long double strength = w.BAR_STRENGTH[k];
       if (strength != 1.0L) barriers.push_back({k, static_cast<double>(strength)});
     }
   }
-  add_lattices(p.SERIES, p.TIME, std::move(barriers));
+  add_lattices(s.SERIES, run.TIME, std::move(barriers));
 }
 
 void FigureCollector::add_lattices(const LatticeSeries& series, int times,
                                    std::vector<Barrier> barriers, int threads) {
   model_.rows = series.rows();
   model_.columns = series.columns();
+  // The maps of the times the page can show (the first ones), no others.
   const PixelGrid grid = map_pixel_bound(series.rows(), series.columns(), times);
+  model_.lattice_times = times;
+  times = std::min(times, grid.shown);
   model_.lattices.assign(static_cast<std::size_t>(std::max(0, times)), LatticeImage{});
   // Each thread takes the next time not yet taken and fills that time's image.
   std::atomic<int> next{1};

@@ -12,11 +12,16 @@
 
 namespace varnock {
 
-struct AnalysisProgram;
+struct DataState;
+struct LatticeState;
+struct ParameterSet;
+struct ProgramBase;
+struct WeightState;
 
 class FigureCollector : public TableConsumer {
  public:
-  explicit FigureCollector(const AnalysisProgram& p) : p_(p) {}
+  // `run` and `data` are the run's, read at the start of every run.
+  FigureCollector(const ProgramBase& run, const DataState& data) : run_(run), data_(data) {}
 
   // A run begins (its parameters reconciled, its data not yet read): a new
   // model with the run's number, id and parameters (the caption's), the title
@@ -35,8 +40,8 @@ class FigureCollector : public TableConsumer {
   // After the analysis of a run: the lattice of every analysed time t = 1 ..
   // TIME from the series, and the barriers (strengths other than 1 between
   // columns) when barrier effects are on.
-  // Reads SERIES, COLUMNS, TIME, BARRIER, BAR_STRENGTH.
-  void add_lattices(AnalysisProgram& p);
+  // Reads COLUMNS, TIME, BARRIER of `run`, SERIES of `s`, BAR_STRENGTH of `w`.
+  void add_lattices(const ParameterSet& run, const LatticeState& s, const WeightState& w);
 
   // The lattice maps' images of times 1 .. `times` of the analysed `series`,
   // one time at a time, each at no more pixels than its map can show on the
@@ -50,7 +55,8 @@ class FigureCollector : public TableConsumer {
   const FigureModel& model() const { return model_; }
 
  private:
-  const AnalysisProgram& p_;
+  const ProgramBase& run_;
+  const DataState& data_;
   FigureModel model_;
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 class Collector : public testing::ProgramTest {
  protected:
-  Collector() : collector(p) {}
+  Collector() : collector(p, p) {}
   void value(Table table, Statistic statistic, int time, int k, int l, double v) {
     collector.value({table, statistic, time, k, l}, v);
   }
@@ -133,7 +133,7 @@ TEST_F(Collector, AnalysedLatticesAndBarriersAfterTheRun) {
   p.BAR_STRENGTH[2] = 1.0L;
   p.BAR_STRENGTH[3] = 0.0L;  // after the last column: no barrier
   collector.begin_run({"s-1", 1, {}});
-  collector.add_lattices(p);
+  collector.add_lattices(p, p, p);
   const FigureModel& m = collector.model();
   EXPECT_EQ(m.rows, 2);
   EXPECT_EQ(m.columns, 3);

@@ -10,7 +10,7 @@
 #include "base/profile.h"
 #include "data/transformations.h"
 #include "report/column_heading.h"
-#include "spacetime/analysis_program.h"
+#include "base/program_base.h"
 
 namespace varnock {
 namespace {
@@ -19,7 +19,7 @@ bool is_aspatial(Table table) {
   return table == Table::ASPATIAL || table == Table::ASPATIAL_DIFFERENCED;
 }
 
-std::string transformation_line(const AnalysisProgram& p) {
+std::string transformation_line(const ProgramBase& p) {
   // READ_DATA has resolved the code before any table is written.
   const auto TRANSFORM = static_cast<TRANSFORM_TYPE>(p.TRANSFORM_CODE);
   std::string line = std::string("Transformation used: ") + transform_name(TRANSFORM);
@@ -35,7 +35,7 @@ const char* truth(bool flag) {
 
 // The heading block of the spatial lag orders first .. last, in the layout of
 // COLUMN_HEADING (a rule as long as the number line, never beyond 80).
-void column_heading_of_block(AnalysisProgram& p, int first, int last) {
+void column_heading_of_block(ProgramBase& p, int first, int last) {
   std::vector<std::string> block{""};
   if (p.MAX_TEMP_LAG > 0) {
     block.push_back("Temporal");
@@ -55,7 +55,7 @@ void column_heading_of_block(AnalysisProgram& p, int first, int last) {
 }
 
 // With `present_cells`, a column of each time's present cells after SS.
-void aspatial_heading_to(const AnalysisProgram& p, TextChannel& channel, Table table,
+void aspatial_heading_to(const ProgramBase& p, TextChannel& channel, Table table,
                          bool present_cells) {
   if (table == Table::ASPATIAL) {
     channel.write_line("ASPATIAL STATISTICS WITHOUT DIFFERENCING");
@@ -151,7 +151,7 @@ constexpr const char* NO_VALUE = "        ";
 // row. The p-values alone are laid out; the other summaries go to the other
 // consumers.
 void TextReport::permutation_title(Table table, int time) {
-  AnalysisProgram& p = p_;
+  ProgramBase& p = p_;
   heading_pending_ = true;
   switch (table) {
     case Table::SPACE_TIME_PERMUTATION:
@@ -186,7 +186,7 @@ void TextReport::permutation_heading() {
 }
 
 void TextReport::begin_table(Table table, int time) {
-  AnalysisProgram& p = p_;
+  ProgramBase& p = p_;
   if (is_permutation(table)) {
     held_rows_.clear();
     held_global_.clear();
@@ -358,7 +358,7 @@ void TextReport::value(const Place& place, long double value) {
 }
 
 void TextReport::end_row(const Place& row) {
-  AnalysisProgram& p = p_;
+  ProgramBase& p = p_;
   if (is_permutation(row.table)) {
     if (global_row_) {
       // Under its table's rows: one test of all the lags at once.
@@ -451,7 +451,7 @@ bool TextReport::held(Table table) const {
 // As many columns a block as fit 80 characters beside the label and the
 // longest row name; the purely spatial partials keep their empty line above.
 void TextReport::write_held_rows() {
-  AnalysisProgram& p = p_;
+  ProgramBase& p = p_;
   std::size_t name = 0;
   std::size_t columns = 0;
   for (const HeldRow& row : held_rows_) {
@@ -473,7 +473,7 @@ void TextReport::write_held_rows() {
 }
 
 void TextReport::end_table(Table table, int /*time*/) {
-  AnalysisProgram& p = p_;
+  ProgramBase& p = p_;
   if (held(table)) {
     if (is_permutation(table) && !permutation_tables_) return;
     write_held_rows();

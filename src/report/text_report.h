@@ -12,11 +12,11 @@
 
 namespace varnock {
 
-struct AnalysisProgram;
+struct ProgramBase;
 
 class TextReport : public TableConsumer {
  public:
-  explicit TextReport(AnalysisProgram& p) : p_(p) {}
+  explicit TextReport(ProgramBase& p) : p_(p) {}
 
   // The tables of the permutation tests are laid out only when this is on (the
   // batch front end); otherwise they do not reach the report at all, and the
@@ -60,7 +60,7 @@ class TextReport : public TableConsumer {
   bool held(Table table) const;
   void write_held_rows();
 
-  AnalysisProgram& p_;
+  ProgramBase& p_;
   bool permutation_tables_ = false;
   bool precision_notes_on_ = false;
   bool present_cells_ = false;

@@ -1,5 +1,6 @@
 #include "run/batch_input.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "base/number_syntax.h"
 #include "base/profile.h"
 #include "base/whole_file.h"
+#include "data/analysis_range.h"
 #include "data/data_matrix_file.h"
 #include "data/transformation_domain.h"
 #include "data/transformations.h"
@@ -310,6 +312,69 @@ void check_transformation_domain(const LatticeSeries& s, const ParameterSet& p,
     if (all) larger = largest;
   }
   refuse(place(*bad), transformation_domain_problem(p, x, larger));
+}
+
+namespace {
+
+// "1.8e+308": a limit as a user reads it.
+std::string three_digits(long double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2Lg", x);
+  return text;
+}
+
+}  // namespace
+
+AnalysedValues analysed_values_of(const ParameterSet& p, long double weight) {
+  AnalysedValues how;
+  how.transform = static_cast<TRANSFORM_TYPE>(p.TRANSFORM_CODE);
+  how.asymptote = p.ASYMPTOTE;
+  how.temporal_diff = p.T_FLAG != 0;
+  how.spatial_diff = p.S_FLAG != 0;
+  how.weight = std::max(1.0L, weight);
+  return how;
+}
+
+std::string analysis_range_problem(double value, long double bound, bool binary64) {
+  const long double limit = binary64 ? static_cast<long double>(DBL_MAX) : REAL::MAX;
+  if (!(bound > limit)) return "";
+  // The power of ten that brings the sums within the range.
+  const int digits = static_cast<int>(std::ceil(std::log10(std::sqrt(bound / limit))));
+  return shortest_text(value) + " is too large for the arithmetic of this " +
+         (binary64 ? "binary64" : "classic") + " run: the sums of squares that its " +
+         "analysis forms of values this large pass " + three_digits(limit) +
+         ", the largest number it holds; scale the data down (divide every value by 1e" +
+         std::to_string(std::max(1, digits)) + " or more)";
+}
+
+void check_analysis_range(const LatticeSeries& s, const ParameterSet& p, long double weight,
+                          bool binary64, const std::string& data,
+                          const std::function<std::string(std::size_t)>& place) {
+  const AnalysedValues how = analysed_values_of(p, weight);
+  const SumBound sums = analysis_sum_bound(s, how);
+  const std::string problem = analysis_range_problem(s.value_at(sums.largest), sums.bound, binary64);
+  if (!problem.empty()) refuse(place(sums.largest), problem);
+  const int analysed_times = p.MAX_TIME - (how.temporal_diff ? 1 : 0);
+  const bool space_time = p.MAX_TEMP_LAG >= 1 && analysed_times >= 2;
+  if (binary64 || !space_time) return;
+  const std::string transformed = how.transform == TRANSFORM_TYPE::NONE ? "" : " transformed";
+  if ((!how.spatial_diff || p.B_FLAG == 0) && analysed_values_constant(s, how)) {
+  const std::string what = how.temporal_diff
+                               ? "every" + transformed + " value differs from the one before it by the same amount"
+                               : "every" + transformed + " value is the same";
+    refuse(in_quotes(data), what + ", so the space-time coefficients have no variation to "
+                                   "correlate; give --temporal-lag 0 for the purely spatial "
+                                   "analysis, which notes each time without variation");
+  }
+  if (analysed_values_repeat_in_time(s, how)) {
+    const std::string repeat =
+        how.temporal_diff
+            ? "every cell's" + transformed + " value changes by the same amount at every time"
+            : "every cell has the same" + transformed + " value at every time";
+    refuse(in_quotes(data), repeat + ", so the space-time lag variables of successive temporal "
+                                     "lags coincide and their partials cannot be formed; give "
+                                     "--temporal-lag 0 for the purely spatial analysis");
+  }
 }
 
 }  // namespace varnock

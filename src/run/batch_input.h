@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/parameters.h"
+#include "data/analysis_range.h"
 #include "data/lattice_series.h"
 #include "data/raster_file.h"
 #include "data/table_file.h"
@@ -63,5 +64,23 @@ void check_transformation_domain(const LatticeSeries& series, const ParameterSet
 std::string transformation_domain_problem(const ParameterSet& p, double x,
                                           std::optional<double> larger_asymptote);
 bool larger_asymptote_may_serve(const ParameterSet& p, double x);
+
+// Refuses data whose analysis would stop with a floating-point fault that the
+// values show in advance: sums of squares and products beyond the largest
+// number of the run's reals (the edition's REAL for a classic run, binary64
+// for the binary64 analysis), named at the value of the largest magnitude; and,
+// for a classic space-time analysis, analysed values that cannot vary or that
+// repeat from time to time in every cell (a singular correlation matrix),
+// named at the data file `data`. `weight` is the largest factor of a neighbour's
+// value in a neighbour sum (lag weight times barrier strengths, at least 1).
+// The problem of sums of squares of at most `bound` (analysis_sum_bound) in
+// the arithmetic of the run, named at `value`; "" when they stay within it.
+std::string analysis_range_problem(double value, long double bound, bool binary64);
+// What check_analysis_range takes of the run's parameters.
+AnalysedValues analysed_values_of(const ParameterSet& p, long double weight);
+
+void check_analysis_range(const LatticeSeries& series, const ParameterSet& p, long double weight,
+                          bool binary64, const std::string& data,
+                          const std::function<std::string(std::size_t)>& place);
 
 }  // namespace varnock

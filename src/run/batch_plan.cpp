@@ -324,13 +324,16 @@ std::vector<std::string> offset_notes(const std::vector<double>& values, std::si
       REAL::ROUNDING < 0x1p-45L ? 0x1p-1022L : REAL::MIN_MAGNITUDE;
   if (values.size() < cells * static_cast<std::size_t>(times)) return notes;
   for (int t = 0; t < times; ++t) {
-    long double low = 0, high = 0, magnitude = 0;
+    // The extremes in binary64, which holds them exactly; their spread in
+    // extended precision.
+    double lowest = 0, highest = 0, largest = 0;
     for (std::size_t c = 0; c < cells; ++c) {
-      const long double v = values[static_cast<std::size_t>(t) * cells + c];
-      if (c == 0 || v < low) low = v;
-      if (c == 0 || v > high) high = v;
-      magnitude = std::max(magnitude, std::fabs(v));
+      const double v = values[static_cast<std::size_t>(t) * cells + c];
+      if (c == 0 || v < lowest) lowest = v;
+      if (c == 0 || v > highest) highest = v;
+      largest = std::max(largest, std::fabs(v));
     }
+    const long double low = lowest, high = highest, magnitude = largest;
     const long double spread = high - low;
     if (!(spread > 0)) continue;
     char numbers[96];
@@ -381,7 +384,7 @@ void check_outputs(BatchPlan& plan) {
 // blocks of rows and with the halo of the run's binary64 analysis (its lag
 // order as the run will lower it, spatial differencing's reach besides), and
 // each band's values are checked against the transformation.
-void read_raster_windows(BatchPlan& plan, const ParameterSet& p,
+void read_raster_windows(BatchPlan& plan, const ParameterSet& p, long double weight,
                          const SeriesDistribution& distribution) {
   RasterWindows w;
   w.files = plan.input.files;
@@ -401,19 +404,33 @@ void read_raster_windows(BatchPlan& plan, const ParameterSet& p,
   w.halo = halo + (p.S_FLAG != 0 ? differencing_halo(d) : 0);
   w.transform = static_cast<TRANSFORM_TYPE>(p.TRANSFORM_CODE);
   w.asymptote = p.ASYMPTOTE;
-  std::optional<DomainFault> fault;
-  plan.missing_cells = distribution.read_raster_windows(w, fault);
-  if (!fault) return;
+  const WindowsRead read = distribution.read_raster_windows(w);
+  plan.missing_cells = read.missing;
   const RasterData& raster = plan.input.raster;
-  const std::size_t per_time = static_cast<std::size_t>(w.rows) * w.columns;
-  const std::size_t t = fault->index / per_time, cell = fault->index % per_time;
-  const std::string place = in_quotes(raster.files[t]) + ", band " +
-                            std::to_string(raster.bands[t]) + ", row " +
-                            std::to_string(cell / w.columns + 1) + ", column " +
-                            std::to_string(cell % w.columns + 1);
-  std::optional<double> larger;
-  if (fault->larger_asymptote_serves) larger = fault->largest;
-  refuse(place, transformation_domain_problem(p, fault->value, larger));
+  auto place = [&](std::size_t i) {
+    const std::size_t per_time = static_cast<std::size_t>(w.rows) * w.columns;
+    const std::size_t t = i / per_time, cell = i % per_time;
+    return in_quotes(raster.files[t]) + ", band " + std::to_string(raster.bands[t]) + ", row " +
+           std::to_string(cell / w.columns + 1) + ", column " +
+           std::to_string(cell % w.columns + 1);
+  };
+  if (read.fault) {
+    std::optional<double> larger;
+    if (read.fault->larger_asymptote_serves) larger = read.fault->largest;
+    refuse(place(read.fault->index), transformation_domain_problem(p, read.fault->value, larger));
+  }
+  // The bound of the sums of squares (check_analysis_range): the present
+  // count times the square of the largest deviation, which the smallest or
+  // the largest value gives.
+  if (read.present == 0) return;
+  LatticeSeries extremes(1, 2, 1);
+  extremes.set_value_at(0, read.low);
+  extremes.set_value_at(1, read.high);
+  const SumBound two = analysis_sum_bound(extremes, analysed_values_of(p, weight));
+  const long double bound = static_cast<long double>(read.present) * (two.bound / 2);
+  const bool high = two.largest == 1;
+  const std::string problem = analysis_range_problem(high ? read.high : read.low, bound, true);
+  if (!problem.empty()) refuse(place(high ? read.high_index : read.low_index), problem);
 }
 
 BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outputs,
@@ -648,25 +665,42 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                  " of memory; " + gigabytes(have) + " are available");
     }
   }
-  // Every value against the transformation, named by its place.
+  // The largest factor of a neighbour's value in a neighbour sum.
+  long double weight = 1;
+  if (p.WT_CHOICE == 4) {
+    for (std::size_t lag = 1; lag < plan.weights.size(); ++lag)
+      weight = std::max(weight, std::fabs(plan.weights[lag]));
+  }
+  if (p.B_FLAG != 0) {
+    long double product = 1;
+    for (long double strength : plan.barrier_strengths)
+      product *= std::max(1.0L, std::fabs(strength));
+    weight *= product;
+  }
+  // Every value against the transformation, named by its place, and against
+  // what the arithmetic of the analysis holds.
   if (plan.input.windowed) {
-    read_raster_windows(plan, p, *distribution);
+    read_raster_windows(plan, p, weight, *distribution);
   } else if (!data_matrix) {
     if (plan.binary64) plan.series = plan.input.series;
-    check_transformation_domain(*plan.input.series, p,
-                                [&](std::size_t i) { return input_place(plan.input, i); });
+    auto place = [&](std::size_t i) { return input_place(plan.input, i); };
+    check_transformation_domain(*plan.input.series, p, place);
+    check_analysis_range(*plan.input.series, p, weight, plan.binary64, plan.data, place);
   } else {
-    const DataMatrixValues places = read_data_matrix_values(text, missing);
+    // The places come from the lines of the one reading: series_of takes its
+    // values and leaves its lines.
     auto place = [&](std::size_t i) {
-      return in_quotes(plan.data) + ", " + place_text(places.place_of(i, text));
+      return in_quotes(plan.data) + ", " + place_text(scan.place_of(i, text));
     };
     if (plan.binary64) {
       plan.series = std::make_shared<LatticeSeries>(
           series_of(std::move(scan), p.ROWS, p.COLUMNS, p.MAX_TIME));
       check_transformation_domain(*plan.series, p, place);
+      check_analysis_range(*plan.series, p, weight, true, plan.data, place);
     } else {
       const LatticeSeries values = series_of(std::move(scan), p.ROWS, p.COLUMNS, p.MAX_TIME);
       check_transformation_domain(values, p, place);
+      check_analysis_range(values, p, weight, false, plan.data, place);
     }
   }
   check_outputs(plan);

@@ -185,7 +185,7 @@ void perform_binary64_run(Program& p, Console& screen, BatchPlan& plan) {
     binary64_analysis(*plan.series, run, p.TABLES);
   }
   if (p.PERMUTATIONS > 0) {
-    p.TEXT_REPORT.set_permutation_null(null_name(run_null(p)));
+    p.TEXT_REPORT.set_permutation_null(null_name(run_null(p, p)));
     // The bar goes to standard error when it is a terminal, unless the
     // console draws that terminal itself.
     const bool bar_shown = isatty(STDERR_FILENO) && !p.console->owns_terminal();

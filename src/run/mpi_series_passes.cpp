@@ -99,10 +99,9 @@ std::vector<std::string> bcast_strings(const MpiWorld& world, const std::vector<
 }
 
 // READ_WINDOWS: every rank reads its band of the rasters (`request` on rank
-// 0, null elsewhere) and checks its own rows against the transformation.
-// Rank 0 returns the missing cells of the lattice and sets `fault`.
-std::size_t read_windows(const MpiWorld& world, const RasterWindows* request,
-                         std::optional<DomainFault>* fault) {
+// 0, null elsewhere) and looks at its own rows' values; every rank returns
+// what they found over the lattice.
+WindowsRead read_windows(const MpiWorld& world, const RasterWindows* request) {
   RasterWindows w;
   if (request != nullptr) w = *request;
   std::vector<std::string> strings;
@@ -166,9 +165,10 @@ std::size_t read_windows(const MpiWorld& world, const RasterWindows* request,
   // outside the transformation's domain, by the lattice's index.
   const auto C = static_cast<std::size_t>(w.columns);
   const std::size_t per_time = static_cast<std::size_t>(w.rows) * C;
-  unsigned long long missing = 0;
-  unsigned long long first_bad = ~0ull;
+  unsigned long long missing = 0, present = 0;
+  unsigned long long first_bad = ~0ull, low_index = ~0ull, high_index = ~0ull;
   double largest = -std::numeric_limits<double>::infinity();
+  double low = std::numeric_limits<double>::infinity();
   auto for_own_cells = [&](auto visit) {
     if (band.rows.empty()) return;
     const std::size_t own = static_cast<std::size_t>(band.rows.count()) * C;
@@ -188,20 +188,34 @@ std::size_t read_windows(const MpiWorld& world, const RasterWindows* request,
       return;
     }
     const double x = band.series.value_at(i);
-    largest = std::max(largest, x);
+    ++present;
+    if (x < low) low = x, low_index = lattice_index;
+    if (x > largest) largest = x, high_index = lattice_index;
     if (first_bad == ~0ull && w.transform != TRANSFORM_TYPE::NONE &&
         !in_domain(w.transform, A, x, REAL::MAX)) {
       first_bad = lattice_index;
     }
   });
-  unsigned long long totals[2] = {missing, first_bad};
-  check_mpi(MPI_Allreduce(MPI_IN_PLACE, &totals[0], 1, MPI_UNSIGNED_LONG_LONG, MPI_SUM,
-                          world.comm()),
+  unsigned long long counts[2] = {missing, present};
+  check_mpi(MPI_Allreduce(MPI_IN_PLACE, counts, 2, MPI_UNSIGNED_LONG_LONG, MPI_SUM, world.comm()),
             "counting the missing cells");
-  check_mpi(MPI_Allreduce(MPI_IN_PLACE, &totals[1], 1, MPI_UNSIGNED_LONG_LONG, MPI_MIN,
-                          world.comm()),
+  WindowsRead read;
+  read.missing = static_cast<std::size_t>(counts[0]);
+  read.present = static_cast<std::size_t>(counts[1]);
+  // The smallest and largest values, each the first of its value.
+  double extremes[2] = {low, -largest};
+  check_mpi(MPI_Allreduce(MPI_IN_PLACE, extremes, 2, MPI_DOUBLE, MPI_MIN, world.comm()),
             "checking the values");
-  if (totals[1] == ~0ull) return static_cast<std::size_t>(totals[0]);
+  unsigned long long places[3] = {low == extremes[0] ? low_index : ~0ull,
+                                  largest == -extremes[1] ? high_index : ~0ull, first_bad};
+  check_mpi(MPI_Allreduce(MPI_IN_PLACE, places, 3, MPI_UNSIGNED_LONG_LONG, MPI_MIN, world.comm()),
+            "checking the values");
+  read.low = extremes[0];
+  read.high = -extremes[1];
+  read.low_index = static_cast<std::size_t>(places[0]);
+  read.high_index = static_cast<std::size_t>(places[1]);
+  unsigned long long totals[2] = {counts[0], places[2]};
+  if (totals[1] == ~0ull) return read;
 
   // A value outside the domain: its own, the largest value of all, and
   // whether that as the asymptote serves every value.
@@ -218,26 +232,22 @@ std::size_t read_windows(const MpiWorld& world, const RasterWindows* request,
     });
   }
   check_mpi(MPI_Bcast(&value, 1, MPI_DOUBLE, owner, world.comm()), "checking the values");
-  check_mpi(MPI_Allreduce(MPI_IN_PLACE, &largest, 1, MPI_DOUBLE, MPI_MAX, world.comm()),
-            "checking the values");
-  largest = std::max(largest, value);
+  largest = std::max(read.high, value);
   int all = 1;
   for_own_cells([&](std::size_t i, std::size_t) {
     if (all && band.series.present_at(i)) all = in_domain(w.transform, largest, band.series.value_at(i), REAL::MAX) ? 1 : 0;
   });
   check_mpi(MPI_Allreduce(MPI_IN_PLACE, &all, 1, MPI_INT, MPI_MIN, world.comm()),
             "checking the values");
-  if (fault != nullptr) {
-    DomainFault f;
-    f.index = static_cast<std::size_t>(totals[1]);
-    f.value = value;
-    f.largest = largest;
-    f.larger_asymptote_serves =
-        all != 0 && (w.transform == TRANSFORM_TYPE::LOGIT || w.transform == TRANSFORM_TYPE::MONO) &&
-        value > static_cast<double>(w.asymptote);
-    *fault = f;
-  }
-  return static_cast<std::size_t>(totals[0]);
+  DomainFault f;
+  f.index = static_cast<std::size_t>(totals[1]);
+  f.value = value;
+  f.largest = largest;
+  f.larger_asymptote_serves =
+      all != 0 && (w.transform == TRANSFORM_TYPE::LOGIT || w.transform == TRANSFORM_TYPE::MONO) &&
+      value > static_cast<double>(w.asymptote);
+  read.fault = f;
+  return read;
 }
 
 // TRANSFORM: every present value of every band, cell by cell.
@@ -486,13 +496,12 @@ std::unique_ptr<SeriesPasses> MpiSeriesDistribution::distribute(
   return std::make_unique<MpiSeriesPasses>(world_);
 }
 
-std::size_t MpiSeriesDistribution::read_raster_windows(const RasterWindows& windows,
-                                                       std::optional<DomainFault>& fault) const {
+WindowsRead MpiSeriesDistribution::read_raster_windows(const RasterWindows& windows) const {
   try {
     MpiCommand command;
     command.kind = MpiCommand::READ_WINDOWS;
     world_.send_command(command);
-    return read_windows(world_, &windows, &fault);
+    return read_windows(world_, &windows);
   } catch (const DistributedFailure& e) {
     end_failed_run(e.failure);
   } catch (const MpiFailure& e) {
@@ -515,7 +524,7 @@ bool serve_series_command(const MpiWorld& world, const MpiCommand& command) {
       difference(world, nullptr, false, false);
       return true;
     case MpiCommand::READ_WINDOWS:
-      read_windows(world, nullptr, nullptr);
+      read_windows(world, nullptr);
       return true;
     case MpiCommand::GATHER_SERIES:
       gather(world, nullptr);

@@ -26,8 +26,7 @@ class MpiSeriesDistribution : public SeriesDistribution {
                                            const LatticeDesign& design,
                                            bool spatial_diff) const override;
   bool reads_raster_windows() const override { return true; }
-  std::size_t read_raster_windows(const RasterWindows& windows,
-                                  std::optional<DomainFault>& fault) const override;
+  WindowsRead read_raster_windows(const RasterWindows& windows) const override;
 
  private:
   const MpiWorld& world_;

@@ -1,7 +1,9 @@
-// The whole program-wide state: the state of every layer below (parameters,
-// channels, lattices, weights, RP, the permutation settings) and the run
-// driver's own variables, with the text report and the figure collector
-// attached to the table writer.
+// The whole program-wide state of one program start: the small state structs
+// of every layer below (the shared state of parameters and channels, the data
+// preparation's, the lattices, the weights, the neighbours, the analyses'
+// settings and RP, the permutation settings) and the run driver's own
+// variables, with the text report and the figure collector attached to the
+// table writer. The procedures below take the structs they read and write.
 #pragma once
 
 #include <memory>
@@ -10,8 +12,15 @@
 
 #include "base/text.h"
 #include "engine/gram_pass.h"
+#include "base/program_base.h"
+#include "data/data_state.h"
+#include "data/lattice.h"
 #include "run/series_distribution.h"
 #include "inference/inference_program.h"
+#include "neighbours/neighbour_state.h"
+#include "neighbours/weights.h"
+#include "spacetime/analysis_inputs.h"
+#include "spacetime/matrix.h"
 #include "data/raster_file.h"
 #include "report/csv_table.h"
 #include "report/figure_collector.h"
@@ -50,10 +59,25 @@ struct DriverState {
   std::vector<std::string> TIME_DATES;
 };
 
-struct Program : InferenceProgram, DriverState {
-  explicit Program(Console& c) : InferenceProgram(c), TEXT_REPORT(*this), FIGURES(*this) {
+struct Program : ProgramBase,
+                 DataState,
+                 LatticeState,
+                 WeightState,
+                 NeighbourState,
+                 CorrelationState,
+                 AnalysisSettings,
+                 PermutationSettings,
+                 DriverState {
+  explicit Program(Console& c) : ProgramBase(c), TEXT_REPORT(*this), FIGURES(*this, *this) {
     TABLES.add(TEXT_REPORT);
     TABLES.add(FIGURES);
+  }
+
+  // The scratch files first, then the channels.
+  void close_files() override {
+    TEMP_FILE1.close();
+    TEMP_FILE2.close();
+    ProgramBase::close_files();
   }
 
   // Every table of every later run also goes to the tidy CSV file `target`,

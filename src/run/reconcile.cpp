@@ -6,7 +6,7 @@
 #include "neighbours/neighbours.h"
 #include "neighbours/proximity_patterns.h"
 #include "base/messages.h"
-#include "run/program.h"
+#include "base/program_base.h"
 
 namespace varnock {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 // The note of a lowered value. The screen and the results show the dialogue's
 // text; its copy (a batch run's standard error) also says the value used,
 // unless the text already does.
-void note(Program& p, const char* text, int value) {
+void note(ProgramBase& p, const char* text, int value) {
   p.MESSAGE = text;
   const auto copy = std::exchange(p.message_copy, nullptr);
   ERROR_MESSAGE(p, p.MESSAGE, false);
@@ -31,7 +31,7 @@ void note(Program& p, const char* text, int value) {
 
 }  // namespace
 
-void derive_run_values(Program& p) {
+void derive_run_values(ProgramBase& p) {
   p.CELLS = static_cast<std::int16_t>(p.ROWS * p.COLUMNS);
   p.TIME = p.MAX_TIME;
   p.BARRIER = p.B_FLAG != 0;
@@ -42,7 +42,7 @@ void derive_run_values(Program& p) {
   p.SIZE = p.ROWS > p.COLUMNS ? p.ROWS : p.COLUMNS;
 }
 
-void reconcile_temporal_lag(Program& p) {
+void reconcile_temporal_lag(ProgramBase& p) {
   // With temporal differencing the analyses see one time less.
   const int times = p.T_FLAG != 0 ? p.MAX_TIME - 1 : p.MAX_TIME;
   if (p.MAX_TEMP_LAG >= times) {
@@ -56,7 +56,7 @@ void reconcile_temporal_lag(Program& p) {
   }
 }
 
-void map_proximity_pattern(Program& p) {
+void map_proximity_pattern(ProgramBase& p) {
   const ProximityPattern* pattern = pattern_by_code(p.CHPROX);
   if (pattern == nullptr) {
     p.MESSAGE = "Value for proximity pattern is not a valid option.";
@@ -65,7 +65,7 @@ void map_proximity_pattern(Program& p) {
   p.MASK = pattern->mask;
 }
 
-void reconcile_spatial_lag(Program& p) {
+void reconcile_spatial_lag(ProgramBase& p) {
   if (p.MASK != BESAG) {
     if (p.SIZE / 2 < p.MAX_SPACE_LAG) {
       const int lowered = p.SIZE / 2;

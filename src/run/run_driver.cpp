@@ -235,8 +235,8 @@ void perform_run(Program& p, Console& screen, ListSource& lists) {
     SPATIAL(AnalysisInputs(p), p);
   }
   if (p.PERMUTATIONS > 0) {
-    p.TEXT_REPORT.set_permutation_null(null_name(run_null(p)));
-    PERMUTATION_TESTS(p);
+    p.TEXT_REPORT.set_permutation_null(null_name(run_null(p, p)));
+    PERMUTATION_TESTS(PermutationInputs(p));
   }
   p.TABLES.end_run();
   if (!p.PLOT_DIR.empty()) write_run_figures(p);

@@ -36,7 +36,7 @@ void check_figure_names(const Program& p, int run) {
 
 void write_run_figures(Program& p, bool lattice_maps) {
   FigureModel& model = p.FIGURES.model();
-  if (lattice_maps) p.FIGURES.add_lattices(p);
+  if (lattice_maps) p.FIGURES.add_lattices(p, p, p);
   try {
     check_figure_names(p, model.run);
   } catch (const OutputRefusal& refusal) {

@@ -40,21 +40,29 @@ struct DomainFault {
   double largest = 0;
 };
 
+// What the ranks found in their windows: the lattice's missing cells, the
+// first value outside the transformation's domain, and the present values'
+// count, smallest and largest (each the first of its value in index order).
+struct WindowsRead {
+  std::size_t missing = 0;
+  std::optional<DomainFault> fault;
+  std::size_t present = 0;
+  double low = 0, high = 0;
+  std::size_t low_index = 0, high_index = 0;
+};
+
 class SeriesDistribution {
  public:
   virtual ~SeriesDistribution() = default;
   // Whether rasters beyond the classic lattice are read by every rank, each
   // its own band of rows, rather than on this process.
   virtual bool reads_raster_windows() const { return false; }
-  // Every rank reads its band of `windows` (its blocks' rows and the halo);
-  // returns the lattice's missing cells, and sets `fault` for a value
-  // outside the transformation's domain. A rank that cannot read its window
+  // Every rank reads its band of `windows` (its blocks' rows and the halo)
+  // and looks at its own rows' values. A rank that cannot read its window
   // ends the run (one line naming the rank, status 1).
-  virtual std::size_t read_raster_windows(const RasterWindows& windows,
-                                          std::optional<DomainFault>& fault) const {
+  virtual WindowsRead read_raster_windows(const RasterWindows& windows) const {
     (void)windows;
-    (void)fault;
-    return 0;
+    return {};
   }
   // The passes of a run of `design` (spatial differencing or not) over bands
   // of the series. `whole` is the series as read, on this process, when it was

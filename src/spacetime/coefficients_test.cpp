@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "helpers/scripted_console.h"
+#include "helpers/layer_test.h"
 #include "neighbours/neighbours.h"
 #include "base/runtime_error.h"
 
@@ -23,7 +23,7 @@ const std::string COEFFICIENT_TITLE =
     "                  SPATIO-TEMPORAL AUTOCORRELATION COEFFICIENTS";
 const std::string Z_TITLE = "                 Z-STATISTICS FOR AUTOCORRELATION COEFFICIENTS";
 
-class Coefficients : public testing::ProgramTest {
+class Coefficients : public testing::ReportedLayerTest<testing::AnalysisLayer> {
  protected:
   // The prepared lattices of times 1, 2, ... in record t - 1 of both scratch
   // files and their grand mean, as the data preparation leaves them; binary
@@ -285,7 +285,7 @@ TEST_F(Coefficients, GeneratedSeriesMatchesTheDefinitionUnderEveryIndex) {
 // by CHECK_NEIGHBORS on the lattices read from the scratch files for each pair
 // of lag variables, the first variable's from Temp1 and the second's from
 // Temp2, rounded and summed where and in the order the analysis has them.
-MATRIX literal_reading(AnalysisProgram& p) {
+MATRIX literal_reading(testing::AnalysisLayer& p) {
   const int K = p.MAX_TEMP_LAG, L = p.MAX_SPACE_LAG, T = p.TIME;
   REAL DENOM[TEMP_LAG_LIMIT + 1][edition::SPACE_LAG_LIMIT + 1];
   REAL SUM1, SUM2;

@@ -7,16 +7,15 @@
 #include <vector>
 
 #include "base/profile.h"
-#include "helpers/scripted_console.h"
+#include "helpers/layer_test.h"
 #include "base/notation.h"
 #include "base/runtime_error.h"
 
 namespace varnock {
 namespace {
 
-using testing::ProgramTest;
 
-class PartialsTest : public ProgramTest {
+class PartialsTest : public testing::ReportedLayerTest<testing::AnalysisLayer> {
  protected:
   // A correlation matrix of n variables with a unit diagonal; `upper` lists
   // the entries above the diagonal row by row: (0,1), (0,2), .., (1,2), ..

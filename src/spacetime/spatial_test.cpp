@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "helpers/scripted_console.h"
+#include "helpers/layer_test.h"
 #include "neighbours/neighbours.h"
 #include "base/runtime_error.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 using Lattice = std::vector<long double>;  // row after row
 
-class Spatial : public testing::ProgramTest {
+class Spatial : public testing::ReportedLayerTest<testing::AnalysisLayer> {
  protected:
   // The prepared lattices of times 1, 2, ... in record t - 1 of both scratch
   // files, with their means, as the data preparation leaves them; binary
@@ -168,7 +168,7 @@ TEST_F(Spatial, ConstantLatticeWithAnInexactMeanIsNotedToo) {
 // The correlation of the lag-a and lag-b neighbour means of one lattice, from
 // the definition: over the cells that have neighbours at both lags, divided by
 // the root of the two sums of squares over the cells with neighbours at each.
-long double reference_correlation(Program& p, long double mean, int a, int b) {
+long double reference_correlation(testing::AnalysisLayer& p, long double mean, int a, int b) {
   auto u = [&](int lag, std::int16_t r, std::int16_t c, bool& has) -> long double {
     REAL sum;
     std::int16_t count;
@@ -228,7 +228,7 @@ TEST_F(Spatial, CorrelationsOfAGeneratedLatticeMatchTheirDefinition) {
 // The literal reading of one time's correlations: every neighbour sum formed
 // afresh by CHECK_NEIGHBORS for each pair of lags on the lattice in LATTICE1,
 // rounded and summed where and in the order the analysis has them.
-void literal_reading(AnalysisProgram& p, int t, MATRIX& RP) {
+void literal_reading(testing::AnalysisLayer& p, int t, MATRIX& RP) {
   const int L = p.MAX_SPACE_LAG;
   REAL DENOM[edition::SPACE_LAG_LIMIT + 1], NUMER[edition::SPACE_LAG_LIMIT + 1];
   REAL SUM1, SUM2;

@@ -11,16 +11,10 @@
 #include <vector>
 
 #include "helpers/script_console.h"
+#include "helpers/test_files.h"
 #include "run/program.h"
 
 namespace varnock::testing {
-
-// Reads a whole file; "" when it does not exist.
-std::string read_file(const std::string& path);
-// Writes a whole file.
-void write_file(const std::string& path, std::string_view contents);
-// Splits text into lines (without their line ends).
-std::vector<std::string> split_lines(const std::string& text);
 
 // A fresh temporary directory that is the current directory while it lives.
 class TempDir {
