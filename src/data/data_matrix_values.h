@@ -54,7 +54,8 @@ ValueLines value_lines(const DataMatrixValues& read);
 LatticeFit fit_lattice(const DataMatrixValues& read, std::string_view text, int rows, int columns,
                        int times);
 
-// The lattice series of the values (which it takes over), rows x columns x
+// The lattice series of the values (which it takes over, leaving the lines for
+// place_of), rows x columns x
 // times of them, in reading order; the missing token's cells missing.
 LatticeSeries series_of(DataMatrixValues&& read, int rows, int columns, int times);
 

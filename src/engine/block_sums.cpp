@@ -116,6 +116,7 @@ GramSums space_time_sums_of_rows(const LagFields64& fields, const LatticeSeries&
     for (int t = 1; t <= T; ++t) {
       double* here = work.ring.data() + field_size * slot_of(t);
       fields.compute(series, t, ta, tb, c0, c1, centres[t - 1], here, work.fields);
+      if (t < T) fields.prefetch(series, t + 1, ta, tb, c0, c1);
       const int filled = std::min(t, slots);
       // The products with the filled slots 0 .. filled - 1 (all slots once
       // t > K; before that the slots of times 1 .. t).
@@ -151,6 +152,7 @@ SpatialSums spatial_sums_of_rows(const LagFields64& fields, const LatticeSeries&
     work.ring.resize(static_cast<std::size_t>(lags) * n);
     for (int t = 1; t <= T; ++t) {
       fields.compute(series, t, ta, tb, c0, c1, means[t - 1], work.ring.data(), work.fields);
+      if (t < T) fields.prefetch(series, t + 1, ta, tb, c0, c1);
       cross_product(work.ring.data(), lags, work.ring.data(), lags, n, work.product.data());
       double* total = s.gram.data() + square * (t - 1);
       for (std::size_t i = 0; i < square; ++i)

@@ -29,6 +29,29 @@ const NeighbourRings& LagFields64::rings_of(int first_column, int end_column, Fi
   return w.window_rings.emplace(key, NeighbourRings(window)).first->second;
 }
 
+void LagFields64::prefetch(const LatticeSeries& series, int t, int a, int b, int c0,
+                           int c1) const {
+  const int C = series.columns(), R = series.rows();
+  const int first = std::max(a - halo(), 0), end = std::min(b + halo(), R);
+  const int cf = std::max(c0 - column_halo_, 0), ce = std::min(c1 + column_halo_, C);
+  const double* x64 = series.binary64_time(t);
+  const char* base = x64 ? reinterpret_cast<const char*>(x64)
+                         : reinterpret_cast<const char*>(series.binary32_time(t));
+  const std::size_t size = x64 ? sizeof(double) : sizeof(float);
+  const std::uint8_t* flags = series.present_time(t);
+  for (int r = first; r < end; ++r) {
+    const std::size_t from = static_cast<std::size_t>(r) * C + cf;
+    const std::size_t to = static_cast<std::size_t>(r) * C + ce;
+    for (std::size_t at = from * size; at < to * size; at += 64)
+      __builtin_prefetch(base + at, 0, 2);
+    __builtin_prefetch(base + to * size - 1, 0, 2);
+    if (flags) {
+      for (std::size_t at = from; at < to; at += 64)
+        __builtin_prefetch(flags + at, 0, 2);
+    }
+  }
+}
+
 // With y = x - centre over the present neighbours q (factors f_q, count n), a
 // centre's weighted neighbour mean minus the centre is
 //   (W / n) * sum(f_q y_q) + centre * (W * sum(f_q) / n - 1)

@@ -48,6 +48,9 @@ class LagFields64 {
   // lie within them, so a tile is a lattice of its own window.
   void compute(const LatticeSeries& series, int t, int a, int b, int c0, int c1, double centre,
                double* out, FieldWork& w) const;
+  // Asks the caches for the values that compute(series, t, a, b, c0, c1, ...)
+  // reads, so that they arrive while the caller works on the time before.
+  void prefetch(const LatticeSeries& series, int t, int a, int b, int c0, int c1) const;
 
  private:
   const NeighbourRings& rings_of(int first_column, int end_column, FieldWork& w) const;

@@ -128,13 +128,33 @@ void NeighbourRings::ring_sums(const RowWindow& w, int a, int b, int c0, int c1,
   if (!factored) {
     // Row prefix sums: Pr[q * (C + 1) + c] = sum of columns 0 .. c - 1 of row q;
     // a last row of zeros stands for the rows outside the lattice.
+    // Four rows side by side, so that their running sums overlap.
     double* Pr = rest;
-    for (int q = 0; q < wr; ++q) {
-      const double* v = w.v + static_cast<std::size_t>(q) * C;
-      double* p = Pr + static_cast<std::size_t>(q) * (C + 1);
-      p[0] = 0.0;
-      for (int c = 0; c < C; ++c)
-        p[c + 1] = p[c] + v[c];
+    for (int q0 = 0; q0 < wr; q0 += 4) {
+      const int rows = std::min(4, wr - q0);
+      const double* v[4];
+      double* p[4];
+      for (int i = 0; i < 4; ++i) {
+        const int q = q0 + std::min(i, rows - 1);
+        v[i] = w.v + static_cast<std::size_t>(q) * C;
+        p[i] = Pr + static_cast<std::size_t>(q) * (C + 1);
+      }
+      if (rows == 4) {
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        p[0][0] = p[1][0] = p[2][0] = p[3][0] = 0.0;
+        for (int c = 0; c < C; ++c) {
+          p[0][c + 1] = s0 += v[0][c];
+          p[1][c + 1] = s1 += v[1][c];
+          p[2][c + 1] = s2 += v[2][c];
+          p[3][c + 1] = s3 += v[3][c];
+        }
+        continue;
+      }
+      for (int i = 0; i < rows; ++i) {
+        p[i][0] = 0.0;
+        for (int c = 0; c < C; ++c)
+          p[i][c + 1] = p[i][c] + v[i][c];
+      }
     }
     const double* zeros = Pr + static_cast<std::size_t>(wr) * (C + 1);
     std::fill(Pr + static_cast<std::size_t>(wr) * (C + 1),

@@ -323,13 +323,16 @@ std::vector<std::string> offset_notes(const std::vector<double>& values, std::si
       REAL::ROUNDING < 0x1p-45L ? 0x1p-1022L : REAL::MIN_MAGNITUDE;
   if (values.size() < cells * static_cast<std::size_t>(times)) return notes;
   for (int t = 0; t < times; ++t) {
-    long double low = 0, high = 0, magnitude = 0;
+    // The extremes in binary64, which holds them exactly; their spread in
+    // extended precision.
+    double lowest = 0, highest = 0, largest = 0;
     for (std::size_t c = 0; c < cells; ++c) {
-      const long double v = values[static_cast<std::size_t>(t) * cells + c];
-      if (c == 0 || v < low) low = v;
-      if (c == 0 || v > high) high = v;
-      magnitude = std::max(magnitude, std::fabs(v));
+      const double v = values[static_cast<std::size_t>(t) * cells + c];
+      if (c == 0 || v < lowest) lowest = v;
+      if (c == 0 || v > highest) highest = v;
+      largest = std::max(largest, std::fabs(v));
     }
+    const long double low = lowest, high = highest, magnitude = largest;
     const long double spread = high - low;
     if (!(spread > 0)) continue;
     char numbers[96];
@@ -620,9 +623,10 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     check_transformation_domain(*plan.input.series, p, place);
     check_analysis_range(*plan.input.series, p, weight, plan.binary64, plan.data, place);
   } else {
-    const DataMatrixValues places = read_data_matrix_values(text, missing);
+    // The places come from the lines of the one reading: series_of takes its
+    // values and leaves its lines.
     auto place = [&](std::size_t i) {
-      return in_quotes(plan.data) + ", " + place_text(places.place_of(i, text));
+      return in_quotes(plan.data) + ", " + place_text(scan.place_of(i, text));
     };
     if (plan.binary64) {
       plan.series = std::make_shared<LatticeSeries>(
