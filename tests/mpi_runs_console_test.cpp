@@ -489,26 +489,26 @@ TEST(MpiRuns, RefusalsEndEveryRankTouchingNothing) {
 TEST(MpiRuns, ARunTimeErrorOnRankZeroEndsEveryRankWithItsNumber) {
   SKIP_WITHOUT_MPI();
   TempDir dir;
+  // A series that nearly repeats in time: the correlation matrix of its lag
+  // variables is so nearly singular that the partials take the root of a
+  // negative (207), which no check before the run foresees.
   std::string data;
-  for (int t = 0; t < 3; ++t) {
-    for (int r = 0; r < 4; ++r)
-      data += "1.3e154 1.2e154 1.1e154 1e154\n";
-    data += "\n";
-  }
-  const std::vector<std::string> arguments = {
-      "run", "big.dat", "--transform", "square", "--temporal-lag", "1", "--results", "res.txt"};
+  for (int t = 0; t < 6; ++t)
+    data += t == 0 ? "1 5 2\n7 3 9.000001\n4 8 6\n\n" : "1 5 2\n7 3 9\n4 8 6\n\n";
+  const std::vector<std::string> arguments = {"run", "big.dat", "--temporal-lag", "2",
+                                              "--spatial-lag", "1", "--results", "res.txt"};
   for (const char* name : {"single", "mpi"}) {
     std::filesystem::create_directory(dir.path() + "/" + name);
     write_file(dir.path() + "/" + name + "/big.dat", data);
     write_file(dir.path() + "/" + name + "/res.txt", "an earlier run\n");
   }
   const RunResult alone = run_program_in(dir.path() + "/single", "", 60, VARNOCK_BINARY, arguments);
-  ASSERT_EQ(alone.status, 205) << alone.errors;
+  ASSERT_EQ(alone.status, 207) << alone.errors;
   EXPECT_NE(read_file(dir.path() + "/single/res.txt").find("SPATIO-TEMPORAL"), std::string::npos);
   const auto before = snapshot(dir.path() + "/mpi");
   const RunResult r = mpirun(dir.path() + "/mpi", 3, MPI_PROGRAM, arguments);
-  EXPECT_EQ(r.status, 205) << r.errors;
-  EXPECT_NE(r.errors.find("floating-point overflow"), std::string::npos) << r.errors;
+  EXPECT_EQ(r.status, 207) << r.errors;
+  EXPECT_NE(r.errors.find("invalid floating-point operation"), std::string::npos) << r.errors;
   EXPECT_TRUE(snapshot(dir.path() + "/mpi") == before);
 }
 
