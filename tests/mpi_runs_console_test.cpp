@@ -614,32 +614,36 @@ TEST(MpiRuns, RefusalsEndEveryRankTouchingNothing) {
   }
 }
 
-// Rank 0 ending abruptly mid-run (killed by the file size limit, SIGXFSZ, as
-// it writes its results) ends the run with the status varnock run ends with
-// under the same limit, and mpirun ends the waiting ranks: no hang. varnock
-// run keeps the lines written before in place; varnock-mpi writes its
-// results file whole, so the file of an earlier run stays as it was.
-TEST(MpiRuns, RankZeroEndingAbruptlyEndsEveryRankWithItsStatus) {
+// A run-time error on rank 0 (an overflow in the sums of squares of squared
+// values near 1e154, which the square transformation itself allows) ends
+// rank 0 with its number, as varnock run ends, and mpirun ends the waiting
+// ranks: no hang, the same status. varnock run keeps the lines written before
+// the fault in place; varnock-mpi writes its results file whole, so the file
+// of an earlier run stays as it was.
+TEST(MpiRuns, ARunTimeErrorOnRankZeroEndsEveryRankWithItsNumber) {
   SKIP_WITHOUT_MPI();
   TempDir dir;
-  const std::vector<std::string> arguments = {"run", "severity.dat", "--spatial-lag", "4",
-                                              "--results", "res.txt"};
-  const std::string single = example_directory(dir, "single");
-  std::vector<std::string> limited = {"--fsize=3000", VARNOCK_BINARY};
-  limited.insert(limited.end(), arguments.begin(), arguments.end());
-  const RunResult alone = run_program_in(single, "", 60, "/usr/bin/prlimit", limited);
-  ASSERT_GT(alone.status, 128) << alone.errors;
-  EXPECT_NE(read_file(single + "/res.txt").find("SPATIO-TEMPORAL"), std::string::npos);
-  const std::string d = example_directory(dir, "mpi");
-  write_file(d + "/res.txt", "an earlier run\n");
-  const auto before = snapshot(d);
-  std::vector<std::string> job = {"-n", "1", "prlimit", "--fsize=3000", MPI_PROGRAM};
-  job.insert(job.end(), arguments.begin(), arguments.end());
-  job.insert(job.end(), {":", "-n", "2", MPI_PROGRAM});
-  job.insert(job.end(), arguments.begin(), arguments.end());
-  const RunResult r = mpirun_job(d, job);
-  EXPECT_EQ(r.status, alone.status) << r.errors;
-  EXPECT_EQ(differing_files(snapshot(d), before), "");
+  // A series that nearly repeats in time: the correlation matrix of its lag
+  // variables is so nearly singular that the partials take the root of a
+  // negative (207), which no check before the run foresees.
+  std::string data;
+  for (int t = 0; t < 6; ++t)
+    data += t == 0 ? "1 5 2\n7 3 9.000001\n4 8 6\n\n" : "1 5 2\n7 3 9\n4 8 6\n\n";
+  const std::vector<std::string> arguments = {"run", "big.dat", "--temporal-lag", "2",
+                                              "--spatial-lag", "1", "--results", "res.txt"};
+  for (const char* name : {"single", "mpi"}) {
+    std::filesystem::create_directory(dir.path() + "/" + name);
+    write_file(dir.path() + "/" + name + "/big.dat", data);
+    write_file(dir.path() + "/" + name + "/res.txt", "an earlier run\n");
+  }
+  const RunResult alone = run_program_in(dir.path() + "/single", "", 60, VARNOCK_BINARY, arguments);
+  ASSERT_EQ(alone.status, 207) << alone.errors;
+  EXPECT_NE(read_file(dir.path() + "/single/res.txt").find("SPATIO-TEMPORAL"), std::string::npos);
+  const auto before = snapshot(dir.path() + "/mpi");
+  const RunResult r = mpirun(dir.path() + "/mpi", 3, MPI_PROGRAM, arguments);
+  EXPECT_EQ(r.status, 207) << r.errors;
+  EXPECT_NE(r.errors.find("invalid floating-point operation"), std::string::npos) << r.errors;
+  EXPECT_TRUE(snapshot(dir.path() + "/mpi") == before);
 }
 
 }  // namespace
