@@ -4,10 +4,17 @@
 //   in block order; any number of ranks must print the same bits as a plain
 //   computation here.
 // - A failed rank ends the run with its one line and status 1.
-// - varnock-mpi run writes the files of varnock run, byte for byte.
+// - varnock-mpi run writes the files of varnock run, byte for byte, whether
+//   rank 0 reads the data and sends the bands or every rank reads its own
+//   window of a raster.
 // Without the MPI build every test here is skipped with a message.
+#include <cpl_conv.h>
+#include <cpl_string.h>
+#include <gdal.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -423,6 +430,133 @@ TEST(MpiRuns, BinaryRunsWriteTheFilesOfVarnockRun) {
   }
 }
 
+// A GeoTIFF of `bands` bands (the times) of rows x columns float32 values
+// made by GDAL: a smooth field (33 to 51) and seeded noise, every 29th cell
+// the nodata value -9999 (a missing cell), strips of 4 rows; with
+// `spike_row`, the value `spike` in that row (1-based) of band 3, column 7.
+void make_raster(const std::string& path, int rows, int columns, int bands, int spike_row = 0,
+                 double spike = 1000, GDALDataType type = GDT_Float32) {
+  GDALAllRegister();
+  char** options = CSLSetNameValue(nullptr, "BLOCKYSIZE", "4");
+  GDALDatasetH d = GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), columns, rows, bands,
+                              type, options);
+  CSLDestroy(options);
+  ASSERT_NE(d, nullptr);
+  double transform[6] = {500000, 1000, 0, 4000000, 0, -1000};
+  GDALSetGeoTransform(d, transform);
+  std::vector<double> values(static_cast<std::size_t>(rows) * columns);
+  std::uint64_t h = 20231225;
+  for (int b = 1; b <= bands; ++b) {
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) {
+        h = h * 6364136223846793005ull + 1442695040888963407ull;
+        const std::size_t i = static_cast<std::size_t>(r) * columns + c;
+        values[i] = (i + b) % 29 == 0 ? -9999.0
+                                      : static_cast<float>(40.0 + 8.0 * std::sin(0.1 * r + 0.07 * c + 0.6 * b) +
+                                                           3.0 * static_cast<double>(h >> 11) * 0x1p-53);
+        if (b == 3 && r + 1 == spike_row && c == 6) values[i] = spike;
+      }
+    GDALRasterBandH band = GDALGetRasterBand(d, b);
+    GDALSetRasterNoDataValue(band, -9999);
+    ASSERT_EQ(GDALRasterIO(band, GF_Write, 0, 0, columns, rows, values.data(), columns, rows,
+                           GDT_Float64, 0, 0),
+              CE_None);
+  }
+  GDALClose(d);
+}
+
+// A raster beyond the classic lattice is read by every rank, each its own
+// window of rows (its blocks and the halo, with spatial differencing's rows
+// besides): 1 to 4 ranks write the files of varnock run byte for byte, with
+// nodata cells, barriers, transformation, both differencings, both analyses.
+TEST(MpiRuns, RastersReadInWindowsWriteTheFilesOfVarnockRun) {
+  SKIP_WITHOUT_MPI();
+  TempDir dir;
+  const std::string raster = dir.path() + "/ndvi.tif";
+  // 120 x 1500: blocks of 21 rows, 6 of them, so that 4 ranks take 2, 2, 1
+  // and 1.
+  make_raster(raster, 120, 1500, 5);
+  std::string strengths;
+  for (int k = 1; k <= 1500; ++k)
+    strengths += std::string(k > 1 ? "," : "") + (k % 11 == 4 ? "0.25" : k % 17 == 9 ? "0" : "1");
+  const std::vector<std::vector<std::string>> cases = {
+      {"--pattern", "queen", "--spatial-lag", "6", "--temporal-lag", "2", "--barriers", strengths,
+       "--transform", "log", "--spatial-diff"},
+      {"--pattern", "rook", "--spatial-lag", "12", "--temporal-lag", "0", "--temporal-diff",
+       "--transform", "sqrt"},
+  };
+  int n = 0;
+  for (const std::vector<std::string>& options : cases) {
+    std::vector<std::string> arguments = {"run",   raster,    "--results", "res.txt",
+                                          "--csv", "res.csv", "--run-id",  "same",
+                                          "--threads", "2"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const std::string single = dir.path() + "/single" + std::to_string(++n);
+    std::filesystem::create_directory(single);
+    const RunResult alone = run_program_in(single, "", 120, VARNOCK_BINARY, arguments);
+    ASSERT_EQ(alone.status, 0) << alone.errors;
+    const auto expected = snapshot(single);
+    ASSERT_NE(expected.at("res.txt").find("missing cells"), std::string::npos);
+    for (int ranks = 1; ranks <= 4; ++ranks) {
+      const std::string d = dir.path() + "/mpi" + std::to_string(n) + "-" + std::to_string(ranks);
+      std::filesystem::create_directory(d);
+      const RunResult r = mpirun(d, ranks, MPI_PROGRAM, arguments);
+      ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.errors;
+      EXPECT_EQ(r.errors, alone.errors) << ranks << " ranks";
+      EXPECT_EQ(differing_files(snapshot(d), expected), "") << ranks << " ranks";
+    }
+  }
+}
+
+// The checks of the values are every rank's and agreed: a value outside the
+// transformation's domain in the last rank's rows, or one too large for the
+// analysis's sums, is refused as by varnock run (its one line, status 2), and a rank that cannot read its window (the
+// raster cut short after rank 0 opened it: the last strips gone) ends the run
+// with one line naming it, status 1; the outputs of an earlier run stay.
+TEST(MpiRuns, AWindowThatCannotBeReadEndsTheRunNamingTheRank) {
+  SKIP_WITHOUT_MPI();
+  TempDir dir;
+  const std::string raster = dir.path() + "/cut.tif";
+  // 3 ranks take rows 1-42, 43-84 and 85-120; the spike lies in the last.
+  make_raster(raster, 120, 1500, 5, 115);
+  const std::vector<std::string> arguments = {"run", raster, "--results", "res.txt", "--csv",
+                                              "res.csv", "--spatial-lag", "3", "--transform",
+                                              "logistic", "--asymptote", "60"};
+  const std::string single = dir.path() + "/single";
+  std::filesystem::create_directory(single);
+  const RunResult alone = run_program_in(single, "", 120, VARNOCK_BINARY, arguments);
+  ASSERT_EQ(alone.status, 2) << alone.errors;
+  const std::string d = dir.path() + "/mpi";
+  std::filesystem::create_directory(d);
+  const RunResult refused = mpirun(d, 3, MPI_PROGRAM, arguments);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.errors, alone.errors);
+  // So is a value whose squares pass the binary64 range (float64 bands).
+  const std::string huge = dir.path() + "/huge.tif";
+  make_raster(huge, 120, 1500, 5, 100, 1e154, GDT_Float64);
+  const std::vector<std::string> range = {"run", huge, "--results", "res.txt"};
+  const RunResult huge_alone = run_program_in(single, "", 120, VARNOCK_BINARY, range);
+  ASSERT_EQ(huge_alone.status, 2) << huge_alone.errors;
+  ASSERT_NE(huge_alone.errors.find("too large for the arithmetic"), std::string::npos);
+  const RunResult huge_refused = mpirun(d, 3, MPI_PROGRAM, range);
+  EXPECT_EQ(huge_refused.status, 2);
+  EXPECT_EQ(huge_refused.errors, huge_alone.errors);
+
+  write_file(d + "/res.txt", "the results of an earlier run\n");
+  write_file(d + "/res.csv", "run,analysis\n");
+  const auto before = snapshot(d);
+  std::filesystem::resize_file(raster, std::filesystem::file_size(raster) * 9 / 10);
+  std::vector<std::string> plain = arguments;
+  plain.resize(plain.size() - 4);  // no transformation
+  const RunResult r = mpirun(d, 3, MPI_PROGRAM, plain);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "");
+  ASSERT_EQ(split_lines(r.errors).size(), 1u) << r.errors;
+  EXPECT_EQ(r.errors.rfind("varnock-mpi: rank 2: cannot read its rows ", 0), 0u) << r.errors;
+  EXPECT_NE(r.errors.find("cut.tif"), std::string::npos) << r.errors;
+  EXPECT_EQ(differing_files(snapshot(d), before), "");
+}
+
 // A rank that cannot hold its band (rank 1 of 2, its data segment limited to
 // 50 MB, the band some 80 MB) ends the run with its one line and status 1,
 // and the outputs of an earlier run stay as they were: nothing written under
@@ -483,32 +617,31 @@ TEST(MpiRuns, RefusalsEndEveryRankTouchingNothing) {
 // A run-time error on rank 0 (an overflow in the sums of squares of squared
 // values near 1e154, which the square transformation itself allows) ends
 // rank 0 with its number, as varnock run ends, and mpirun ends the waiting
-// ranks: no hang, the same status. varnock run keeps the lines written before
-// the fault in place; varnock-mpi writes its results file whole, so the file
-// of an earlier run stays as it was.
+// ranks: no hang, the same status. Both write their results file whole, so
+// the file of an earlier run stays as it was.
 TEST(MpiRuns, ARunTimeErrorOnRankZeroEndsEveryRankWithItsNumber) {
   SKIP_WITHOUT_MPI();
   TempDir dir;
+  // A series that nearly repeats in time: the correlation matrix of its lag
+  // variables is so nearly singular that the partials take the root of a
+  // negative (207), which no check before the run foresees.
   std::string data;
-  for (int t = 0; t < 3; ++t) {
-    for (int r = 0; r < 4; ++r)
-      data += "1.3e154 1.2e154 1.1e154 1e154\n";
-    data += "\n";
-  }
-  const std::vector<std::string> arguments = {
-      "run", "big.dat", "--transform", "square", "--temporal-lag", "1", "--results", "res.txt"};
+  for (int t = 0; t < 6; ++t)
+    data += t == 0 ? "1 5 2\n7 3 9.000001\n4 8 6\n\n" : "1 5 2\n7 3 9\n4 8 6\n\n";
+  const std::vector<std::string> arguments = {"run", "big.dat", "--temporal-lag", "2",
+                                              "--spatial-lag", "1", "--results", "res.txt"};
   for (const char* name : {"single", "mpi"}) {
     std::filesystem::create_directory(dir.path() + "/" + name);
     write_file(dir.path() + "/" + name + "/big.dat", data);
     write_file(dir.path() + "/" + name + "/res.txt", "an earlier run\n");
   }
   const RunResult alone = run_program_in(dir.path() + "/single", "", 60, VARNOCK_BINARY, arguments);
-  ASSERT_EQ(alone.status, 205) << alone.errors;
-  EXPECT_NE(read_file(dir.path() + "/single/res.txt").find("SPATIO-TEMPORAL"), std::string::npos);
+  ASSERT_EQ(alone.status, 207) << alone.errors;
+  EXPECT_EQ(read_file(dir.path() + "/single/res.txt"), "an earlier run\n");
   const auto before = snapshot(dir.path() + "/mpi");
   const RunResult r = mpirun(dir.path() + "/mpi", 3, MPI_PROGRAM, arguments);
-  EXPECT_EQ(r.status, 205) << r.errors;
-  EXPECT_NE(r.errors.find("floating-point overflow"), std::string::npos) << r.errors;
+  EXPECT_EQ(r.status, 207) << r.errors;
+  EXPECT_NE(r.errors.find("invalid floating-point operation"), std::string::npos) << r.errors;
   EXPECT_TRUE(snapshot(dir.path() + "/mpi") == before);
 }
 

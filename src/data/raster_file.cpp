@@ -42,6 +42,19 @@ RasterData read_rasters(const std::vector<std::string>& names, const RasterOptio
   return raster;
 }
 
+RasterData read_raster_rows(const std::vector<std::string>& names, const RasterOptions& options,
+                            int first_row, int end_row) {
+  using Read = int (*)(const std::vector<std::string>*, const RasterOptions*, int, int, RasterData*,
+                       std::string*);
+  static const Read read = entry<Read>("varnock_gdal_read_raster_rows");
+  RasterData raster;
+  std::string refusal;
+  if (read(&names, &options, first_row, end_row, &raster, &refusal) == 0) {
+    throw InputRefusal{refusal};
+  }
+  return raster;
+}
+
 std::string raster_place(const RasterData& raster, const LatticeSeries& s, std::size_t i) {
   const std::size_t per_time = s.cells_per_time();
   const std::size_t t = i / per_time;

@@ -33,6 +33,9 @@ struct RasterGeometry {
 
 struct RasterData {
   LatticeSeries series;  // binary32 when every band is float32, binary64 otherwise
+  // The lattice the rasters make (`series` may hold a window of its rows).
+  int rows = 0, columns = 0, times = 0;
+  LatticeSeries::ValueType value_type = LatticeSeries::ValueType::BINARY64;
   RasterGeometry geometry;
   // The file and band of each time, for naming a cell.
   std::vector<std::string> files;
@@ -51,6 +54,15 @@ bool opens_as_raster(const std::string& name);
 // without a variable named, bands of different sizes, files of different
 // georeferencing, and a lattice that does not fit in memory.
 RasterData read_rasters(const std::vector<std::string>& names, const RasterOptions& options);
+
+// A window of rows of the rasters: rows [first_row, end_row) of the lattice
+// (0-based) of every time, read straight into `series`, a series of those
+// rows; the checks and the rest of RasterData as read_rasters makes them.
+// An empty window (first_row == end_row) reads no value: the lattice's shape,
+// the files and bands, the cell size. Throws InputRefusal as read_rasters
+// does, and for a window that GDAL cannot read.
+RasterData read_raster_rows(const std::vector<std::string>& names, const RasterOptions& options,
+                            int first_row, int end_row);
 
 // "\"may.tif\", band 1, row 3, column 4": where cell i of the raster's
 // series (`series`, which may have been moved out of `raster`) stands.

@@ -77,6 +77,41 @@ TEST(RasterFile, BandsAreTheTimesTopRowFirstWithNodataAndNanMissing) {
   EXPECT_EQ(raster_place(raster, s, s.index(2, 1, 3)), "\"" + path + "\", band 2, row 1, column 3");
 }
 
+TEST(RasterFile, AWindowOfRowsHoldsThoseRowsOfEveryTime) {
+  testing::TempDir dir;
+  const std::string path = dir.path() + "/two.tif";
+  make_tiff(path, 3, 4, 2, GDT_Float32, with_holes, -9999);
+  // Rows 2 and 3 (0-based 1 to 3): the NaN of band 1, row 3 is missing; the
+  // nodata cell of band 2, row 1 lies outside the window.
+  const RasterData window = read_raster_rows({path}, {}, 1, 3);
+  EXPECT_EQ(window.rows, 3);
+  EXPECT_EQ(window.columns, 4);
+  EXPECT_EQ(window.times, 2);
+  EXPECT_EQ(window.value_type, LatticeSeries::ValueType::BINARY32);
+  const LatticeSeries& s = window.series;
+  ASSERT_EQ(s.rows(), 2);
+  ASSERT_EQ(s.columns(), 4);
+  ASSERT_EQ(s.times(), 2);
+  for (int t = 1; t <= 2; ++t)
+    for (int r = 1; r <= 2; ++r)
+      for (int c = 1; c <= 4; ++c) {
+        if (t == 1 && r == 2 && c == 2) continue;
+        EXPECT_EQ(s.value(t, r, c), plain(t, r + 1, c)) << t << " " << r << " " << c;
+      }
+  EXPECT_FALSE(s.present(1, 2, 2));
+  EXPECT_EQ(s.missing_count(), 1u);
+  EXPECT_EQ(window.files, (std::vector<std::string>{path, path}));
+  EXPECT_EQ(window.bands, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(window.geometry.georeferenced);
+
+  // An empty window: the shape alone.
+  const RasterData shape = read_raster_rows({path}, {}, 0, 0);
+  EXPECT_EQ(shape.rows, 3);
+  EXPECT_EQ(shape.times, 2);
+  EXPECT_EQ(shape.series.size(), 0u);
+  EXPECT_THROW(read_raster_rows({path}, {}, 2, 4), InputRefusal);
+}
+
 TEST(RasterFile, SeveralFilesAreTheTimesInOrderAndBandsCanBePicked) {
   testing::TempDir dir;
   const std::string a = dir.path() + "/a.tif", b = dir.path() + "/b.tif";

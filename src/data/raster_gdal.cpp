@@ -182,9 +182,10 @@ struct Source {
   GDALRasterBandH handle = nullptr;
 };
 
-// Reads one band by strips of its blocks' height straight into the time's
-// values, then marks the cells that GDAL's mask or a NaN leaves out.
-void read_band(const Source& source, LatticeSeries& series, int time) {
+// Reads one band's rows first_row .. first_row + series.rows() - 1 by strips
+// of its blocks' height straight into the time's values, then marks the cells
+// that GDAL's mask or a NaN leaves out.
+void read_band(const Source& source, LatticeSeries& series, int time, int first_row = 0) {
   const int columns = series.columns(), rows = series.rows();
   const bool f32 = series.value_type() == LatticeSeries::ValueType::BINARY32;
   void* values = f32 ? static_cast<void*>(series.binary32_time(time))
@@ -201,16 +202,16 @@ void read_band(const Source& source, LatticeSeries& series, int time) {
     const int height = std::min(block_y, rows - y0);
     char* strip = static_cast<char*>(values) +
                   static_cast<std::size_t>(y0) * static_cast<std::size_t>(columns) * value_size;
-    if (GDALRasterIO(source.handle, GF_Read, 0, y0, columns, height, strip, columns, height,
-                     f32 ? GDT_Float32 : GDT_Float64, 0, 0) != CE_None) {
+    if (GDALRasterIO(source.handle, GF_Read, 0, first_row + y0, columns, height, strip, columns,
+                     height, f32 ? GDT_Float32 : GDT_Float64, 0, 0) != CE_None) {
       refuse(source.file, "band " + std::to_string(source.band) + " cannot be read (" +
                               QuietGdal::last() + ")");
     }
     const std::size_t cells = static_cast<std::size_t>(height) * static_cast<std::size_t>(columns);
     if (mask != nullptr) {
       valid.resize(cells);
-      if (GDALRasterIO(mask, GF_Read, 0, y0, columns, height, valid.data(), columns, height,
-                       GDT_Byte, 0, 0) != CE_None) {
+      if (GDALRasterIO(mask, GF_Read, 0, first_row + y0, columns, height, valid.data(), columns,
+                       height, GDT_Byte, 0, 0) != CE_None) {
         refuse(source.file, "the mask of band " + std::to_string(source.band) +
                                 " cannot be read (" + QuietGdal::last() + ")");
       }
@@ -228,8 +229,17 @@ bool gdal_opens_as_raster(const std::string& name) {
   return static_cast<bool>(open_raster(name));
 }
 
-RasterData gdal_read_rasters(const std::vector<std::string>& names, const RasterOptions& options) {
-  QuietGdal quiet;
+// The rasters opened and checked: their datasets, the source of each time,
+// the lattice's size and value type, the first file's georeferencing.
+struct OpenRasters {
+  std::vector<Dataset> datasets;
+  std::vector<Source> sources;
+  Georeferencing first_georeferencing;
+  int rows = 0, columns = 0;
+  LatticeSeries::ValueType type = LatticeSeries::ValueType::BINARY64;
+};
+
+OpenRasters open_rasters(const std::vector<std::string>& names, const RasterOptions& options) {
   std::vector<Dataset> datasets;
   std::vector<Source> sources;
   Georeferencing first_georeferencing;
@@ -272,9 +282,36 @@ RasterData gdal_read_rasters(const std::vector<std::string>& names, const Raster
       sources.push_back({name, b, band});
     }
   }
-  const auto times = static_cast<int>(sources.size());
-  const LatticeSeries::ValueType type =
-      all_float32 ? LatticeSeries::ValueType::BINARY32 : LatticeSeries::ValueType::BINARY64;
+  OpenRasters open;
+  open.datasets = std::move(datasets);
+  open.sources = std::move(sources);
+  open.first_georeferencing = first_georeferencing;
+  open.rows = rows;
+  open.columns = columns;
+  open.type = all_float32 ? LatticeSeries::ValueType::BINARY32 : LatticeSeries::ValueType::BINARY64;
+  return open;
+}
+
+// The shape, files, bands and cell size of `open` in `raster`.
+void describe(const OpenRasters& open, RasterData& raster) {
+  raster.rows = open.rows;
+  raster.columns = open.columns;
+  raster.times = static_cast<int>(open.sources.size());
+  raster.value_type = open.type;
+  for (const Source& source : open.sources) {
+    raster.files.push_back(source.file);
+    raster.bands.push_back(source.band);
+  }
+  raster.geometry = geometry_of(open.first_georeferencing);
+}
+
+RasterData gdal_read_rasters(const std::vector<std::string>& names, const RasterOptions& options) {
+  QuietGdal quiet;
+  const OpenRasters open = open_rasters(names, options);
+  const int rows = open.rows, columns = open.columns;
+  const auto times = static_cast<int>(open.sources.size());
+  const bool all_float32 = open.type == LatticeSeries::ValueType::BINARY32;
+  const LatticeSeries::ValueType type = open.type;
   const double bytes = static_cast<double>(rows) * columns * times * (all_float32 ? 4 : 8);
   if (bytes > 1e18 || !fits_in_memory(static_cast<std::size_t>(bytes))) {
     refuse(names.front(), std::to_string(rows) + " x " + std::to_string(columns) + " cells x " +
@@ -289,12 +326,32 @@ RasterData gdal_read_rasters(const std::vector<std::string>& names, const Raster
                               std::to_string(columns) + " x " + std::to_string(times) +
                               " cells cannot be held in memory");
   }
-  for (int t = 1; t <= times; ++t) {
-    read_band(sources[t - 1], raster.series, t);
-    raster.files.push_back(sources[t - 1].file);
-    raster.bands.push_back(sources[t - 1].band);
+  for (int t = 1; t <= times; ++t)
+    read_band(open.sources[t - 1], raster.series, t);
+  describe(open, raster);
+  return raster;
+}
+
+RasterData gdal_read_raster_rows(const std::vector<std::string>& names,
+                                 const RasterOptions& options, int first_row, int end_row) {
+  QuietGdal quiet;
+  const OpenRasters open = open_rasters(names, options);
+  RasterData raster;
+  describe(open, raster);
+  if (first_row < 0 || end_row < first_row || end_row > open.rows) {
+    refuse(names.front(), "has no rows " + std::to_string(first_row + 1) + " to " +
+                              std::to_string(end_row) + "; it has " + std::to_string(open.rows));
   }
-  raster.geometry = geometry_of(first_georeferencing);
+  if (end_row == first_row) return raster;
+  try {
+    raster.series = LatticeSeries(end_row - first_row, open.columns, raster.times, open.type);
+  } catch (const std::exception&) {
+    refuse(names.front(), "rows " + std::to_string(first_row + 1) + " to " +
+                              std::to_string(end_row) + " of " + std::to_string(raster.times) +
+                              " times cannot be held in memory");
+  }
+  for (int t = 1; t <= raster.times; ++t)
+    read_band(open.sources[t - 1], raster.series, t, first_row);
   return raster;
 }
 
@@ -313,6 +370,20 @@ extern "C" __attribute__((visibility("default"))) int varnock_gdal_read_rasters(
                                          varnock::RasterData* raster, std::string* refusal) {
   try {
     *raster = varnock::gdal_read_rasters(*names, *options);
+    return 1;
+  } catch (const varnock::InputRefusal& e) {
+    *refusal = e.message;
+  } catch (const std::exception& e) {
+    *refusal = e.what();
+  }
+  return 0;
+}
+
+extern "C" __attribute__((visibility("default"))) int varnock_gdal_read_raster_rows(
+    const std::vector<std::string>* names, const varnock::RasterOptions* options, int first_row,
+    int end_row, varnock::RasterData* raster, std::string* refusal) {
+  try {
+    *raster = varnock::gdal_read_raster_rows(*names, *options, first_row, end_row);
     return 1;
   } catch (const varnock::InputRefusal& e) {
     *refusal = e.message;

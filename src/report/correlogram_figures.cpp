@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string>
 
 #include "report/lag_plot.h"
 
@@ -100,10 +102,27 @@ std::string band_note(bool envelopes) {
                    : "no null band drawn (no permutations)";
 }
 
+// The panels of the purely spatial figure: one a time, for the first
+// MOST_PANELS times at most (a grid of 12 x 12 panels of about 1.9 x 1.4
+// inches fills the largest page).
+constexpr int MOST_PANELS = 144;
+
+int panels_shown(const FigureModel& model) {
+  return std::min(static_cast<int>(model.profiles.size()), MOST_PANELS);
+}
+
+// The caption's word on the times left out, "" when every time has a panel.
+std::string panels_note(const FigureModel& model) {
+  const int n = static_cast<int>(model.profiles.size());
+  if (n <= MOST_PANELS) return "";
+  return "the first " + std::to_string(MOST_PANELS) + " of " + std::to_string(n) +
+         " times (no more fit the page); ";
+}
+
 }  // namespace
 
 PageSize spatial_correlograms_page(const FigureModel& model) {
-  const int n = std::max(1, static_cast<int>(model.profiles.size()));
+  const int n = std::max(1, panels_shown(model));
   const int columns = grid_columns(n);
   const int rows = (n + columns - 1) / columns;
   // About 2.6 x 2 inches a panel, and room for the title, legend and caption;
@@ -117,12 +136,14 @@ void draw_spatial_correlograms(cairo_t* cr, PageSize page, const FigureModel& mo
   // The only bands are null bands: each value's permutation envelope, the
   // coefficients' shaded, the partials' dotted.
   bool coefficient_envelopes = false, partial_envelopes = false;
-  for (const LagProfile& profile : model.profiles) {
+  const std::span<const LagProfile> shown(model.profiles.data(),
+                                          static_cast<std::size_t>(panels_shown(model)));
+  for (const LagProfile& profile : shown) {
     coefficient_envelopes = coefficient_envelopes || has_envelope(profile.coefficients, false);
     partial_envelopes = partial_envelopes || has_envelope(profile.partials, true);
   }
   std::vector<LagPlot> plots;
-  for (const LagProfile& profile : model.profiles) {
+  for (const LagProfile& profile : shown) {
     LagPlot plot;
     plot.first_lag = 1;
     plot.last_lag = std::max(1, L);
@@ -167,7 +188,7 @@ void draw_spatial_correlograms(cairo_t* cr, PageSize page, const FigureModel& mo
   }
   const Rect content =
       draw_frame(canvas, page, model, "Spatial autocorrelation at each sample time", legend,
-                 band_note(coefficient_envelopes || partial_envelopes));
+                 panels_note(model) + band_note(coefficient_envelopes || partial_envelopes));
   const Rect block = panel_block(canvas, content);
   axis_titles(canvas, content, "spatial lag order", "autocorrelation");
 

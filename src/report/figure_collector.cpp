@@ -64,7 +64,10 @@ void FigureCollector::add_lattices(const LatticeSeries& series, int times,
                                    std::vector<Barrier> barriers, int threads) {
   model_.rows = series.rows();
   model_.columns = series.columns();
+  // The maps of the times the page can show (the first ones), no others.
   const PixelGrid grid = map_pixel_bound(series.rows(), series.columns(), times);
+  model_.lattice_times = times;
+  times = std::min(times, grid.shown);
   model_.lattices.assign(static_cast<std::size_t>(std::max(0, times)), LatticeImage{});
   // Each thread takes the next time not yet taken and fills that time's image.
   std::atomic<int> next{1};

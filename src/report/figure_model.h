@@ -85,6 +85,9 @@ struct FigureModel {
   int rows = 0;
   int columns = 0;
   std::vector<LatticeImage> lattices;
+  // The analysed times: more than the lattices when a page cannot show a map
+  // of every time and the lattices are those of the first times.
+  int lattice_times = 0;
   std::vector<Barrier> barriers;
   std::string lattice_note;
 

@@ -212,6 +212,28 @@ TEST_F(Figures, ManyLagsAreDrawnWithoutCrowding) {
     EXPECT_EQ(legend.find(entry), std::string::npos) << entry;
 }
 
+// A page holds so many maps and panels: beyond that the first times are
+// drawn and the caption says how many of how many.
+TEST_F(Figures, ThePageShowsTheFirstTimesWhenItCannotHoldThemAll) {
+  FigureModel m = spatial_model(200, 2);
+  add_lattices(m, 25, 25, 200);
+  m.lattice_times = 200;
+  write_figures(m, "out");
+  const std::string panels = pdf_text("out/run1_spatial_correlograms.pdf");
+  EXPECT_NE(panels.find("the first 144 of 200 times"), std::string::npos);
+  EXPECT_NE(panels.find("time 144\n"), std::string::npos);
+  EXPECT_EQ(panels.find("time 145\n"), std::string::npos);
+
+  const std::string maps = pdf_text("out/run1_lattice_maps.pdf");
+  std::smatch first;
+  ASSERT_TRUE(std::regex_search(maps, first, std::regex("the first (\\d+) of 200 times")));
+  const int shown = std::stoi(first[1]);
+  EXPECT_GT(shown, 20);
+  EXPECT_LT(shown, 200);
+  EXPECT_NE(maps.find("time " + std::to_string(shown) + "\n"), std::string::npos);
+  EXPECT_EQ(maps.find("time " + std::to_string(shown + 1) + "\n"), std::string::npos);
+}
+
 TEST_F(Figures, ATimeWithoutVariationKeepsItsLabelledPanel) {
   FigureModel m = spatial_model(3, 3, {2});
   add_lattices(m, 4, 3, 3);

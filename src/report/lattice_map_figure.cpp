@@ -143,6 +143,9 @@ std::vector<LatticeImage> drawn_images(const FigureModel& model, double cell) {
 // the page), each pixel one colour: sharp cells where a pixel is a cell.
 void draw_raster(Canvas& canvas, cairo_t* cr, const LatticeImage& image, double x, double y,
                  double w, double h, const std::function<Colour(double)>& colour_of) {
+  // Maps too many for their page have no room at all: nothing to draw (a
+  // scale of 0 would put cairo in an error state and lose the figure).
+  if (!(w > 0 && h > 0)) return;
   cairo_surface_t* raster =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.columns, image.rows);
   if (cairo_surface_status(raster) != CAIRO_STATUS_SUCCESS) {
@@ -223,18 +226,32 @@ void draw_lattice_maps(cairo_t* cr, PageSize page, const FigureModel& model) {
   if (colour_label(model) != "value") subtitle = "Analysed data (" + colour_label(model) + ") at each sample time";
   subtitle += own ? ", each time on its own colour scale" : ", on one colour scale";
   if (model.temporal_differencing) subtitle += "; time t shows time t + 1 minus time t";
-  const Rect content =
-      draw_frame(canvas, page, model, subtitle, legend,
-                 averaged ? "each pixel: the mean of the present cells it covers" : "");
-
-  const int n = std::max(1, static_cast<int>(model.lattices.size()));
+  // The maps of as many times as the page shows at a legible size, the first
+  // ones, sized as lattice_maps_page sized the page.
   const double least_width = widest_title(canvas, model);
   const double bar_room = own ? 0 : MAP_BAR_ROOM;
   const MapRoom room(own);
+  const int given = std::max(1, static_cast<int>(model.lattices.size()));
+  const int n =
+      maps_shown(page.width_px() - 2 * MARGIN - bar_room,
+                 page.height_px() - MAP_FRAME_HEIGHT - 2 * MARGIN, given, R, C, least_width, room);
+  const int times = std::max(given, model.lattice_times);
+  std::vector<std::string> notes;
+  if (n < times) {
+    notes.push_back("the first " + std::to_string(n) + " of " + std::to_string(times) +
+                    " times (no more fit the page)");
+  }
+  if (averaged) notes.push_back("each pixel: the mean of the present cells it covers");
+  std::string note;
+  for (const std::string& piece : notes)
+    note += (note.empty() ? "" : "; ") + piece;
+  const Rect content = draw_frame(canvas, page, model, subtitle, legend, note);
+
   const MapLayout layout =
       best_map_layout(content.w - bar_room, content.h, n, R, C, least_width, room);
   const double cell = layout.cell;
-  const std::vector<LatticeImage> images = drawn_images(model, cell);
+  std::vector<LatticeImage> images = drawn_images(model, cell);
+  images.resize(std::min(images.size(), static_cast<std::size_t>(n)));
   const double map_w = room.left + std::max(C * cell, least_width) + room.right + MAP_GAP;
   const double map_h = room.above + R * cell + room.below + MAP_GAP;
   // The block of maps and the colour bar beside it, centred together.

@@ -23,6 +23,22 @@ MapLayout best_map_layout(double width, double height, int maps, int R, int C, d
   return best;
 }
 
+int maps_shown(double width, double height, int maps, int R, int C, double least_width,
+               const MapRoom& room) {
+  const auto fits = [&](int n) {
+    return best_map_layout(width, height, n, R, C, least_width, room).cell * std::max(R, C) >=
+           MAP_SMALLEST_SIDE;
+  };
+  if (maps <= 1 || fits(maps)) return std::max(1, maps);
+  // Fewer maps have larger cells: the largest count that fits, by bisection.
+  int low = 1, high = maps;  // low is taken to fit, high does not
+  while (high - low > 1) {
+    const int mid = low + (high - low) / 2;
+    (fits(mid) ? low : high) = mid;
+  }
+  return low;
+}
+
 int map_pixels(int cells, double cell) {
   if (cell >= 1.0) return cells;
   return std::clamp(static_cast<int>(std::floor(cells * cell)), 1, cells);
@@ -33,14 +49,16 @@ PixelGrid map_pixel_bound(int rows, int columns, int maps) {
   const double width = std::lround(MAP_PAGE_WIDTH_IN * scale * FIGURE_DPI) - 2 * MARGIN;
   const double height =
       std::lround(MAP_PAGE_HEIGHT_IN * scale * FIGURE_DPI) - MAP_FRAME_HEIGHT - 2 * MARGIN;
+  const int R = std::max(1, rows), C = std::max(1, columns);
   double cell = 0;
+  int shown = 1;
   for (bool own : {false, true}) {
-    const MapLayout layout =
-        best_map_layout(width - (own ? 0 : MAP_BAR_ROOM), height, std::max(1, maps),
-                        std::max(1, rows), std::max(1, columns), 0.0, MapRoom(own));
-    cell = std::max(cell, layout.cell);
+    const double w = width - (own ? 0 : MAP_BAR_ROOM);
+    const int n = maps_shown(w, height, std::max(1, maps), R, C, 0.0, MapRoom(own));
+    shown = std::max(shown, n);
+    cell = std::max(cell, best_map_layout(w, height, n, R, C, 0.0, MapRoom(own)).cell);
   }
-  return {map_pixels(std::max(1, rows), cell), map_pixels(std::max(1, columns), cell)};
+  return {map_pixels(R, cell), map_pixels(C, cell), shown};
 }
 
 std::vector<int> pixel_of_cell(int cells, int pixels) {

@@ -45,6 +45,16 @@ struct MapLayout {
 MapLayout best_map_layout(double width, double height, int maps, int R, int C, double least_width,
                           const MapRoom& room);
 
+// A map is drawn at least this many pixels along its longer side; a page
+// that cannot hold every time's map so shows the first times that fit.
+inline constexpr double MAP_SMALLEST_SIDE = 48;
+
+// How many of `maps` maps of R x C cells the layout of width x height pixels
+// shows with each at least MAP_SMALLEST_SIDE pixels along its longer side
+// (at least 1, at most `maps`).
+int maps_shown(double width, double height, int maps, int R, int C, double least_width,
+               const MapRoom& room);
+
 // The pixels of an image of `cells` cells shown `cell` pixels a cell: one a
 // cell when a cell is at least a pixel, else as many as the map covers (at
 // least 1).
@@ -52,9 +62,11 @@ int map_pixels(int cells, double cell);
 
 // The most pixels a map of a rows x columns lattice can cover on the largest
 // page of `maps` maps, under either colour-scale setting and with titles of
-// no width: an image of this size shows all the page can.
+// no width: an image of this size shows all the page can. `shown`: how many
+// of the maps that page shows at most (maps_shown).
 struct PixelGrid {
   int rows = 1, columns = 1;
+  int shown = 1;
 };
 PixelGrid map_pixel_bound(int rows, int columns, int maps);
 

@@ -125,7 +125,7 @@ std::vector<int> band_list(const GivenValue& v) {
   }
 }
 
-void read_raster_input(BatchInput& input, const GivenParameters& r) {
+void read_raster_input(BatchInput& input, const GivenParameters& r, bool windows) {
   for (Param p : {Param::VALUE, Param::MISSING}) {
     if (r[p].given()) {
       refuse(r[p].where, "applies to tables and data matrix files; a raster's missing cells are "
@@ -135,16 +135,26 @@ void read_raster_input(BatchInput& input, const GivenParameters& r) {
   RasterOptions options;
   if (r[Param::BAND].given()) options.bands = band_list(r[Param::BAND]);
   options.variable = r[Param::VARIABLE].text;
+  input.options = options;
   try {
-    input.raster = read_rasters(input.files, options);
+    if (windows) {
+      // The shape alone first: a lattice beyond the classic ones is read by
+      // the ranks, each its window.
+      input.raster = read_raster_rows(input.files, options, 0, 0);
+      input.windowed = input.raster.rows > RMAX || input.raster.columns > CMAX ||
+                       input.raster.times > TMAX;
+    }
+    if (!input.windowed) input.raster = read_rasters(input.files, options);
   } catch (const InputRefusal& e) {
     throw BatchInputError{e.message};
   }
   input.kind = BatchInput::Kind::RASTER;
-  input.series = std::make_shared<LatticeSeries>(std::move(input.raster.series));
+  if (!input.windowed) {
+    input.series = std::make_shared<LatticeSeries>(std::move(input.raster.series));
+  }
   // Sizes given must be those of the rasters.
   const Param dims[] = {Param::ROWS, Param::COLUMNS, Param::TIMES};
-  const int sizes[] = {input.series->rows(), input.series->columns(), input.series->times()};
+  const int sizes[] = {input.raster.rows, input.raster.columns, input.raster.times};
   for (int i = 0; i < 3; ++i) {
     const GivenValue& v = r[dims[i]];
     if (v.given() && v.text != std::to_string(sizes[i])) {
@@ -156,7 +166,7 @@ void read_raster_input(BatchInput& input, const GivenParameters& r) {
 
 }  // namespace
 
-BatchInput read_batch_input(const GivenParameters& r) {
+BatchInput read_batch_input(const GivenParameters& r, bool raster_windows) {
   BatchInput input;
   input.files = data_files(r[Param::DATA].text);
   const std::string& name = input.files.front();
@@ -175,13 +185,13 @@ BatchInput read_batch_input(const GivenParameters& r) {
       refuse(in_quotes(name),
              "not a raster GDAL reads; several data files are the times of a raster series");
     }
-    read_raster_input(input, r);
+    read_raster_input(input, r, raster_windows);
     return input;
   }
   // A binary file (a NUL among its first bytes: GeoTIFF, netCDF, ...) goes to
   // GDAL before its whole text is read.
   if (starts_as_binary(name) && opens_as_raster(name)) {
-    read_raster_input(input, r);
+    read_raster_input(input, r, raster_windows);
     return input;
   }
   // The first bytes tell a table (its header) from a data matrix file; a text
@@ -190,7 +200,7 @@ BatchInput read_batch_input(const GivenParameters& r) {
   if (!read_head(name, head)) {
     // A dataset name such as NETCDF:"file.nc":pr is no file of its own.
     if (opens_as_raster(name)) {
-      read_raster_input(input, r);
+      read_raster_input(input, r, raster_windows);
       return input;
     }
     input.kind = BatchInput::Kind::DATA_MATRIX;  // its reading names the system's error
@@ -223,7 +233,7 @@ BatchInput read_batch_input(const GivenParameters& r) {
     return input;
   }
   if (!opens_with_a_number(head) && opens_as_raster(name)) {
-    read_raster_input(input, r);
+    read_raster_input(input, r, raster_windows);
     return input;
   }
   if (r[Param::VALUE].given()) {
@@ -236,9 +246,10 @@ BatchInput read_batch_input(const GivenParameters& r) {
 }
 
 void take_input_dimensions(GivenParameters& r, const BatchInput& input, std::string& taken) {
-  const LatticeSeries& s = *input.series;
   const Param dims[] = {Param::ROWS, Param::COLUMNS, Param::TIMES};
-  const int sizes[] = {s.rows(), s.columns(), s.times()};
+  const int sizes[] = {input.series ? input.series->rows() : input.raster.rows,
+                       input.series ? input.series->columns() : input.raster.columns,
+                       input.series ? input.series->times() : input.raster.times};
   for (int i = 0; i < 3; ++i) {
     GivenValue& v = r[dims[i]];
     if (v.given()) continue;
@@ -263,30 +274,44 @@ std::string input_place(const BatchInput& input, std::size_t i) {
   return file;
 }
 
-void check_transformation_domain(const LatticeSeries& s, const ParameterSet& p,
-                                 const std::function<std::string(std::size_t)>& place) {
+std::string transformation_domain_problem(const ParameterSet& p, double x,
+                                          std::optional<double> larger_asymptote) {
   const auto t = static_cast<TRANSFORM_TYPE>(p.TRANSFORM_CODE);
   const long double A = p.ASYMPTOTE;
-  const auto bad = first_outside_domain(s, t, A, REAL::MAX);
-  if (!bad) return;
-  const double x = s.value_at(*bad);
   std::string what = std::string("the ") + transform_name(t) + " transformation";
   if (uses_asymptote(t)) what += " with asymptote " + shortest_text(static_cast<double>(A));
   std::string remedy = "give --transform none";
+  if (larger_asymptote) {
+    remedy += ", or --asymptote " + shortest_text(*larger_asymptote) + " or more (the largest value)";
+  }
+  return shortest_text(x) + " is outside the domain of " + what + ", which needs " +
+         domain_text(t, A, REAL::MAX) + "; " + remedy;
+}
+
+bool larger_asymptote_may_serve(const ParameterSet& p, double x) {
+  const auto t = static_cast<TRANSFORM_TYPE>(p.TRANSFORM_CODE);
+  return (t == TRANSFORM_TYPE::LOGIT || t == TRANSFORM_TYPE::MONO) && x > p.ASYMPTOTE;
+}
+
+void check_transformation_domain(const LatticeSeries& s, const ParameterSet& p,
+                                 const std::function<std::string(std::size_t)>& place) {
+  const auto t = static_cast<TRANSFORM_TYPE>(p.TRANSFORM_CODE);
+  const auto bad = first_outside_domain(s, t, p.ASYMPTOTE, REAL::MAX);
+  if (!bad) return;
+  const double x = s.value_at(*bad);
   // A larger asymptote takes every value of the logistic and monomolecular
   // forms that lies above the domain.
-  if ((t == TRANSFORM_TYPE::LOGIT || t == TRANSFORM_TYPE::MONO) && x > A) {
+  std::optional<double> larger;
+  if (larger_asymptote_may_serve(p, x)) {
     double largest = x;
     for (std::size_t i = 0; i < s.size(); ++i)
       if (s.present_at(i)) largest = std::max(largest, s.value_at(i));
     bool all = true;
     for (std::size_t i = 0; i < s.size() && all; ++i)
       if (s.present_at(i)) all = in_domain(t, largest, s.value_at(i), REAL::MAX);
-    if (all) remedy += ", or --asymptote " + shortest_text(largest) + " or more (the largest value)";
+    if (all) larger = largest;
   }
-  refuse(place(*bad),
-         shortest_text(x) + " is outside the domain of " + what + ", which needs " +
-             domain_text(t, A, REAL::MAX) + "; " + remedy);
+  refuse(place(*bad), transformation_domain_problem(p, x, larger));
 }
 
 namespace {
@@ -300,28 +325,35 @@ std::string three_digits(long double x) {
 
 }  // namespace
 
-void check_analysis_range(const LatticeSeries& s, const ParameterSet& p, long double weight,
-                          bool binary64, const std::string& data,
-                          const std::function<std::string(std::size_t)>& place) {
+AnalysedValues analysed_values_of(const ParameterSet& p, long double weight) {
   AnalysedValues how;
   how.transform = static_cast<TRANSFORM_TYPE>(p.TRANSFORM_CODE);
   how.asymptote = p.ASYMPTOTE;
   how.temporal_diff = p.T_FLAG != 0;
   how.spatial_diff = p.S_FLAG != 0;
   how.weight = std::max(1.0L, weight);
+  return how;
+}
+
+std::string analysis_range_problem(double value, long double bound, bool binary64) {
   const long double limit = binary64 ? static_cast<long double>(DBL_MAX) : REAL::MAX;
+  if (!(bound > limit)) return "";
+  // The power of ten that brings the sums within the range.
+  const int digits = static_cast<int>(std::ceil(std::log10(std::sqrt(bound / limit))));
+  return shortest_text(value) + " is too large for the arithmetic of this " +
+         (binary64 ? "binary64" : "classic") + " run: the sums of squares that its " +
+         "analysis forms of values this large pass " + three_digits(limit) +
+         ", the largest number it holds; scale the data down (divide every value by 1e" +
+         std::to_string(std::max(1, digits)) + " or more)";
+}
+
+void check_analysis_range(const LatticeSeries& s, const ParameterSet& p, long double weight,
+                          bool binary64, const std::string& data,
+                          const std::function<std::string(std::size_t)>& place) {
+  const AnalysedValues how = analysed_values_of(p, weight);
   const SumBound sums = analysis_sum_bound(s, how);
-  if (sums.bound > limit) {
-    // The power of ten that brings the sums within the range.
-    const int digits = static_cast<int>(std::ceil(std::log10(std::sqrt(sums.bound / limit))));
-    refuse(place(sums.largest),
-           shortest_text(s.value_at(sums.largest)) + " is too large for the arithmetic of this " +
-               (binary64 ? "binary64" : "classic") + " run: the sums of squares that its " +
-               "analysis forms of values this large pass " +
-               three_digits(limit) +
-               ", the largest number it holds; scale the data down (divide every value by 1e" +
-               std::to_string(std::max(1, digits)) + " or more)");
-  }
+  const std::string problem = analysis_range_problem(s.value_at(sums.largest), sums.bound, binary64);
+  if (!problem.empty()) refuse(place(sums.largest), problem);
   const int analysed_times = p.MAX_TIME - (how.temporal_diff ? 1 : 0);
   const bool space_time = p.MAX_TEMP_LAG >= 1 && analysed_times >= 2;
   if (binary64 || !space_time) return;

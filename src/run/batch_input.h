@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/parameters.h"
+#include "data/analysis_range.h"
 #include "data/lattice_series.h"
 #include "data/raster_file.h"
 #include "data/table_file.h"
@@ -25,6 +27,10 @@ struct BatchInput {
   TableData table;
   RasterData raster;  // RASTER: the files and bands of the times, the cell size; its series moved
   std::shared_ptr<LatticeSeries> series;
+  // RASTER read in windows by the ranks of a distributed run: `series` is
+  // null and `raster` holds the lattice's shape, files and bands.
+  bool windowed = false;
+  RasterOptions options;  // RASTER: the bands and variable asked for
   std::vector<std::string> time_labels;  // dates or column headers, where the input has them
 };
 
@@ -32,8 +38,10 @@ struct BatchInput {
 // --variable, are rasters; a text whose header names row and col is a table;
 // a binary file, or a text that opens with no number, that GDAL reads is a
 // raster; anything else is a data matrix file, left to the caller to read. Throws BatchInputError. `r` holds the resolved
-// parameters (sizes where given, value, missing, band, variable).
-BatchInput read_batch_input(const GivenParameters& r);
+// parameters (sizes where given, value, missing, band, variable). With
+// `raster_windows`, rasters beyond the classic lattice are only opened and
+// checked here (windowed), their values left to the ranks' windows.
+BatchInput read_batch_input(const GivenParameters& r, bool raster_windows = false);
 
 // The sizes a table or a raster gives, for the rows, columns and times not
 // given, as DATA_MATRIX's layout gives them; `taken` lists them as options.
@@ -49,6 +57,14 @@ std::string input_place(const BatchInput& input, std::size_t i);
 void check_transformation_domain(const LatticeSeries& series, const ParameterSet& p,
                                  const std::function<std::string(std::size_t)>& place);
 
+// The problem of a value x outside the run's transformation's domain: the
+// domain and the remedy, which names `larger_asymptote` where that serves
+// every value (logistic and monomolecular forms with x above the asymptote:
+// larger_asymptote_may_serve).
+std::string transformation_domain_problem(const ParameterSet& p, double x,
+                                          std::optional<double> larger_asymptote);
+bool larger_asymptote_may_serve(const ParameterSet& p, double x);
+
 // Refuses data whose analysis would stop with a floating-point fault that the
 // values show in advance: sums of squares and products beyond the largest
 // number of the run's reals (the edition's REAL for a classic run, binary64
@@ -57,6 +73,12 @@ void check_transformation_domain(const LatticeSeries& series, const ParameterSet
 // repeat from time to time in every cell (a singular correlation matrix),
 // named at the data file `data`. `weight` is the largest factor of a neighbour's
 // value in a neighbour sum (lag weight times barrier strengths, at least 1).
+// The problem of sums of squares of at most `bound` (analysis_sum_bound) in
+// the arithmetic of the run, named at `value`; "" when they stay within it.
+std::string analysis_range_problem(double value, long double bound, bool binary64);
+// What check_analysis_range takes of the run's parameters.
+AnalysedValues analysed_values_of(const ParameterSet& p, long double weight);
+
 void check_analysis_range(const LatticeSeries& series, const ParameterSet& p, long double weight,
                           bool binary64, const std::string& data,
                           const std::function<std::string(std::size_t)>& place);

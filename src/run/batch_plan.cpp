@@ -16,6 +16,7 @@
 #include "base/profile.h"
 #include "data/data_matrix_values.h"
 #include "engine/lattice_design.h"
+#include "engine/series_passes.h"
 #include "base/memory.h"
 #include "engine/memory_estimate.h"
 #include "inference/binary64_permutations.h"
@@ -379,8 +380,62 @@ void check_outputs(BatchPlan& plan) {
 
 }  // namespace
 
+// Every rank reads its window of the rasters: the bands are laid out on the
+// blocks of rows and with the halo of the run's binary64 analysis (its lag
+// order as the run will lower it, spatial differencing's reach besides), and
+// each band's values are checked against the transformation.
+void read_raster_windows(BatchPlan& plan, const ParameterSet& p, long double weight,
+                         const SeriesDistribution& distribution) {
+  RasterWindows w;
+  w.files = plan.input.files;
+  w.options = plan.input.options;
+  w.rows = p.ROWS;
+  w.columns = p.COLUMNS;
+  w.times = p.MAX_TIME;
+  LatticeDesign d;
+  d.rows = p.ROWS;
+  d.columns = p.COLUMNS;
+  d.mask = pattern_by_code(p.CHPROX)->mask;
+  d.max_lag = std::min<int>(p.MAX_SPACE_LAG, largest_lag_with_a_neighbour(d.mask, d.rows, d.columns));
+  d.weight.assign(static_cast<std::size_t>(std::max(d.max_lag, 1)) + 1, 1.0);
+  d.bar_strength.assign(static_cast<std::size_t>(d.columns) + 1, 1.0);
+  const int halo = gram_halo(d);
+  w.block_rows = row_blocks(d.rows, d.columns, halo).block_rows;
+  w.halo = halo + (p.S_FLAG != 0 ? differencing_halo(d) : 0);
+  w.transform = static_cast<TRANSFORM_TYPE>(p.TRANSFORM_CODE);
+  w.asymptote = p.ASYMPTOTE;
+  const WindowsRead read = distribution.read_raster_windows(w);
+  plan.missing_cells = read.missing;
+  const RasterData& raster = plan.input.raster;
+  auto place = [&](std::size_t i) {
+    const std::size_t per_time = static_cast<std::size_t>(w.rows) * w.columns;
+    const std::size_t t = i / per_time, cell = i % per_time;
+    return in_quotes(raster.files[t]) + ", band " + std::to_string(raster.bands[t]) + ", row " +
+           std::to_string(cell / w.columns + 1) + ", column " +
+           std::to_string(cell % w.columns + 1);
+  };
+  if (read.fault) {
+    std::optional<double> larger;
+    if (read.fault->larger_asymptote_serves) larger = read.fault->largest;
+    refuse(place(read.fault->index), transformation_domain_problem(p, read.fault->value, larger));
+  }
+  // The bound of the sums of squares (check_analysis_range): the present
+  // count times the square of the largest deviation, which the smallest or
+  // the largest value gives.
+  if (read.present == 0) return;
+  LatticeSeries extremes(1, 2, 1);
+  extremes.set_value_at(0, read.low);
+  extremes.set_value_at(1, read.high);
+  const SumBound two = analysis_sum_bound(extremes, analysed_values_of(p, weight));
+  const long double bound = static_cast<long double>(read.present) * (two.bound / 2);
+  const bool high = two.largest == 1;
+  const std::string problem = analysis_range_problem(high ? read.high : read.low, bound, true);
+  if (!problem.empty()) refuse(place(high ? read.high_index : read.low_index), problem);
+}
+
 BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outputs,
-                         const ParameterSet& defaults, const GivenValue& threads) {
+                         const ParameterSet& defaults, const GivenValue& threads,
+                         const SeriesDistribution* distribution) {
   BatchPlan plan;
   plan.outputs = outputs;
   GivenParameters& r = plan.resolved;
@@ -480,7 +535,9 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   }
   // A table or rasters, read into the lattice series; a data matrix file is
   // read below.
-  plan.input = read_batch_input(r);
+  plan.input = read_batch_input(r, distribution != nullptr &&
+                                      distribution->reads_raster_windows() &&
+                                      plan.permutations.PERMUTATIONS == 0);
   plan.data = plan.input.files.front();
   const bool data_matrix = plan.input.kind == BatchInput::Kind::DATA_MATRIX;
   const std::string text = data_matrix ? data_file_text(plan.data, data_file_limit(r)) : "";
@@ -519,8 +576,11 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   p.COLUMNS = whole_number(r[Param::COLUMNS], Param::COLUMNS, 1, SIZE_MAX_GIVEN);
   p.MAX_TIME = whole_number(r[Param::TIMES], Param::TIMES, 1, SIZE_MAX_GIVEN);
   // Missing cells are the binary64 analysis's: the classic one has none.
-  const std::size_t missing_cells =
-      data_matrix ? scan.missing : plan.input.series->missing_count();
+  // Rasters read in windows are beyond the classic lattice; their missing
+  // cells are counted as the windows are read.
+  const std::size_t missing_cells = data_matrix           ? scan.missing
+                                    : plan.input.windowed ? 0
+                                                          : plan.input.series->missing_count();
   plan.binary64 = needs_binary64(p) || missing_cells > 0;
   if (threads_alone && !plan.binary64) {
     refuse(threads.where, "only with --permutations; without it no permutation tests are made");
@@ -596,7 +656,9 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                                              available_threads(plan), permutations);
     }
     const double have = available_memory_bytes();
-    if (need.bytes + static_cast<double>(text.size()) > have) {
+    // Rasters read in windows need each rank's band alone; a rank that
+    // cannot hold its own ends the run naming itself.
+    if (!plan.input.windowed && need.bytes + static_cast<double>(text.size()) > have) {
       refuse(in_quotes(plan.data),
              "the " + lattice + " x " + std::to_string(p.MAX_TIME) +
                  " run needs about " + gigabytes(need.bytes + static_cast<double>(text.size())) +
@@ -617,7 +679,9 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   }
   // Every value against the transformation, named by its place, and against
   // what the arithmetic of the analysis holds.
-  if (!data_matrix) {
+  if (plan.input.windowed) {
+    read_raster_windows(plan, p, weight, *distribution);
+  } else if (!data_matrix) {
     if (plan.binary64) plan.series = plan.input.series;
     auto place = [&](std::size_t i) { return input_place(plan.input, i); };
     check_transformation_domain(*plan.input.series, p, place);

@@ -14,6 +14,7 @@
 #include "inference/inference_program.h"
 #include "run/batch_input.h"
 #include "run/batch_parameters.h"
+#include "run/series_distribution.h"
 
 namespace varnock {
 
@@ -45,6 +46,9 @@ struct BatchPlan {
   bool binary64 = false;
   std::shared_ptr<const LatticeSeries> series;
   int threads = 0;
+  // Rasters read in windows (input.windowed): no series here, the ranks hold
+  // it; its missing cells as they counted them.
+  std::size_t missing_cells = 0;
   // The outputs as planned (base/output_file.h), checked against the scratch
   // files, the inputs and each other: the results ("-" when they go to
   // standard output), and the CSV and the saved parameters when named.
@@ -72,7 +76,11 @@ struct BatchPlan {
 // system would refuse to write it.
 // Permutations 1 to 99999, a seed 0 to 2^53 - 1 and `threads` (the command
 // line's --threads) 1 to 1024, the seed and the threads only with permutations.
+// `distribution`: a distributed run's, whose ranks may read rasters in
+// windows (SeriesDistribution::reads_raster_windows); then every value's
+// check against the transformation is theirs, agreed, and refused as here.
 BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outputs,
-                         const ParameterSet& defaults, const GivenValue& threads = {});
+                         const ParameterSet& defaults, const GivenValue& threads = {},
+                         const SeriesDistribution* distribution = nullptr);
 
 }  // namespace varnock

@@ -33,7 +33,7 @@ std::string prefix() {
   return std::string(edition::PROGRAM_NAME) + " run: ";
 }
 
-BatchPlan checked_plan(const CommandLine& command) {
+BatchPlan checked_plan(const CommandLine& command, const SeriesDistribution* distribution) {
   ParameterSet defaults;
   INITIALIZE(defaults);
   try {
@@ -41,7 +41,7 @@ BatchPlan checked_plan(const CommandLine& command) {
     if (!command.outputs.params.empty()) {
       given = overlay(read_parameter_file(command.outputs.params), command.given);
     }
-    return plan_batch_run(given, command.outputs, defaults, command.threads);
+    return plan_batch_run(given, command.outputs, defaults, command.threads, distribution);
   } catch (const BatchInputError& e) {
     std::fprintf(stderr, "%s%s\n", prefix().c_str(), e.message.c_str());
     std::exit(e.status);
@@ -82,7 +82,7 @@ void claim_outputs(Program& p, const BatchPlan& plan, OutputFile& saved_params) 
 }  // namespace
 
 void run_batch(const CommandLine& command, const SeriesDistribution* distribution) {
-  BatchPlan plan = checked_plan(command);
+  BatchPlan plan = checked_plan(command, distribution);
   for (const std::string& warning : plan.warnings)
     std::fprintf(stderr, "%swarning: %s\n", prefix().c_str(), warning.c_str());
   if (!plan.taken_from_data.empty()) {
@@ -128,9 +128,11 @@ void run_batch(const CommandLine& command, const SeriesDistribution* distributio
     p.FILOUT.bind_console(&standard_output);
   } else {
     p.FILOUT.bind_file(plan.outputs.results);
-    // A distributed run ends with one of its processes: its results file is
-    // replaced whole at the end, or left as it was.
-    p.FILOUT.write_whole(distribution != nullptr);
+    // A batch run's results file is replaced (or appended to) whole when the
+    // run ends, or left as it was: a run that stops at a fault it could not
+    // foresee, a signal, or one process of a distributed run leaves no
+    // half-written results.
+    p.FILOUT.write_whole(true);
   }
   if (!plan.outputs.csv.empty()) p.write_csv_to(plan.csv_target);
   OutputFile saved_params(plan.save_params_target);

@@ -134,10 +134,11 @@ void perform_binary64_run(Program& p, Console& screen, BatchPlan& plan) {
   const int threads = plan.threads > 0 ? plan.threads : available_cores();
 
   // 11 to 15: the banner and the run summary.
+  const std::size_t missing = plan.series ? plan.series->missing_count() : plan.missing_cells;
   if (p.FIRST_TIME) HEADER(p);
-  write_summary(p, p.FILOUT, design, threads, plan.series->missing_count());
+  write_summary(p, p.FILOUT, design, threads, missing);
   LINEPRINT(p, 5);
-  write_summary(p, p.OUT, design, threads, plan.series->missing_count());
+  write_summary(p, p.OUT, design, threads, missing);
   LINEPRINT(p, 5);
 
   // 16 to 18.

@@ -1,9 +1,12 @@
 #include "run/mpi_series_passes.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
+#include "base/profile.h"
+#include "data/transformation_domain.h"
 #include "engine/ordered_blocks.h"
 #include "engine/prepared_series.h"
 #include "run/mpi_bands.h"
@@ -69,6 +72,182 @@ void scatter(const MpiWorld& world, const LatticeSeries* whole, std::int64_t blo
   h.rows = static_cast<int>(shape[0]);
   h.columns = static_cast<int>(shape[1]);
   h.times = static_cast<int>(shape[2]);
+}
+
+// Strings of rank 0 (null elsewhere) to every rank.
+std::vector<std::string> bcast_strings(const MpiWorld& world, const std::vector<std::string>* mine) {
+  std::string joined;
+  std::int64_t count = 0;
+  if (mine != nullptr) {
+    count = static_cast<std::int64_t>(mine->size());
+    for (const std::string& s : *mine)
+      joined += s + '\0';
+  }
+  std::int64_t words[2] = {count, static_cast<std::int64_t>(joined.size())};
+  bcast(world, words, 2);
+  joined.resize(static_cast<std::size_t>(words[1]));
+  check_mpi(MPI_Bcast(joined.data(), static_cast<int>(words[1]), MPI_CHAR, 0, world.comm()),
+            "sending the rasters' names");
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  for (std::int64_t k = 0; k < words[0]; ++k) {
+    const std::size_t end = joined.find('\0', at);
+    out.push_back(joined.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+// READ_WINDOWS: every rank reads its band of the rasters (`request` on rank
+// 0, null elsewhere) and looks at its own rows' values; every rank returns
+// what they found over the lattice.
+WindowsRead read_windows(const MpiWorld& world, const RasterWindows* request) {
+  RasterWindows w;
+  if (request != nullptr) w = *request;
+  std::vector<std::string> strings;
+  if (request != nullptr) {
+    strings = w.files;
+    strings.push_back(w.options.variable);
+  }
+  strings = bcast_strings(world, request != nullptr ? &strings : nullptr);
+  w.options.variable = strings.back();
+  strings.pop_back();
+  w.files = strings;
+  std::int64_t words[7] = {w.rows, w.columns, w.times, w.block_rows, w.halo,
+                           static_cast<std::int64_t>(w.transform),
+                           static_cast<std::int64_t>(w.options.bands.size())};
+  bcast(world, words, 7);
+  w.rows = static_cast<int>(words[0]);
+  w.columns = static_cast<int>(words[1]);
+  w.times = static_cast<int>(words[2]);
+  w.block_rows = static_cast<int>(words[3]);
+  w.halo = static_cast<int>(words[4]);
+  w.transform = static_cast<TRANSFORM_TYPE>(words[5]);
+  std::vector<double> reals(static_cast<std::size_t>(words[6]) + 1);
+  if (request != nullptr) {
+    reals[0] = static_cast<double>(w.asymptote);
+    for (std::size_t k = 0; k < w.options.bands.size(); ++k)
+      reals[k + 1] = w.options.bands[k];
+  }
+  bcast(world, reals);
+  w.asymptote = reals[0];
+  w.options.bands.assign(reals.begin() + 1, reals.end());
+
+  HeldBands& h = held();
+  h.band = Band{};
+  h.layout = BandLayout(w.rows, w.block_rows, w.halo, world.size());
+  h.rows = w.rows;
+  h.columns = w.columns;
+  h.times = w.times;
+  Band& band = h.band;
+  band.rows = h.layout->rows_of(world.rank());
+  band.window = h.layout->window_of(world.rank());
+  std::string cause;
+  if (!band.window.empty()) {
+    try {
+      RasterData raster = read_raster_rows(w.files, w.options, band.window.first, band.window.end);
+      if (raster.rows != w.rows || raster.columns != w.columns || raster.times != w.times) {
+        cause = "the rasters have " + std::to_string(raster.rows) + " x " +
+                std::to_string(raster.columns) + " x " + std::to_string(raster.times) +
+                " cells here, not the lattice of rank 0";
+      } else {
+        band.series = std::move(raster.series);
+      }
+    } catch (const InputRefusal& e) {
+      cause = "cannot read its " + rows_text(band.window) + ": " + e.message;
+    } catch (const std::exception& e) {
+      cause = "cannot read its " + rows_text(band.window) + ": " + cause_of(e);
+    }
+  }
+  agree_on(world, cause);
+
+  // The missing cells of the band's own rows, and the first value of them
+  // outside the transformation's domain, by the lattice's index.
+  const auto C = static_cast<std::size_t>(w.columns);
+  const std::size_t per_time = static_cast<std::size_t>(w.rows) * C;
+  unsigned long long missing = 0, present = 0;
+  unsigned long long first_bad = ~0ull, low_index = ~0ull, high_index = ~0ull;
+  double largest = -std::numeric_limits<double>::infinity();
+  double low = std::numeric_limits<double>::infinity();
+  auto for_own_cells = [&](auto visit) {
+    if (band.rows.empty()) return;
+    const std::size_t own = static_cast<std::size_t>(band.rows.count()) * C;
+    const std::size_t skip = static_cast<std::size_t>(band.rows.first - band.window.first) * C;
+    for (int t = 1; t <= w.times; ++t) {
+      const std::size_t base = band.series.index(t, 1, 1) + skip;
+      const std::size_t lattice_base =
+          static_cast<std::size_t>(t - 1) * per_time + static_cast<std::size_t>(band.rows.first) * C;
+      for (std::size_t k = 0; k < own; ++k)
+        visit(base + k, lattice_base + k);
+    }
+  };
+  const long double A = w.asymptote;
+  for_own_cells([&](std::size_t i, std::size_t lattice_index) {
+    if (!band.series.present_at(i)) {
+      ++missing;
+      return;
+    }
+    const double x = band.series.value_at(i);
+    ++present;
+    if (x < low) low = x, low_index = lattice_index;
+    if (x > largest) largest = x, high_index = lattice_index;
+    if (first_bad == ~0ull && w.transform != TRANSFORM_TYPE::NONE &&
+        !in_domain(w.transform, A, x, REAL::MAX)) {
+      first_bad = lattice_index;
+    }
+  });
+  unsigned long long counts[2] = {missing, present};
+  check_mpi(MPI_Allreduce(MPI_IN_PLACE, counts, 2, MPI_UNSIGNED_LONG_LONG, MPI_SUM, world.comm()),
+            "counting the missing cells");
+  WindowsRead read;
+  read.missing = static_cast<std::size_t>(counts[0]);
+  read.present = static_cast<std::size_t>(counts[1]);
+  // The smallest and largest values, each the first of its value.
+  double extremes[2] = {low, -largest};
+  check_mpi(MPI_Allreduce(MPI_IN_PLACE, extremes, 2, MPI_DOUBLE, MPI_MIN, world.comm()),
+            "checking the values");
+  unsigned long long places[3] = {low == extremes[0] ? low_index : ~0ull,
+                                  largest == -extremes[1] ? high_index : ~0ull, first_bad};
+  check_mpi(MPI_Allreduce(MPI_IN_PLACE, places, 3, MPI_UNSIGNED_LONG_LONG, MPI_MIN, world.comm()),
+            "checking the values");
+  read.low = extremes[0];
+  read.high = -extremes[1];
+  read.low_index = static_cast<std::size_t>(places[0]);
+  read.high_index = static_cast<std::size_t>(places[1]);
+  unsigned long long totals[2] = {counts[0], places[2]};
+  if (totals[1] == ~0ull) return read;
+
+  // A value outside the domain: its own, the largest value of all, and
+  // whether that as the asymptote serves every value.
+  const int row = static_cast<int>((totals[1] % per_time) / C);
+  int owner = 0;
+  while (owner + 1 < world.size() && !(row >= h.layout->rows_of(owner).first &&
+                                       row < h.layout->rows_of(owner).end)) {
+    ++owner;
+  }
+  double value = 0;
+  if (world.rank() == owner) {
+    for_own_cells([&](std::size_t i, std::size_t lattice_index) {
+      if (lattice_index == totals[1]) value = band.series.value_at(i);
+    });
+  }
+  check_mpi(MPI_Bcast(&value, 1, MPI_DOUBLE, owner, world.comm()), "checking the values");
+  largest = std::max(read.high, value);
+  int all = 1;
+  for_own_cells([&](std::size_t i, std::size_t) {
+    if (all && band.series.present_at(i)) all = in_domain(w.transform, largest, band.series.value_at(i), REAL::MAX) ? 1 : 0;
+  });
+  check_mpi(MPI_Allreduce(MPI_IN_PLACE, &all, 1, MPI_INT, MPI_MIN, world.comm()),
+            "checking the values");
+  DomainFault f;
+  f.index = static_cast<std::size_t>(totals[1]);
+  f.value = value;
+  f.largest = largest;
+  f.larger_asymptote_serves =
+      all != 0 && (w.transform == TRANSFORM_TYPE::LOGIT || w.transform == TRANSFORM_TYPE::MONO) &&
+      value > static_cast<double>(w.asymptote);
+  read.fault = f;
+  return read;
 }
 
 // TRANSFORM: every present value of every band, cell by cell.
@@ -303,8 +482,31 @@ std::unique_ptr<SeriesPasses> MpiSeriesDistribution::distribute(
     }
     // Rank 0 holds its band from now on, not the series.
     whole.reset();
+  } else {
+    // The bands read in windows were laid out on the analysis's blocks with
+    // at least the halo it needs.
+    const BandLayout& layout = *held().layout;
+    const RowBlocks blocks = row_blocks(design.rows, design.columns, gram_halo(design));
+    const int halo = gram_halo(design) + (spatial_diff ? differencing_halo(design) : 0);
+    if (blocks.count != layout.blocks() || layout.block(0).end != blocks.end(0) ||
+        layout.halo() < halo) {
+      end_failed_run({0, "the bands read do not hold the blocks of the analysis"});
+    }
   }
   return std::make_unique<MpiSeriesPasses>(world_);
+}
+
+WindowsRead MpiSeriesDistribution::read_raster_windows(const RasterWindows& windows) const {
+  try {
+    MpiCommand command;
+    command.kind = MpiCommand::READ_WINDOWS;
+    world_.send_command(command);
+    return read_windows(world_, &windows);
+  } catch (const DistributedFailure& e) {
+    end_failed_run(e.failure);
+  } catch (const MpiFailure& e) {
+    end_failed_run({0, e.what()});
+  }
 }
 
 bool serve_series_command(const MpiWorld& world, const MpiCommand& command) {
@@ -320,6 +522,9 @@ bool serve_series_command(const MpiWorld& world, const MpiCommand& command) {
       return true;
     case MpiCommand::DIFFERENCE:
       difference(world, nullptr, false, false);
+      return true;
+    case MpiCommand::READ_WINDOWS:
+      read_windows(world, nullptr);
       return true;
     case MpiCommand::GATHER_SERIES:
       gather(world, nullptr);

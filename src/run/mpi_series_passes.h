@@ -25,13 +25,16 @@ class MpiSeriesDistribution : public SeriesDistribution {
   std::unique_ptr<SeriesPasses> distribute(std::shared_ptr<const LatticeSeries> whole,
                                            const LatticeDesign& design,
                                            bool spatial_diff) const override;
+  bool reads_raster_windows() const override { return true; }
+  WindowsRead read_raster_windows(const RasterWindows& windows) const override;
 
  private:
   const MpiWorld& world_;
 };
 
 // The other ranks' side of one of rank 0's series commands (SCATTER_SERIES,
-// TRANSFORM, TIME_SUMS, DIFFERENCE, BAND_SUMS); false for another command.
+// TRANSFORM, TIME_SUMS, DIFFERENCE, BAND_SUMS, GATHER_SERIES, READ_WINDOWS);
+// false for another command.
 bool serve_series_command(const MpiWorld& world, const MpiCommand& command);
 
 }  // namespace varnock

@@ -1,5 +1,6 @@
 #include "run/run_summary.h"
 
+#include <cstdio>
 #include <string>
 
 #include "base/notation.h"
@@ -39,8 +40,15 @@ void write_run_summary(Program& p, TextChannel& channel) {
 void write_cell_size(const Program& p, TextChannel& channel) {
   const RasterGeometry& g = p.CELL_GEOMETRY;
   if (!g.georeferenced) return;
-  channel.write_line("Cell size            = " + shortest_text(g.cell_width) + " x " +
-                     shortest_text(g.cell_height) + (g.units.empty() ? "" : " " + g.units));
+  // Ten digits: a geotransform's sizes often carry rounding noise in the
+  // last of their seventeen (0.010000000000000009); the CSV has them all.
+  auto size = [](double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", x);
+    return std::string(text);
+  };
+  channel.write_line("Cell size            = " + size(g.cell_width) + " x " + size(g.cell_height) +
+                     (g.units.empty() ? "" : " " + g.units));
 }
 
 }  // namespace varnock

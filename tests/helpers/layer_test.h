@@ -55,12 +55,18 @@ class LayerTest : public ::testing::Test {
   State p;
 };
 
+// The temporary directory of a fixture, a base of its own so that it is made
+// before the state whose files it holds and removed after.
+struct FixtureDirectory {
+  TestDirectory dir;
+};
+
 // A layer's state with the edition's defaults whose tables go to the text
 // report: FILOUT is "results.txt" of a temporary directory (created anew), OUT
 // the console, and the scratch files (when the state has them) "Temp1" and
 // "Temp2" of that directory.
 template <typename State>
-class ReportedLayerTest : public LayerTest<State> {
+class ReportedLayerTest : protected FixtureDirectory, public LayerTest<State> {
  protected:
   ReportedLayerTest() : report(this->p) {
     State& p = this->p;
@@ -81,7 +87,6 @@ class ReportedLayerTest : public LayerTest<State> {
   // The results file as written so far.
   std::string results() { return read_file(dir.file("results.txt")); }
 
-  TestDirectory dir;
   TextReport report;
 };
 
