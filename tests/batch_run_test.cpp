@@ -315,33 +315,50 @@ TEST_F(BatchRunTest, RunTimeFaultEndsAsInTheInteractiveProgram) {
     data += std::string(t == 1 ? "1 5 2\n7 3 9.000001\n4 8 6\n\n" : "1 5 2\n7 3 9\n4 8 6\n\n");
   const ParameterCase c{"", {}, 3, 3, 6};
   const std::string plain = directory("fault-plain", c);
-  const std::string batch = directory("fault-batch", c);
   write_file(plain + "/data.txt", data);
-  write_file(batch + "/data.txt", data);
   const std::string input =
       "data.txt\nres.txt\nO\ny\n1\n3\ny\n2\n3\ny\n3\n6\ny\n6\n1\ny\n7\n2\n"
       "y\n10\n0\nn\n" +
       std::string(20, '\n');
   const RunResult dialogue = run_program_in(plain, input);
-  // The private scratch directory goes with the fault as well.
-  const std::string tmp = dir.path() + "/tmp";
-  std::filesystem::create_directory(tmp);
-  const RunResult run =
-      run_program_in(batch, "", 60, VARNOCK_BINARY,
-                     {"run", "data.txt", "--results", "res.txt", "--csv", "out.csv", "--transform",
-                      "none", "--temporal-lag", "2", "--spatial-lag", "1"},
-                     [&] { setenv("TMPDIR", tmp.c_str(), 1); });
-  EXPECT_TRUE(std::filesystem::is_empty(tmp));
   EXPECT_EQ(dialogue.status, 207) << dialogue.output;
-  EXPECT_EQ(run.status, 207) << run.errors;
-  EXPECT_NE(run.errors.find("\nRuntime error 207 at "), std::string::npos) << run.errors;
-  EXPECT_EQ(read_file(batch + "/res.txt"), read_file(plain + "/res.txt"));
-  EXPECT_FALSE(std::filesystem::exists(batch + "/out.csv"));
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(batch))
-    left.push_back(entry.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"data.txt", "res.txt"}));
+  // The interactive program keeps the lines written before the fault.
+  EXPECT_NE(read_file(plain + "/res.txt").find("SPATIO-TEMPORAL"), std::string::npos);
+  // The batch run stops with the same error, and leaves the results file as
+  // it was before the run: absent, an earlier run's file it was to replace,
+  // or one it was to append to.
+  struct Case {
+    const char* name;
+    const char* earlier;  // the results file before the run, or none
+    bool append;
+  };
+  for (const Case& k : {Case{"fault-new", nullptr, false}, Case{"fault-replace", "an earlier run\n", false},
+                        Case{"fault-append", "an earlier run\n", true}}) {
+    const std::string batch = directory(k.name, c);
+    write_file(batch + "/data.txt", data);
+    if (k.earlier != nullptr) write_file(batch + "/res.txt", k.earlier);
+    // The private scratch directory goes with the fault as well.
+    const std::string tmp = batch + "-tmp";
+    std::filesystem::create_directory(tmp);
+    std::vector<std::string> arguments = {"run", "data.txt", "--results", "res.txt", "--csv", "out.csv",
+                                          "--transform", "none", "--temporal-lag", "2", "--spatial-lag", "1"};
+    if (k.append) arguments.push_back("--append");
+    const RunResult run = run_program_in(batch, "", 60, VARNOCK_BINARY, arguments,
+                                         [&] { setenv("TMPDIR", tmp.c_str(), 1); });
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << k.name;
+    EXPECT_EQ(run.status, 207) << k.name << run.errors;
+    EXPECT_NE(run.errors.find("\nRuntime error 207 at "), std::string::npos) << run.errors;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(batch))
+      left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    if (k.earlier == nullptr) {
+      EXPECT_EQ(left, (std::vector<std::string>{"data.txt"})) << k.name;
+    } else {
+      EXPECT_EQ(left, (std::vector<std::string>{"data.txt", "res.txt"})) << k.name;
+      EXPECT_EQ(read_file(batch + "/res.txt"), k.earlier) << k.name;
+    }
+  }
 }
 
 TEST_F(BatchRunTest, ValueOutsideTheTransformationIsRefusedBeforeTheRun) {

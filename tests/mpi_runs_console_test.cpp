@@ -617,9 +617,8 @@ TEST(MpiRuns, RefusalsEndEveryRankTouchingNothing) {
 // A run-time error on rank 0 (an overflow in the sums of squares of squared
 // values near 1e154, which the square transformation itself allows) ends
 // rank 0 with its number, as varnock run ends, and mpirun ends the waiting
-// ranks: no hang, the same status. varnock run keeps the lines written before
-// the fault in place; varnock-mpi writes its results file whole, so the file
-// of an earlier run stays as it was.
+// ranks: no hang, the same status. Both write their results file whole, so
+// the file of an earlier run stays as it was.
 TEST(MpiRuns, ARunTimeErrorOnRankZeroEndsEveryRankWithItsNumber) {
   SKIP_WITHOUT_MPI();
   TempDir dir;
@@ -638,7 +637,7 @@ TEST(MpiRuns, ARunTimeErrorOnRankZeroEndsEveryRankWithItsNumber) {
   }
   const RunResult alone = run_program_in(dir.path() + "/single", "", 60, VARNOCK_BINARY, arguments);
   ASSERT_EQ(alone.status, 207) << alone.errors;
-  EXPECT_NE(read_file(dir.path() + "/single/res.txt").find("SPATIO-TEMPORAL"), std::string::npos);
+  EXPECT_EQ(read_file(dir.path() + "/single/res.txt"), "an earlier run\n");
   const auto before = snapshot(dir.path() + "/mpi");
   const RunResult r = mpirun(dir.path() + "/mpi", 3, MPI_PROGRAM, arguments);
   EXPECT_EQ(r.status, 207) << r.errors;

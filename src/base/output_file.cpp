@@ -330,6 +330,27 @@ bool OutputFile::begin_append(int& error) {
   return true;
 }
 
+bool OutputFile::begin_extension(int& error) {
+  if (target_.kind != OutputTarget::Kind::REGULAR) return begin_append(error);
+  const int source = ::open(target_.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (source < 0) return begin_append(error);
+  bool copied = begin(error);
+  char buffer[65536];
+  while (copied) {
+    const ssize_t n = ::read(source, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) {
+      copied = n == 0;
+      break;
+    }
+    copied = write(std::string_view(buffer, static_cast<std::size_t>(n)), error);
+  }
+  ::close(source);
+  if (!copied) abandon();
+  return copied;
+}
+
 bool OutputFile::begin_rewrite(int& error) {
   abandon();
   if (target_.kind == OutputTarget::Kind::STANDARD_OUTPUT) {

@@ -112,6 +112,11 @@ class OutputFile {
   // Starts writing at the end of the file as it is (appending: no temporary).
   // False with the system's number.
   bool begin_append(int& error);
+  // Appending without touching the file until commit: a new version (as
+  // begin) that starts as a copy of the file as it is, written on at its end.
+  // A target that is no regular file, or one this program may not read, is
+  // appended to in place (begin_append). False with the system's number.
+  bool begin_extension(int& error);
   // Starts writing the file itself from its beginning, made empty (a file
   // that keeps every line as it is written, such as the results file: a stop
   // leaves the lines written before it). No temporary; the lock is held as

@@ -51,7 +51,8 @@ void TextChannel::open_file(int flags) {
   const OutputFile::Claim claim = this->claim(error);
   if (claim == OutputFile::Claim::IN_USE) error = EBUSY;
   const bool opened = claim == OutputFile::Claim::TAKEN &&
-                      ((flags & O_APPEND) != 0 ? output_->begin_append(error)
+                      ((flags & O_APPEND) != 0 ? (whole_ ? output_->begin_extension(error)
+                                                         : output_->begin_append(error))
                        : whole_                ? output_->begin(error)
                                                : output_->begin_rewrite(error));
   if (!opened) run_time_error(error, "in opening the file \"" + name_ + "\"");

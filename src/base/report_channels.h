@@ -8,8 +8,8 @@
 // number (2 when a file to append to does not exist).
 //
 // The file goes out through the one output path (planned, checked, locked),
-// written in place: it keeps every line as it is written, so that a stop of
-// any kind leaves the lines written before it.
+// written in place (the interactive programs: a stop of any kind leaves the
+// lines written before it) or whole (batch runs: see write_whole).
 #pragma once
 
 #include <memory>
@@ -36,12 +36,12 @@ class TextChannel {
   // and append do when it was not done before: FAILED with the system's number
   // when the file cannot be written there, IN_USE when another run holds it.
   OutputFile::Claim claim(int& error);
-  // A file rewritten whole: rewrite() writes a fresh version that replaces the
-  // file only when the channel is closed, so that a program that ends before
-  // (a fault, or another process of a distributed run that failed) leaves the
-  // file as it was. Otherwise, as the interactive program does, the file is
-  // written in place and keeps every line written before a stop. Appending is
-  // in place either way.
+  // A file written whole: rewrite() writes a fresh version, append() a copy
+  // of the file written on at its end, that replaces the file only when the
+  // channel is closed, so that a program that ends before (a fault, a signal,
+  // or another process of a distributed run that failed) leaves the file as
+  // it was. Otherwise, as the interactive program does, the file is written
+  // in place and keeps every line written before a stop.
   void write_whole(bool whole) { whole_ = whole; }
   // Opens the bound file created anew (an existing file is replaced).
   void rewrite();

@@ -128,9 +128,11 @@ void run_batch(const CommandLine& command, const SeriesDistribution* distributio
     p.FILOUT.bind_console(&standard_output);
   } else {
     p.FILOUT.bind_file(plan.outputs.results);
-    // A distributed run ends with one of its processes: its results file is
-    // replaced whole at the end, or left as it was.
-    p.FILOUT.write_whole(distribution != nullptr);
+    // A batch run's results file is replaced (or appended to) whole when the
+    // run ends, or left as it was: a run that stops at a fault it could not
+    // foresee, a signal, or one process of a distributed run leaves no
+    // half-written results.
+    p.FILOUT.write_whole(true);
   }
   if (!plan.outputs.csv.empty()) p.write_csv_to(plan.csv_target);
   OutputFile saved_params(plan.save_params_target);
