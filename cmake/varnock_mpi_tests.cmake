@@ -22,4 +22,6 @@ add_dependencies(varnock_tests varnock-mpi mpi_bands_probe mpi_analysis_probe)
 # The scaling benchmark of the analysis over the ranks (Google Benchmark on
 # rank 0): mpirun -n N build-mpi/bench_mpi_analysis.
 add_executable(bench_mpi_analysis bench/bench_mpi_analysis.cpp)
-target_link_libraries(bench_mpi_analysis PRIVATE varnock_mpi_driver benchmark::benchmark)
+target_link_libraries(bench_mpi_analysis PRIVATE varnock_mpi_driver benchmark::benchmark GDAL::GDAL)
+set_target_properties(bench_mpi_analysis PROPERTIES ENABLE_EXPORTS ON)
+add_dependencies(bench_mpi_analysis varnock_gdal)

@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 #include <ogr_srs_api.h>
 
-#include "helpers/scripted_console.h"
+#include "data/input_refusal.h"
+#include "helpers/test_files.h"
 
 namespace varnock {
 namespace {
@@ -56,7 +57,7 @@ double with_holes(int b, int r, int c) {
 }
 
 TEST(RasterFile, BandsAreTheTimesTopRowFirstWithNodataAndNanMissing) {
-  testing::TempDir dir;
+  testing::TestDirectory dir;
   const std::string path = dir.path() + "/two.tif";
   make_tiff(path, 3, 4, 2, GDT_Float32, with_holes, -9999);
   const RasterData raster = read_rasters({path}, {});
@@ -78,7 +79,7 @@ TEST(RasterFile, BandsAreTheTimesTopRowFirstWithNodataAndNanMissing) {
 }
 
 TEST(RasterFile, AWindowOfRowsHoldsThoseRowsOfEveryTime) {
-  testing::TempDir dir;
+  testing::TestDirectory dir;
   const std::string path = dir.path() + "/two.tif";
   make_tiff(path, 3, 4, 2, GDT_Float32, with_holes, -9999);
   // Rows 2 and 3 (0-based 1 to 3): the NaN of band 1, row 3 is missing; the
@@ -113,7 +114,7 @@ TEST(RasterFile, AWindowOfRowsHoldsThoseRowsOfEveryTime) {
 }
 
 TEST(RasterFile, SeveralFilesAreTheTimesInOrderAndBandsCanBePicked) {
-  testing::TempDir dir;
+  testing::TestDirectory dir;
   const std::string a = dir.path() + "/a.tif", b = dir.path() + "/b.tif";
   make_tiff(a, 2, 2, 3, GDT_Float64, plain);
   make_tiff(b, 2, 2, 3, GDT_Int16, plain);
@@ -131,7 +132,7 @@ TEST(RasterFile, SeveralFilesAreTheTimesInOrderAndBandsCanBePicked) {
 }
 
 TEST(RasterFile, RefusesWhatCannotBeOneSeries) {
-  testing::TempDir dir;
+  testing::TestDirectory dir;
   const std::string a = dir.path() + "/a.tif", small = dir.path() + "/small.tif";
   make_tiff(a, 2, 3, 1, GDT_Float64, plain);
   make_tiff(small, 3, 2, 1, GDT_Float64, plain);
@@ -167,7 +168,7 @@ TEST(RasterFile, RefusesWhatCannotBeOneSeries) {
 }
 
 TEST(RasterFile, NetCdfVariableByNameOrByGdalsDatasetName) {
-  testing::TempDir dir;
+  testing::TestDirectory dir;
   const std::string nc = dir.path() + "/pr.nc";
   GDALAllRegister();
   GDALDriverH driver = GDALGetDriverByName("netCDF");

@@ -350,8 +350,12 @@ RasterData gdal_read_raster_rows(const std::vector<std::string>& names,
                               std::to_string(end_row) + " of " + std::to_string(raster.times) +
                               " times cannot be held in memory");
   }
-  for (int t = 1; t <= raster.times; ++t)
+  // Each band's blocks go from GDAL's cache once read: a window is read once,
+  // and the cache would otherwise hold up to its limit beside the band.
+  for (int t = 1; t <= raster.times; ++t) {
     read_band(open.sources[t - 1], raster.series, t, first_row);
+    GDALFlushRasterCache(open.sources[t - 1].handle);
+  }
   return raster;
 }
 
