@@ -133,6 +133,17 @@ const BadInput CASES[] = {
     {"a second data file",
      {"data.txt", "other.txt"},
      "%P run: \"data.txt\": not a raster GDAL reads; several data files are the times of a raster series"},
+    // A switch word after a flag, which would otherwise be taken for a data file.
+    {"value after a flag",
+     {"data.txt", "--temporal-diff", "true"},
+     "%P run: --temporal-diff takes no value (\"true\" is no data file)"},
+    {"value after a flag before the data",
+     {"--spatial-diff", "Off", "data.txt"},
+     "%P run: --spatial-diff takes no value (\"Off\" is no data file)"},
+    {"a file named as a switch word is a data file",
+     {"data.txt", "--temporal-diff", "true"},
+     "%P run: \"data.txt\": not a raster GDAL reads; several data files are the times of a raster series",
+     {{"true", "1 2\n"}}},
     {"option without its value", {"data.txt", "--rows"}, "%P run: --rows: 1 required N missing"},
     // Values out of their range, words that are no code, non-numbers.
     {"rows out of range",

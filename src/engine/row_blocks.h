@@ -18,9 +18,10 @@ struct RowBlocks {
   int end(int b) const { return first(b) + block_rows < rows ? first(b) + block_rows : rows; }
 };
 
-// About 32768 cells a block (the lag fields of a block stay in the caches), at
-// least one row and at least as many rows as the halo, so that the halo's
-// share of the work stays bounded.
+// About 32768 cells a block (enough blocks for the threads on a large
+// lattice; the caches hold a tile of a block, see block_tiles), at least one
+// row and at least as many rows as the halo, so that the halo's share of the
+// work stays bounded.
 RowBlocks row_blocks(int rows, int columns, int halo);
 
 // The tiles of a block of `block_rows` rows and `columns` columns: near

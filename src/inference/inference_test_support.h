@@ -1,5 +1,5 @@
-// Test support for the permutation tests: a Program fixture whose scratch files
-// hold given lattices as the data preparation leaves them, a consumer of the
+// Test support for the permutation tests: a layer fixture whose lattice series
+// holds given lattices as the data preparation leaves them, a consumer of the
 // table writer that keeps every value, generators of seeded lattices, and a
 // guard that traps floating-point faults as the program does.
 #pragma once
@@ -16,7 +16,8 @@
 #include "data/series_lattices.h"
 #include "base/table_writer.h"
 #include "data/lattice.h"
-#include "helpers/scripted_console.h"
+#include "helpers/layer_test.h"
+#include "inference/inference_program.h"
 
 namespace varnock::testing {
 
@@ -104,9 +105,15 @@ inline std::vector<Lattice> smooth_series(int rows, int columns, int times, std:
   return series;
 }
 
-// A Program whose run parameters, weights, barriers, scratch files and means
-// are set as the run driver and the data preparation leave them.
-class PreparedRunTest : public ProgramTest {
+// The state of the permutation tests' procedure and of the analyses before it.
+struct InferenceLayer : AnalysisLayer, PermutationSettings {
+  explicit InferenceLayer(Console& c) : AnalysisLayer(c) {}
+};
+
+// The state of a run whose parameters, weights, barriers, lattice series and
+// means are set as the run driver and the data preparation leave them; its
+// tables go to the text report (`report`) and to `capture`.
+class PreparedRunTest : public ReportedLayerTest<InferenceLayer> {
  protected:
   PreparedRunTest() { p.TABLES.add(capture); }
   ~PreparedRunTest() override { p.TABLES.remove(capture); }

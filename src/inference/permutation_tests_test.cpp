@@ -244,8 +244,8 @@ TEST_F(PermutationTests, SwitchedOffNothingReachesTheReport) {
 // the partials and their global test.
 TEST_F(PermutationTests, SpatialTablesLayout) {
   prepare(12, 12, ROOK, 0, 2, testing::smooth_series(12, 12, 2, 4));
-  p.TEXT_REPORT.show_permutation_tables(true);
-  p.TEXT_REPORT.set_permutation_null("cells");
+  report.show_permutation_tables(true);
+  report.set_permutation_null("cells");
   p.PERMUTATIONS = 19;
   p.SEED = 4711;
   const std::string before = results();
@@ -288,7 +288,7 @@ TEST_F(PermutationTests, SpatialTablesLayout) {
 // the space-time tables, one row per temporal lag order, the global test.
 TEST_F(PermutationTests, SpaceTimeTablesLayout) {
   prepare(8, 8, ROOK, 2, 1, testing::smooth_series(8, 8, 6, 2));
-  p.TEXT_REPORT.show_permutation_tables(true);
+  report.show_permutation_tables(true);
   p.PERMUTATIONS = 9;
   p.NULL_MODEL = NullModel::CELLS;  // the null that tests spatial lag 0 too
   const std::string before = results();

@@ -433,6 +433,31 @@ void read_raster_windows(BatchPlan& plan, const ParameterSet& p, long double wei
   if (!problem.empty()) refuse(place(high ? read.high_index : read.low_index), problem);
 }
 
+double binary64_run_bytes(const ParameterSet& p, int value_bytes, std::size_t missing_cells,
+                          int permutations, int threads) {
+  // The analysis holds the input beside its transformed copy, and while it
+  // differences, the transformed copy beside the differenced one as well.
+  const bool transformed = p.TRANSFORM_CODE != 0;
+  const bool differenced = p.T_FLAG != 0 || p.S_FLAG != 0;
+  const double analysis =
+      binary64_memory(p.ROWS, p.COLUMNS, p.MAX_TIME, value_bytes, p.MAX_SPACE_LAG,
+                      p.MAX_TEMP_LAG, threads, (transformed ? 1 : 0) + (differenced ? 1 : 0))
+          .bytes;
+  if (permutations == 0) return analysis;
+  // The permutation tests come after the analysis has let its copies go:
+  // the input, one prepared series when it is transformed or differenced,
+  // and the permuted series in flight, in the prepared series' type.
+  const bool prepared = transformed || differenced;
+  const double tests =
+      binary64_memory(p.ROWS, p.COLUMNS, p.MAX_TIME, value_bytes, p.MAX_SPACE_LAG,
+                      p.MAX_TEMP_LAG, threads, prepared ? 1 : 0)
+          .bytes +
+      engine_permutation_bytes(p.ROWS, p.COLUMNS, p.MAX_TIME, prepared ? 8 : value_bytes,
+                               missing_cells > 0, p.MAX_SPACE_LAG, p.MAX_TEMP_LAG, threads,
+                               permutations);
+  return std::max(analysis, tests);
+}
+
 BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outputs,
                          const ParameterSet& defaults, const GivenValue& threads,
                          const SeriesDistribution* distribution) {
@@ -638,23 +663,14 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                  (missing_cells == 1 ? " missing cell" : " missing cells") +
                  " (a shift would move them); use --null cells or --null series");
     }
-    MemoryEstimate need = binary64_memory(p.ROWS, p.COLUMNS, p.MAX_TIME, 1, p.MAX_SPACE_LAG,
-                                          p.MAX_TEMP_LAG, available_threads(plan));
-    if (permutations > 0) {
-      // The analysed series held beside the input when it is prepared, and
-      // the permuted series in flight.
-      const bool prepared = p.TRANSFORM_CODE != 0 || p.T_FLAG != 0 || p.S_FLAG != 0;
-      const int value_bytes = !data_matrix && plan.input.series->value_type() ==
-                                                  LatticeSeries::ValueType::BINARY32 &&
-                                      !prepared
-                                  ? 4
-                                  : 8;
-      const double cells = static_cast<double>(p.ROWS) * p.COLUMNS * p.MAX_TIME;
-      need.bytes += (prepared ? 8.0 * cells : 0.0) +
-                    engine_permutation_bytes(p.ROWS, p.COLUMNS, p.MAX_TIME, value_bytes,
-                                             missing_cells > 0, p.MAX_SPACE_LAG, p.MAX_TEMP_LAG,
-                                             available_threads(plan), permutations);
-    }
+    // A data matrix file's values are read as binary64; a table's and a
+    // raster's keep the type they were read in.
+    const int value_bytes = !data_matrix && plan.input.series->value_type() ==
+                                                LatticeSeries::ValueType::BINARY32
+                                ? 4
+                                : 8;
+    MemoryEstimate need{binary64_run_bytes(p, value_bytes, missing_cells, permutations,
+                                           available_threads(plan))};
     const double have = available_memory_bytes();
     // Rasters read in windows need each rank's band alone; a rank that
     // cannot hold its own ends the run naming itself.

@@ -55,6 +55,14 @@ struct BatchPlan {
   OutputTarget results_target, csv_target, save_params_target;
 };
 
+// The memory a binary64 run holds at its peak, in bytes (the figure its
+// refusal names, before the data file's text): the input in its own type
+// (`value_bytes` 8 for binary64, 4 for binary32), a binary64 copy for the
+// transformation and one for the differencing, and the blocks in flight;
+// with permutations, the larger of that and what the tests hold.
+double binary64_run_bytes(const ParameterSet& p, int value_bytes, std::size_t missing_cells,
+                          int permutations, int threads);
+
 // Throws BatchInputError for the first input refused. `defaults` are the
 // edition's (INITIALIZE); the rows, columns and times have none: they are
 // given or shown by the data matrix file.

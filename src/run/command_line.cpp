@@ -1,6 +1,9 @@
 #include "run/command_line.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -250,6 +253,34 @@ std::string extra_refusal(const std::string& extra, const std::string& command, 
          command + " --help";
 }
 
+// A switch word typed after a flag of `run` ("--temporal-diff true"), which
+// CLI11 takes for a data file: named in a refusal unless a file of that name
+// exists. Empty when no flag is followed by such a word.
+std::string flag_value_refusal(int argc, char** argv, const CLI::App& run,
+                               const std::vector<std::string>& data) {
+  static const char* const SWITCH_WORDS[] = {"true", "false", "yes", "no", "on", "off"};
+  std::vector<std::string> flags;
+  for (const CLI::Option* option : run.get_options())
+    if (option->get_expected_max() == 0 && !option->get_positional())
+      for (const std::string& name : option->get_lnames())
+        flags.push_back("--" + name);
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::find(flags.begin(), flags.end(), argv[i]) == flags.end()) continue;
+    const std::string next = argv[i + 1];
+    std::string lower = next;
+    for (char& c : lower)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::find(std::begin(SWITCH_WORDS), std::end(SWITCH_WORDS), lower) ==
+        std::end(SWITCH_WORDS))
+      continue;
+    if (std::find(data.begin(), data.end(), next) == data.end()) continue;
+    std::error_code error;
+    if (std::filesystem::exists(next, error)) continue;
+    return std::string(argv[i]) + " takes no value (\"" + next + "\" is no data file)";
+  }
+  return "";
+}
+
 }  // namespace
 
 CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaults) {
@@ -423,6 +454,12 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
     result.mode = CommandLine::INTERACTIVE;
     result.csv = csv;
     result.plot = plot;
+    return result;
+  }
+  const std::string flag_value = flag_value_refusal(argc, argv, *run, options.data);
+  if (!flag_value.empty()) {
+    refuse_line(program() + " run", flag_value);
+    result.status = 2;
     return result;
   }
   if (!run->remaining().empty()) {
