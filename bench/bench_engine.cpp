@@ -19,6 +19,7 @@
 
 #include "base/table_writer.h"
 #include "engine/binary64_analysis.h"
+#include "large_case_main.h"
 
 namespace {
 
@@ -98,26 +99,5 @@ BENCHMARK(BM_Large_4000_4000_50)->Unit(benchmark::kMillisecond)->UseRealTime()->
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --threads=N (default 2), before Google Benchmark's own options.
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--threads=", 10) == 0) {
-      g_threads = std::stoi(argv[i] + 10);
-      for (int j = i; j + 1 < argc; ++j)
-        argv[j] = argv[j + 1];
-      --argc;
-      --i;
-    }
-  }
-  // The large case only when asked for by name.
-  bool filtered = false;
-  for (int i = 1; i < argc; ++i)
-    filtered = filtered || std::strncmp(argv[i], "--benchmark_filter", 18) == 0;
-  static char negative[] = "--benchmark_filter=-Large";
-  std::vector<char*> args(argv, argv + argc);
-  if (!filtered) args.push_back(negative);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return varnock::bench::run_benchmarks(argc, argv, g_threads);
 }

@@ -614,9 +614,9 @@ TEST(MpiRuns, RefusalsEndEveryRankTouchingNothing) {
   }
 }
 
-// A run-time error on rank 0 (an overflow in the sums of squares of squared
-// values near 1e154, which the square transformation itself allows) ends
-// rank 0 with its number, as varnock run ends, and mpirun ends the waiting
+// A run-time error on rank 0 (the partials of a nearly singular correlation
+// matrix, which no check before the run foresees) ends rank 0 with its
+// number, as varnock run ends, and mpirun ends the waiting
 // ranks: no hang, the same status. Both write their results file whole, so
 // the file of an earlier run stays as it was.
 TEST(MpiRuns, ARunTimeErrorOnRankZeroEndsEveryRankWithItsNumber) {
