@@ -89,6 +89,19 @@ Rect panel_block(Canvas& canvas, Rect content) {
   return {content.x + room, content.y, content.w - room, content.h - room};
 }
 
+// The width of the block of panels: the frame's content spans the page
+// between its margins (draw_frame), whatever the legend's height.
+double panel_block_width(Canvas& canvas, PageSize page) {
+  return panel_block(canvas, {MARGIN, 0, page.width_px() - 2 * MARGIN, 0}).w;
+}
+
+// Where the panels leave their markers out, the legend shows lines alone.
+void match_legend_markers(std::vector<LegendEntry>& legend, bool markers_shown) {
+  if (markers_shown) return;
+  for (LegendEntry& entry : legend)
+    if (entry.swatch == Swatch::LINE_AND_MARKER) entry.swatch = Swatch::LINE;
+}
+
 int grid_columns(int panels) {
   return std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(panels)))));
 }
@@ -186,15 +199,17 @@ void draw_spatial_correlograms(cairo_t* cr, PageSize page, const FigureModel& mo
     legend.push_back({Swatch::DOTTED_LINE, PARTIAL_COLOUR, Marker::CIRCLE, 1.0,
                       std::string(ENVELOPE_LABEL) + ", partial"});
   }
+  const int n = std::max(1, static_cast<int>(plots.size()));
+  const int columns = grid_columns(n);
+  const int rows = (n + columns - 1) / columns;
+  const double panel_width = panel_block_width(canvas, page) / columns - pt(10);
+  match_legend_markers(legend, plots.empty() || lag_markers_shown(canvas, panel_width, plots.front()));
   const Rect content =
       draw_frame(canvas, page, model, "Spatial autocorrelation at each sample time", legend,
                  panels_note(model) + band_note(coefficient_envelopes || partial_envelopes));
   const Rect block = panel_block(canvas, content);
   axis_titles(canvas, content, "spatial lag order", "autocorrelation");
 
-  const int n = std::max(1, static_cast<int>(plots.size()));
-  const int columns = grid_columns(n);
-  const int rows = (n + columns - 1) / columns;
   const double w = block.w / columns, h = block.h / rows;
   for (std::size_t i = 0; i < plots.size(); ++i) {
     const int c = static_cast<int>(i) % columns, r = static_cast<int>(i) / columns;
@@ -262,6 +277,8 @@ void draw_space_time_profiles(cairo_t* cr, PageSize page, const FigureModel& mod
   std::string subtitle =
       partials ? "Space-time partial autocorrelations" : "Space-time autocorrelation coefficients";
   if (graded) subtitle += ", dark to light with the temporal lag order";
+  match_legend_markers(legend,
+                       lag_markers_shown(canvas, panel_block_width(canvas, page) - pt(6), plot));
   const Rect content =
       draw_frame(canvas, page, model, subtitle, legend, band_note(!envelopes.empty()));
   const Rect block = panel_block(canvas, content);

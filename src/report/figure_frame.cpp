@@ -97,6 +97,9 @@ void draw_swatch(Canvas& canvas, const LegendEntry& entry, double x, double y, d
       canvas.line({x, y}, {x + w, y}, pt(1.2), entry.colour);
       canvas.marker(entry.marker, {x + w / 2, y}, pt(5), entry.colour);
       break;
+    case Swatch::LINE:
+      canvas.line({x, y}, {x + w, y}, pt(1.2), entry.colour);
+      break;
     case Swatch::MARKER:
       canvas.marker(entry.marker, {x + w / 2, y}, pt(5), entry.colour);
       break;

@@ -21,6 +21,7 @@ struct Rect {
 // How a legend entry shows its series.
 enum class Swatch {
   LINE_AND_MARKER,  // a line through a marker
+  LINE,             // a line alone (a series whose markers are left out)
   MARKER,           // a marker alone
   DASHED_LINE,      // a dashed line
   DOTTED_LINE,      // a dotted line

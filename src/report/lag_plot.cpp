@@ -33,24 +33,43 @@ std::vector<std::vector<Point>> runs_of(const LagPlot& plot, Rect r, const LagSe
   return runs;
 }
 
-// A band's edge as a line through the lags, held flat to the outer edges of
-// the first and last slots so that a single lag still shows its band.
-std::vector<Point> edge_of(const LagPlot& plot, Rect r, const LagSeries& values) {
+// The plotting area's width inside a panel of width `area_width`.
+double plotting_width(Canvas& canvas, double area_width, const LagPlot& plot) {
+  return area_width - y_label_room(canvas, plot.y) - pt(2);
+}
+
+double marker_size(double slot) {
+  return std::min(MARKER_SIZE, slot * 0.8);
+}
+
+}  // namespace
+
+std::vector<Point> band_edge(const LagPlot& plot, Rect r, const LagSeries& values,
+                             Stroke edges) {
   std::vector<Point> edge;
   const int n = plot.last_lag - plot.first_lag + 1;
   const double half = r.w / n / 2;
   for (int l = plot.first_lag; l <= plot.last_lag; ++l) {
     const double v = lag_value(values, l);
     if (std::isnan(v)) continue;
-    const Point p{lag_x(plot, r, l), plot.y.map(v, r.bottom(), r.y)};
-    if (l == plot.first_lag) edge.push_back({p.x - half, p.y});
-    edge.push_back(p);
-    if (l == plot.last_lag) edge.push_back({p.x + half, p.y});
+    edge.push_back({lag_x(plot, r, l), plot.y.map(v, r.bottom(), r.y)});
   }
+  // A shaded band is held flat to the outer edges of the first and last
+  // slots, so that a single lag still shows its band; a line only where it
+  // has a single point, which would not show.
+  if (edge.empty()) return edge;
+  const bool lone_line = edges != Stroke::SOLID && edge.size() == 1;
+  if (lone_line || (edges == Stroke::SOLID && !std::isnan(lag_value(values, plot.first_lag))))
+    edge.insert(edge.begin(), {edge.front().x - half, edge.front().y});
+  if (lone_line || (edges == Stroke::SOLID && !std::isnan(lag_value(values, plot.last_lag))))
+    edge.push_back({edge.back().x + half, edge.back().y});
   return edge;
 }
 
-}  // namespace
+bool lag_markers_shown(Canvas& canvas, double area_width, const LagPlot& plot) {
+  const int lags = plot.last_lag - plot.first_lag + 1;
+  return marker_size(plotting_width(canvas, area_width, plot) / lags) >= SMALLEST_MARKER;
+}
 
 double y_label_room(Canvas& canvas, const AxisScale& y) {
   canvas.font(TICK_SIZE);
@@ -97,7 +116,7 @@ void draw_lag_plot(Canvas& canvas, Rect area, const LagPlot& plot) {
   canvas.font(LABEL_SIZE);
   const double title_room = canvas.line_height();
   const double left = y_label_room(canvas, plot.y);
-  const Rect r{area.x + left, area.y + title_room, area.w - left - pt(2),
+  const Rect r{area.x + left, area.y + title_room, plotting_width(canvas, area.w, plot),
                area.h - title_room - x_label_room()};
 
   canvas.font(LABEL_SIZE);
@@ -149,8 +168,8 @@ void draw_lag_plot(Canvas& canvas, Rect area, const LagPlot& plot) {
 
   canvas.clip(r.x, r.y - pt(4), r.w, r.h + pt(8));
   for (const PlotBand& band : plot.bands) {
-    std::vector<Point> high = edge_of(plot, r, band.high);
-    std::vector<Point> low = edge_of(plot, r, band.low);
+    std::vector<Point> high = band_edge(plot, r, band.high, band.edges);
+    std::vector<Point> low = band_edge(plot, r, band.low, band.edges);
     if (band.edges != Stroke::SOLID) {
       canvas.polyline(high, pt(1), band.colour, band.edges);
       canvas.polyline(low, pt(1), band.colour, band.edges);
@@ -164,7 +183,7 @@ void draw_lag_plot(Canvas& canvas, Rect area, const LagPlot& plot) {
   canvas.line({r.x, zero}, {r.right(), zero}, pt(0.8), BLACK);
   // The first series is drawn last, on top. Markers shrink with the slots
   // and are left out where they would run together, leaving the lines.
-  const double marker = std::min(MARKER_SIZE, slot * 0.8);
+  const double marker = marker_size(slot);
   const double line_width = std::min(pt(1.2), std::max(pt(0.6), slot * 0.5));
   for (auto s = plot.series.rbegin(); s != plot.series.rend(); ++s) {
     for (const std::vector<Point>& run : runs_of(plot, r, s->values)) {

@@ -39,6 +39,17 @@ struct LagPlot {
 // The length of the tick marks, outside the plotting area.
 inline constexpr double TICK_LENGTH = pt(3);
 
+// A band's edge through its values at the lags of `plot` in the plotting area
+// `r`, a missing value left out. A shaded band (SOLID) reaches on flat to the
+// outer edges of the first and last slots; a dashed or dotted edge ends at
+// its first and last values, unless it has only one, which it holds flat
+// across its slot.
+std::vector<Point> band_edge(const LagPlot& plot, Rect r, const LagSeries& values, Stroke edges);
+
+// Whether a panel `area_width` wide draws the markers of `plot`'s series;
+// where the lags crowd only their lines are drawn, and a legend shows lines.
+bool lag_markers_shown(Canvas& canvas, double area_width, const LagPlot& plot);
+
 // Draws the panel into `area`, tick labels and title included.
 void draw_lag_plot(Canvas& canvas, Rect area, const LagPlot& plot);
 
