@@ -20,7 +20,7 @@
 
 #include "inference/binary64_permutations.h"
 #include "inference/series_shuffle.h"
-#include "large_case_main.h"
+#include "engine_bench.h"
 
 namespace {
 
@@ -28,21 +28,7 @@ using namespace varnock;
 
 int g_threads = 2;
 
-LatticeSeries synthetic(int rows, int columns, int times, LatticeSeries::ValueType type) {
-  LatticeSeries s(rows, columns, times, type);
-  std::mt19937_64 g(11);
-  std::uniform_real_distribution<double> noise(0.0, 4.0);
-  for (int t = 1; t <= times; ++t) {
-    for (int r = 1; r <= rows; ++r) {
-      const std::size_t at = s.index(t, r, 1);
-      for (int c = 1; c <= columns; ++c) {
-        s.set_value_at(at + c - 1,
-                       50.0 + 10.0 * std::sin(0.01 * r + 0.013 * c + 0.2 * t) + noise(g));
-      }
-    }
-  }
-  return s;
-}
+using bench::synthetic;
 
 void permute(benchmark::State& state, int rows, int columns, int times, NullModel null,
              LatticeSeries::ValueType type) {
