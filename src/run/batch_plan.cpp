@@ -664,9 +664,11 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                  " (a shift would move them); use --null cells or --null series");
     }
     // A data matrix file's values are read as binary64; a table's and a
-    // raster's keep the type they were read in.
-    const int value_bytes = !data_matrix && plan.input.series->value_type() ==
-                                                LatticeSeries::ValueType::BINARY32
+    // raster's keep the type they were read in. A raster read in windows has
+    // no series here yet (each rank reads its own band later).
+    const int value_bytes = !data_matrix && plan.input.series != nullptr &&
+                                    plan.input.series->value_type() ==
+                                        LatticeSeries::ValueType::BINARY32
                                 ? 4
                                 : 8;
     MemoryEstimate need{binary64_run_bytes(p, value_bytes, missing_cells, permutations,
