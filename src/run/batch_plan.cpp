@@ -56,16 +56,6 @@ bool needs_binary64(const ParameterSet& p) {
   return std::min<int>(p.MAX_SPACE_LAG, size / 2) > edition::SPACE_LAG_LIMIT;
 }
 
-// The refusals of the binary64 analysis: the classic ones without its limits.
-Refusal binary64_refusal(const ParameterSet& p) {
-  if (p.T_FLAG != 0 && p.MAX_TIME < 2) return Refusal::TEMPORAL_DIFFERENCING;
-  const ProximityPattern* pattern = pattern_by_code(p.CHPROX);
-  if (p.S_FLAG != 0 && pattern != nullptr &&
-      !every_cell_has_neighbour(pattern->mask, p.ROWS, p.COLUMNS, 1)) {
-    return Refusal::SPATIAL_DIFFERENCING;
-  }
-  return Refusal::NONE;
-}
 
 int available_threads(const BatchPlan& plan) {
   return plan.threads > 0 ? plan.threads : available_cores();
@@ -619,7 +609,7 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                std::to_string(p.COLUMNS));
   }
   const std::string lattice = std::to_string(p.ROWS) + " x " + std::to_string(p.COLUMNS);
-  switch (plan.binary64 ? binary64_refusal(p) : refusal_of(p)) {
+  switch (plan.binary64 ? differencing_refusal(p) : refusal_of(p)) {
     case Refusal::TEMPORAL_DIFFERENCING:
       refuse(where_of(r[Param::TEMPORAL_DIFF], Param::TEMPORAL_DIFF),
              "needs at least 2 sample times; --times is 1");

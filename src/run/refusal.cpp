@@ -11,6 +11,10 @@ Refusal refusal_of(const ParameterSet& p) {
   if (p.COLUMNS < 1 || p.COLUMNS > CMAX) return Refusal::COLUMNS;
   if (p.MAX_TIME < 1 || p.MAX_TIME > TMAX) return Refusal::TIMES;
   if (p.MAX_SPACE_LAG < 0) return Refusal::SPATIAL_LAG;
+  return differencing_refusal(p);
+}
+
+Refusal differencing_refusal(const ParameterSet& p) {
   if (p.T_FLAG != 0 && p.MAX_TIME < 2) return Refusal::TEMPORAL_DIFFERENCING;
   const ProximityPattern* pattern = pattern_by_code(p.CHPROX);
   if (p.S_FLAG != 0 && pattern != nullptr &&

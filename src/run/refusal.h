@@ -21,6 +21,9 @@ enum class Refusal {
 // The first reason, in the order above. Reads ROWS, COLUMNS, MAX_TIME,
 // MAX_SPACE_LAG, T_FLAG, S_FLAG, CHPROX.
 Refusal refusal_of(const ParameterSet& p);
+// The differencings' refusals alone, at any lattice size: temporal with one
+// time, spatial where some cell has no lag-1 neighbour.
+Refusal differencing_refusal(const ParameterSet& p);
 
 // The dialogue's line for a refusal.
 const char* refusal_line(Refusal refusal);

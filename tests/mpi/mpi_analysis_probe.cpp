@@ -21,21 +21,14 @@
 #include <vector>
 
 #include "mpi/analysis_case.h"
+#include "mpi/mapped_bytes.h"
 #include "run/mpi_batch_run.h"
 #include "run/mpi_series_passes.h"
 #include "run/mpi_world.h"
 
 namespace {
 
-std::size_t mapped_bytes() {
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  unsigned long pages = 0;
-  if (f != nullptr) {
-    if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  return static_cast<std::size_t>(pages) * 4096;
-}
+using varnock::testing::mapped_bytes;
 
 }  // namespace
 

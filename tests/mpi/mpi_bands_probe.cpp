@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "mpi/probe_series.h"
+#include "mpi/mapped_bytes.h"
 #include "run/mpi_bands.h"
 #include "run/mpi_batch_run.h"
 #include "run/mpi_world.h"
@@ -29,16 +30,7 @@ namespace {
 
 using namespace varnock;
 
-// The address space this process has mapped, in bytes.
-std::size_t mapped_bytes() {
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  unsigned long pages = 0;
-  if (f != nullptr) {
-    if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  return static_cast<std::size_t>(pages) * 4096;
-}
+using testing::mapped_bytes;
 
 }  // namespace
 
