@@ -431,6 +431,25 @@ TEST(OutputFaults, AFullDiskLeavesEveryOutputWholeOrAsItWas) {
   }
 }
 
+// Under a shell's file-size limit the signal ends the run (its default
+// action, as the shell expects), and the outputs it was writing are left as
+// they were: no hidden temporary beside them.
+TEST(OutputFaults, TheFileSizeSignalLeavesNoTemporary) {
+  TempDir dir;
+  write_file("data.txt", large_data(1));
+  write_file("res.txt", "an earlier run\n");
+  const RunResult r = run_program_in(dir.path(), "", 60, VARNOCK_BINARY,
+                                     {"run", "data.txt", "--results", "res.txt"}, [] {
+                                       std::signal(SIGXFSZ, SIG_DFL);
+                                       const rlimit limit{2048, 2048};
+                                       ::setrlimit(RLIMIT_FSIZE, &limit);
+                                     });
+  EXPECT_EQ(r.status, 128 + SIGXFSZ) << r.errors;
+  EXPECT_EQ(read_file("res.txt"), "an earlier run\n");
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary left: " << entry.path();
+}
+
 // The interactive program's --csv is checked as run's outputs are: at the
 // start against the scratch files and where it can be written, and against the
 // data and results files when they are named (the question comes again).

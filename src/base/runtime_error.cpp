@@ -88,11 +88,13 @@ void on_fpe(int, siginfo_t* info, void* context) {
   report_and_exit(number, place, what);
 }
 
-// Signals that end the program (an interrupt, a termination, a hang-up, a quit)
-// and signals of a crash (an abort, a stray pointer, an illegal instruction): the
-// terminal is put back and the signal takes the course it had before the
-// program's handler: its default action, or the report of a sanitizer.
-constexpr int ENDING_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
+// Signals that end the program (an interrupt, a termination, a hang-up, a quit,
+// a file grown past the shell's file-size limit) and signals of a crash (an
+// abort, a stray pointer, an illegal instruction): the terminal is put back,
+// the outputs' temporaries are removed, and the signal takes the course it had
+// before the program's handler: its default action, or the report of a
+// sanitizer.
+constexpr int ENDING_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ,
                                   SIGABRT, SIGSEGV, SIGBUS, SIGILL};
 struct sigaction g_previous[std::size(ENDING_SIGNALS)];
 
