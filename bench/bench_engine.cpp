@@ -19,6 +19,8 @@
 
 #include "base/table_writer.h"
 #include "engine/binary64_analysis.h"
+#include "engine/cross_product_kernel.h"
+#include "engine/lag_fields64.h"
 #include "engine_bench.h"
 
 namespace {
@@ -77,10 +79,68 @@ void BM_Coefficients_Spatial_1000(benchmark::State& state) {
 }
 BENCHMARK(BM_Coefficients_Spatial_1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_Band_400_4000_50(benchmark::State& state) {
+  analyse(state, 400, 4000, 50, 10, 5, LatticeSeries::ValueType::BINARY32);
+}
+BENCHMARK(BM_Band_400_4000_50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Large_4000_4000_50(benchmark::State& state) {
   analyse(state, 4000, 4000, 50, 10, 5, LatticeSeries::ValueType::BINARY32);
 }
 BENCHMARK(BM_Large_4000_4000_50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The two halves of a tile's work on one thread, at the shape of the large
+// case's tiles (a block of 10 rows of 4000 columns, square L10, K5): the lag
+// fields of every time, and the products of each time's fields with the K
+// times before it. Counters per cell x time x spatial lag.
+struct TileCase {
+  static constexpr int rows = 40, columns = 4000, times = 12, L = 10, K = 5;
+  LatticeSeries s = synthetic(rows, columns, times, LatticeSeries::ValueType::BINARY32);
+  LatticeDesign d;
+  TileCase() {
+    d.rows = rows;
+    d.columns = columns;
+    d.mask = SQUARE;
+    d.max_lag = L;
+    d.weight = scheme_weights(1, L);
+    d.bar_strength.assign(static_cast<std::size_t>(columns) + 1, 1.0);
+  }
+};
+
+void BM_Tile_Fields(benchmark::State& state) {
+  const TileCase tc;
+  const LagFields64 fields(tc.d);
+  FieldWork work;
+  const int a = 15, b = 25, c0 = 1600, c1 = 2000;
+  const long n = static_cast<long>(b - a) * (c1 - c0);
+  std::vector<double> out(static_cast<std::size_t>(n) * (TileCase::L + 1));
+  for (auto _ : state)
+    for (int t = 1; t <= TileCase::times; ++t) {
+      fields.compute(tc.s, t, a, b, c0, c1, 52.0, out.data(), work);
+      benchmark::DoNotOptimize(out.data());
+    }
+  state.counters["ns_per_cell_lag"] = benchmark::Counter(
+      static_cast<double>(n) * TileCase::times * TileCase::L * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Tile_Fields)->Unit(benchmark::kMicrosecond);
+
+void BM_Tile_Products(benchmark::State& state) {
+  const int lags = TileCase::L + 1, slots = TileCase::K + 1;
+  const long n = 4000;
+  std::vector<double> ring(static_cast<std::size_t>(n) * lags * slots, 0.5);
+  std::vector<double> product(static_cast<std::size_t>(lags) * lags * slots);
+  for (auto _ : state)
+    for (int t = 1; t <= TileCase::times; ++t) {
+      cross_product(ring.data() + (t % slots) * n * lags, lags, ring.data(), slots * lags, n,
+                    product.data());
+      benchmark::DoNotOptimize(product.data());
+    }
+  state.counters["ns_per_cell_lag"] = benchmark::Counter(
+      static_cast<double>(n) * TileCase::times * TileCase::L * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Tile_Products)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -93,19 +93,25 @@ void for_tiles(int a, int b, int columns, int cells, Tile&& tile) {
 // The variable (k, l) at reference time s is the lag-l field of time s - k.
 // So the sum of products of (k1, l1) and (k2, l2), k1 <= k2, over s is the sum
 // over t = s - k1 of the product of the lag-l1 field of time t with the lag-l2
-// field of time t - (k2 - k1): every time's fields are multiplied with those of
-// the K times before it in one matrix product, and each product goes into the
-// sums of the lag variables it belongs to. Tile by tile, the fields of the
-// tile's last K + 1 times are kept in a ring of slots, time t in slot
-// (t - 1) mod (K + 1).
+// field of time t - d, d = k2 - k1: every time's fields are multiplied with
+// those of the K times before it, and each product goes into the sums of the
+// lag variables it belongs to. Only the products some variable needs are
+// formed: at d = 0 those with l1 <= l2, at d = K those of the lag-0 field of
+// time t alone (k1 = 0 is the one variable of time s itself). Tile by tile,
+// the fields of the tile's last K + 1 times are kept in a ring of slots, time
+// t in slot (t - 1) mod (K + 1).
 GramSums space_time_sums_of_rows(const LagFields64& fields, const LatticeSeries& series, int K,
                                  const std::vector<double>& centres, int a, int b, GramWork& work) {
   const int T = series.times(), lags = fields.lags(), L = lags - 1;
   const int slots = K + 1;
+  const std::size_t square = static_cast<std::size_t>(lags) * lags;
   GramSums g;
   g.dim = K * lags + 1;
   g.gram.assign(static_cast<std::size_t>(g.dim) * g.dim, 0.0);
-  work.product.resize(static_cast<std::size_t>(lags) * lags * slots);
+  // product[d * square + l2 * lags + l1]: field l1 of time t with field l2 of
+  // time t - d.
+  work.product.resize(square * slots);
+  work.fields_of.resize(static_cast<std::size_t>(lags) * slots);
   auto slot_of = [&](int t) { return (t - 1) % slots; };
   auto variable = [&](int k, int l) { return matrix_index(k, l, lags - 1); };
 
@@ -117,13 +123,25 @@ GramSums space_time_sums_of_rows(const LagFields64& fields, const LatticeSeries&
       double* here = work.ring.data() + field_size * slot_of(t);
       fields.compute(series, t, ta, tb, c0, c1, centres[t - 1], here, work.fields);
       if (t < T) fields.prefetch(series, t + 1, ta, tb, c0, c1);
-      const int filled = std::min(t, slots);
-      // The products with the filled slots 0 .. filled - 1 (all slots once
-      // t > K; before that the slots of times 1 .. t).
-      cross_product(here, lags, work.ring.data(), filled * lags, n, work.product.data());
-      for (int d = 0; d <= K && d < t; ++d) {
-        const int slot = slot_of(t - d);
-        const double* block = work.product.data() + static_cast<std::size_t>(slot) * lags * lags;
+      // The fields of times t - d, d = 0 .. min(K, t - 1), one after another.
+      const int times_back = std::min(t - 1, K);
+      const double** of = work.fields_of.data();
+      for (int d = 0; d <= times_back; ++d)
+        for (int l = 0; l < lags; ++l)
+          of[d * lags + l] = work.ring.data() + field_size * slot_of(t - d) + l * n;
+      double* product = work.product.data();
+      cross_product(here, lags, of, lags, n, product, true);
+      const int middle = std::min(times_back, K - 1);
+      if (middle > 0) cross_product(here, lags, of + lags, middle * lags, n, product + square);
+      if (times_back == K) {
+        double* last = product + square * K;
+        cross_product(here, 1, of + K * lags, lags, n, last);
+        // From last[l2] to the place of (l1 = 0, l2).
+        for (int l2 = L; l2 > 0; --l2)
+          last[static_cast<std::size_t>(l2) * lags] = last[l2];
+      }
+      for (int d = 0; d <= times_back; ++d) {
+        const double* block = product + square * d;
         // block[l2 * lags + l1]: field l1 of time t with field l2 of time t - d.
         for (int k1 = std::max(0, K + 1 - t); k1 <= K - d && t <= T - k1; ++k1) {
           const int k2 = k1 + d;

@@ -24,6 +24,7 @@ void add_time_sums(TimeSums& total, const TimeSums& block);
 struct GramWork {
   FieldWork fields;
   std::vector<double> ring, product;
+  std::vector<const double*> fields_of;
 };
 
 // The space-time lag variables: 0 for (0, 0), (k - 1) * (L + 1) + l + 1 for

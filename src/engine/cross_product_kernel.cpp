@@ -34,7 +34,7 @@ constexpr long CHUNK = 1024;
 // acc[i * kb + j] += a_i(c) * b_j(c), i < I, j < J, over the cells [c0, c1)
 // (a multiple of W apart), every sum in its lanes in cell order.
 template <int I, int J>
-void block(const double* a, const double* b, long n, long c0, long c1, vec* acc, int kb) {
+void block(const double* a, const double* const* b, long n, long c0, long c1, vec* acc, int kb) {
   vec s[I][J];
   for (int i = 0; i < I; ++i)
     for (int j = 0; j < J; ++j)
@@ -44,7 +44,7 @@ void block(const double* a, const double* b, long n, long c0, long c1, vec* acc,
     for (int i = 0; i < I; ++i)
       x[i] = load(a + i * n + c);
     for (int j = 0; j < J; ++j) {
-      const vec y = load(b + j * n + c);
+      const vec y = load(b[j] + c);
       for (int i = 0; i < I; ++i)
         s[i][j] += x[i] * y;
     }
@@ -54,7 +54,7 @@ void block(const double* a, const double* b, long n, long c0, long c1, vec* acc,
       acc[i * kb + j] = s[i][j];
 }
 
-using BlockFn = void (*)(const double*, const double*, long, long, long, vec*, int);
+using BlockFn = void (*)(const double*, const double* const*, long, long, long, vec*, int);
 
 template <int I, int... Js>
 constexpr void fill_row(BlockFn* row, std::integer_sequence<int, Js...>) {
@@ -85,7 +85,8 @@ inline double lanes_sum(const vec& s) {
 
 }  // namespace
 
-void cross_product(const double* a, int ka, const double* b, int kb, long n, double* out) {
+void cross_product(const double* a, int ka, const double* const* b, int kb, long n, double* out,
+                   bool upper) {
   std::vector<vec> acc(static_cast<std::size_t>(ka) * kb, vec{});
   const long nw = n - n % W;
   for (long c0 = 0; c0 < nw; c0 += CHUNK) {
@@ -93,21 +94,28 @@ void cross_product(const double* a, int ka, const double* b, int kb, long n, dou
     // A block of b's fields in turn, with every block of a's.
     for (int j0 = 0; j0 < kb; j0 += NR) {
       const int J = std::min(NR, kb - j0);
-      for (int i0 = 0; i0 < ka; i0 += MR) {
+      for (int i0 = 0; i0 < ka && !(upper && i0 > j0 + J - 1); i0 += MR) {
         const int I = std::min(MR, ka - i0);
-        kernels.fn[I - 1][J - 1](a + i0 * n, b + j0 * n, n, c0, c1,
+        kernels.fn[I - 1][J - 1](a + i0 * n, b + j0, n, c0, c1,
                                  acc.data() + static_cast<std::size_t>(i0) * kb + j0, kb);
       }
     }
   }
-  for (int i = 0; i < ka; ++i) {
-    for (int j = 0; j < kb; ++j) {
+  for (int j = 0; j < kb; ++j) {
+    for (int i = 0; i < (upper ? std::min(ka, j + 1) : ka); ++i) {
       double sum = lanes_sum(acc[static_cast<std::size_t>(i) * kb + j]);
       for (long c = nw; c < n; ++c)
-        sum += a[i * n + c] * b[j * n + c];
+        sum += a[i * n + c] * b[j][c];
       out[static_cast<std::size_t>(j) * ka + i] = sum;
     }
   }
+}
+
+void cross_product(const double* a, int ka, const double* b, int kb, long n, double* out) {
+  std::vector<const double*> fields(static_cast<std::size_t>(kb));
+  for (int j = 0; j < kb; ++j)
+    fields[static_cast<std::size_t>(j)] = b + j * n;
+  cross_product(a, ka, fields.data(), kb, n, out);
 }
 
 }  // namespace varnock

@@ -14,8 +14,14 @@
 
 namespace varnock {
 
-// out[j * ka + i] := sum over c < n of a[i * n + c] * b[j * n + c], for
-// i < ka, j < kb: the fields as columns of n cells.
+// out[j * ka + i] := sum over c < n of a[i * n + c] * b[j][c], for i < ka,
+// j < kb: the fields as columns of n cells, b's wherever they lie. With
+// `upper` (a and b the same fields) only the sums with i <= j are wanted: the
+// blocks that hold none of them are not formed, and out[j * ka + i], i > j,
+// is left unspecified.
+void cross_product(const double* a, int ka, const double* const* b, int kb, long n, double* out,
+                   bool upper = false);
+// The same with b's fields one after another: b[j] = b + j * n.
 void cross_product(const double* a, int ka, const double* b, int kb, long n, double* out);
 
 }  // namespace varnock

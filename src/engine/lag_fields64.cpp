@@ -99,12 +99,12 @@ void LagFields64::compute(const LatticeSeries& series, int t, int a, int b, int 
     }
   }
 
-  // The sums over the rings of the tile's own cells.
+  // The sums over the rings of the tile's own cells, in the places of the
+  // fields of lags 1 .. L, which they become below.
   const std::size_t ln = static_cast<std::size_t>(L_) * n;
   const int t0 = c0 - cf, t1 = c1 - cf;  // the tile's columns in the window
-  w.sums.resize(ln);
   const RowWindow values{w.y.data(), first, end};
-  rings.sums(values, a, b, true, w.sums.data(), w.work, t0, t1);
+  rings.sums(values, a, b, true, out + n, w.work, t0, t1);
   if (!all_present || w.kept_for != this || w.kept_first != a || w.kept_end != b ||
       w.kept_c0 != c0 || w.kept_c1 != c1) {
     if (all_present) w.present.assign(wn, 1.0);
@@ -119,21 +119,48 @@ void LagFields64::compute(const LatticeSeries& series, int t, int a, int b, int 
     }
     w.scale.resize(ln);
     w.mass.resize(ln);
+    // Divisions by 1 where a centre is undefined, their results then dropped:
+    // the loops run without a branch, in vector registers.
+    const bool deviations = design_.weight_deviations;
     for (int l = 1; l <= L_; ++l) {
       const double W = design_.weight[static_cast<std::size_t>(l)];
       for (int r = a; r < b; ++r) {
         const std::uint8_t* own = flags ? flags + static_cast<std::size_t>(r) * C + c0 : nullptr;
         const std::size_t row =
             static_cast<std::size_t>(l - 1) * n + static_cast<std::size_t>(r - a) * tc;
-        for (int c = 0; c < tc; ++c) {
-          const double N = w.counts[row + c];
-          const bool centre_present = own == nullptr || own[c] != 0;
+        const double* counts = w.counts.data() + row;
+        const double* masses = w.masses.data() + row;
+        double* scale = w.scale.data() + row;
+        double* mass = w.mass.data() + row;
+        auto define = [&](int c, bool centre_present) {
+          const double N = counts[c];
           const bool defined = centre_present && N > 0.0;
-          w.scale[row + c] = defined ? W / N : 0.0;
-          w.mass[row + c] =
-              defined && !design_.weight_deviations ? W * w.masses[row + c] / N - 1.0 : 0.0;
+          const double divisor = defined ? N : 1.0;
+          const double s = W / divisor, m = W * masses[c] / divisor - 1.0;
+          scale[c] = defined ? s : 0.0;
+          mass[c] = defined && !deviations ? m : 0.0;
+        };
+        if (own == nullptr) {
+          for (int c = 0; c < tc; ++c)
+            define(c, true);
+        } else {
+          for (int c = 0; c < tc; ++c)
+            define(c, own[c] != 0);
         }
       }
+    }
+    w.uniform.assign(static_cast<std::size_t>(L_), 0);
+    w.uniform_scale.assign(static_cast<std::size_t>(L_), 0.0);
+    w.uniform_mass.assign(static_cast<std::size_t>(L_), 0.0);
+    for (int l = 1; l <= L_ && all_present; ++l) {
+      const std::size_t at = static_cast<std::size_t>(l - 1) * n;
+      const double s0 = w.scale[at], m0 = w.mass[at];
+      bool same = true;
+      for (std::size_t i = at; i < at + n && same; ++i)
+        same = w.scale[i] == s0 && w.mass[i] == m0;
+      w.uniform[l - 1] = same;
+      w.uniform_scale[l - 1] = s0;
+      w.uniform_mass[l - 1] = m0;
     }
     w.kept_for = all_present ? this : nullptr;
     w.kept_first = a;
@@ -150,13 +177,18 @@ void LagFields64::compute(const LatticeSeries& series, int t, int a, int b, int 
       o[c] = own[c];
   }
   for (int l = 1; l <= L_; ++l) {
+    double* o = out + l * n;  // the ring sums S
+    if (w.uniform[l - 1]) {
+      const double scale = w.uniform_scale[l - 1], mass = centre * w.uniform_mass[l - 1];
+      for (std::size_t i = 0; i < n; ++i)
+        o[i] = scale * o[i] + mass;
+      continue;
+    }
     const std::size_t at = static_cast<std::size_t>(l - 1) * n;
-    const double* S = w.sums.data() + at;
     const double* scale = w.scale.data() + at;
     const double* mass = w.mass.data() + at;
-    double* o = out + l * n;
     for (std::size_t i = 0; i < n; ++i)
-      o[i] = scale[i] * S[i] + centre * mass[i];
+      o[i] = scale[i] * o[i] + centre * mass[i];
   }
 }
 

@@ -18,10 +18,15 @@ namespace varnock {
 
 // Working storage of one thread.
 struct FieldWork {
-  std::vector<double> y, present, sums, counts, masses, work;
+  std::vector<double> y, present, counts, masses, work;
   // Per lag and centre: W / n and W * (sum of factors) / n - 1, both 0 where
   // the centre is missing or has no present neighbour.
   std::vector<double> scale, mass;
+  // Per lag l - 1: whether scale and mass take one value over the whole tile
+  // (every cell present and the tile's rings whole: its inner cells), and
+  // those values, so that the fields need not read them cell by cell.
+  std::vector<char> uniform;
+  std::vector<double> uniform_scale, uniform_mass;
   // The counts and factor masses of the tile last computed, kept while every
   // cell is present (they depend on the tile's place alone).
   int kept_first = -1, kept_end = -1, kept_c0 = -1, kept_c1 = -1;

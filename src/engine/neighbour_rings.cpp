@@ -90,23 +90,102 @@ void NeighbourRings::offset_sums(const RowWindow& w, int a, int b, int c0, int c
   }
 }
 
-// The ring at lag l: the rows r - l and r + l over the columns c - l .. c + l,
-// and the columns c - l and c + l over the rows r - l + 1 .. r + l - 1, each cut
-// to the lattice. The column pieces come from column prefix sums times the one
-// factor of their column; the row pieces from row prefix sums without
-// barriers, and with barriers from the sums to the left and to the right of the
-// centre column, each grown by one factored cell a lag.
+// The ring at lag l without barriers: the rows r - l and r + l over the
+// columns c - l .. c + l, and the columns c - l and c + l over the rows
+// r - l + 1 .. r + l - 1, cut to the lattice, from row and column prefix sums.
+// The prefix sums run L columns beyond the lattice on each side (row sums 0 to
+// the left and the row's total to the right, column sums 0 on both sides), so
+// that one formula without tests serves every cell, the edges' too; a
+// column piece outside the lattice adds 0.
+void NeighbourRings::plain_ring_sums(const RowWindow& w, int a, int b, int c0, int c1,
+                                     double* out, std::vector<double>& work) const {
+  const int C = columns_, R = rows_, m = c1 - c0, P = L_;
+  const int wr = w.end_row - w.first_row;
+  const std::size_t n = static_cast<std::size_t>(b - a) * m;
+  // pc(q)[c], c = -P .. C + P - 1: the sum of column c over the window's rows
+  // before q, q = 0 .. wr; pr(q)[c], c = -P .. C + P: the sum of columns
+  // 0 .. c - 1 of the window's row q, and the row pr(wr) of zeros for the rows
+  // outside the lattice.
+  const std::size_t cs = static_cast<std::size_t>(C) + 2 * P, rs = cs + 1;
+  work.resize(static_cast<std::size_t>(wr + 1) * (cs + rs));
+  double* Pc = work.data();
+  double* Pr = Pc + static_cast<std::size_t>(wr + 1) * cs;
+  auto pc = [&](int q) { return Pc + static_cast<std::size_t>(q) * cs + P; };
+  auto pr = [&](int q) { return Pr + static_cast<std::size_t>(q) * rs + P; };
+  std::fill(Pc, Pc + cs, 0.0);
+  for (int q = 0; q < wr; ++q) {
+    const double* v = w.v + static_cast<std::size_t>(q) * C;
+    const double* above = pc(q);
+    double* here = pc(q + 1);
+    std::fill(here - P, here, 0.0);
+    for (int c = 0; c < C; ++c)
+      here[c] = above[c] + v[c];
+    std::fill(here + C, here + C + P, 0.0);
+  }
+  // Eight rows side by side, so that their running sums overlap.
+  for (int q0 = 0; q0 < wr; q0 += 8) {
+    const int rows = std::min(8, wr - q0);
+    const double* v[8];
+    double* p[8];
+    for (int i = 0; i < 8; ++i) {
+      const int q = q0 + std::min(i, rows - 1);
+      v[i] = w.v + static_cast<std::size_t>(q) * C;
+      p[i] = pr(q);
+    }
+    if (rows == 8) {
+      double s[8] = {};
+      for (int c = 0; c < C; ++c)
+        for (int i = 0; i < 8; ++i)
+          p[i][c + 1] = s[i] += v[i][c];
+    } else {
+      for (int i = 0; i < rows; ++i) {
+        double sum = 0.0;
+        for (int c = 0; c < C; ++c)
+          p[i][c + 1] = sum += v[i][c];
+      }
+    }
+    for (int i = 0; i < rows; ++i) {
+      std::fill(p[i] - P, p[i] + 1, 0.0);
+      std::fill(p[i] + C + 1, p[i] + C + 1 + P, p[i][C]);
+    }
+  }
+  std::fill(pr(wr) - P, pr(wr) + C + 1 + P, 0.0);
+  const double* zeros = pr(wr);
+  for (int l = 1; l <= L_; ++l) {
+    double* o = out + (l - 1) * n;
+    for (int r = a; r < b; ++r) {
+      double* s = o + static_cast<std::size_t>(r - a) * m - c0;
+      const double* top = r - l >= 0 ? pr(r - l - w.first_row) : zeros;
+      const double* bottom = r + l < R ? pr(r + l - w.first_row) : zeros;
+      // The column pieces over rows r - l + 1 .. r + l - 1 (cut to the lattice).
+      const double* lo = pc(std::max(r - l + 1, 0) - w.first_row);
+      const double* hi = pc(std::min(r + l - 1, R - 1) - w.first_row + 1);
+      for (int c = c0; c < c1; ++c) {
+        s[c] = (top[c + l + 1] - top[c - l]) + (bottom[c + l + 1] - bottom[c - l]) +
+               (hi[c + l] - lo[c + l]) + (hi[c - l] - lo[c - l]);
+      }
+    }
+  }
+}
+
+// The ring at lag l with barriers (weighted sums), the same pieces: the column
+// pieces from column prefix sums times the one factor of their column, the row
+// pieces from the sums to the left and to the right of the centre column, each
+// grown by one factored cell a lag. Unweighted sums take the plain rings.
 void NeighbourRings::ring_sums(const RowWindow& w, int a, int b, int c0, int c1, bool weighted,
                                double* out, std::vector<double>& work) const {
   const int C = columns_, R = rows_, m = c1 - c0;
   const int wr = w.end_row - w.first_row;
   const std::size_t n = static_cast<std::size_t>(b - a) * m;
   const bool factored = weighted && barrier_;
+  if (!factored) {
+    plain_ring_sums(w, a, b, c0, c1, out, work);
+    return;
+  }
   const std::size_t wc = static_cast<std::size_t>(wr) * C;
   // Column prefix sums: Pc[(q + 1) * C + c] = sum of rows first_row .. q.
   const std::size_t pc_size = static_cast<std::size_t>(wr + 1) * C;
-  const std::size_t pr_size = factored ? 2 * wc + 4 * static_cast<std::size_t>(C)
-                                       : static_cast<std::size_t>(wr + 1) * (C + 1);
+  const std::size_t pr_size = 2 * wc + 4 * static_cast<std::size_t>(C);
   work.resize(pc_size + pr_size);
   double* Pc = work.data();
   double* rest = Pc + pc_size;
@@ -118,81 +197,12 @@ void NeighbourRings::ring_sums(const RowWindow& w, int a, int b, int c0, int c1,
     for (int c = 0; c < C; ++c)
       here[c] = above[c] + v[c];
   }
-  // The barrier case's column pieces.
+  // The column pieces.
   auto column_piece = [&](int r, int l, int col) {
     const int r0 = std::max(r - l + 1, 0) - w.first_row;
     const int r1 = std::min(r + l - 1, R - 1) - w.first_row + 1;
     return Pc[static_cast<std::size_t>(r1) * C + col] - Pc[static_cast<std::size_t>(r0) * C + col];
   };
-
-  if (!factored) {
-    // Row prefix sums: Pr[q * (C + 1) + c] = sum of columns 0 .. c - 1 of row q;
-    // a last row of zeros stands for the rows outside the lattice.
-    // Four rows side by side, so that their running sums overlap.
-    double* Pr = rest;
-    for (int q0 = 0; q0 < wr; q0 += 4) {
-      const int rows = std::min(4, wr - q0);
-      const double* v[4];
-      double* p[4];
-      for (int i = 0; i < 4; ++i) {
-        const int q = q0 + std::min(i, rows - 1);
-        v[i] = w.v + static_cast<std::size_t>(q) * C;
-        p[i] = Pr + static_cast<std::size_t>(q) * (C + 1);
-      }
-      if (rows == 4) {
-        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-        p[0][0] = p[1][0] = p[2][0] = p[3][0] = 0.0;
-        for (int c = 0; c < C; ++c) {
-          p[0][c + 1] = s0 += v[0][c];
-          p[1][c + 1] = s1 += v[1][c];
-          p[2][c + 1] = s2 += v[2][c];
-          p[3][c + 1] = s3 += v[3][c];
-        }
-        continue;
-      }
-      for (int i = 0; i < rows; ++i) {
-        p[i][0] = 0.0;
-        for (int c = 0; c < C; ++c)
-          p[i][c + 1] = p[i][c] + v[i][c];
-      }
-    }
-    const double* zeros = Pr + static_cast<std::size_t>(wr) * (C + 1);
-    std::fill(Pr + static_cast<std::size_t>(wr) * (C + 1),
-              Pr + static_cast<std::size_t>(wr + 1) * (C + 1), 0.0);
-    for (int l = 1; l <= L_; ++l) {
-      double* o = out + (l - 1) * n;
-      for (int r = a; r < b; ++r) {
-        double* s = o + static_cast<std::size_t>(r - a) * m - c0;
-        const double* top =
-            r - l >= 0 ? Pr + static_cast<std::size_t>(r - l - w.first_row) * (C + 1) : zeros;
-        const double* bottom =
-            r + l < R ? Pr + static_cast<std::size_t>(r + l - w.first_row) * (C + 1) : zeros;
-        // The column pieces over rows r - l + 1 .. r + l - 1 (cut to the lattice).
-        const double* lo = Pc + static_cast<std::size_t>(std::max(r - l + 1, 0) - w.first_row) * C;
-        const double* hi =
-            Pc + static_cast<std::size_t>(std::min(r + l - 1, R - 1) - w.first_row + 1) * C;
-        auto edge = [&](int c) {
-          const int c0 = std::max(c - l, 0), c1 = std::min(c + l, C - 1) + 1;
-          double sum = (top[c1] - top[c0]) + (bottom[c1] - bottom[c0]);
-          if (c + l < C) sum += hi[c + l] - lo[c + l];
-          if (c - l >= 0) sum += hi[c - l] - lo[c - l];
-          s[c] = sum;
-        };
-        const int inner_first = std::clamp(l, c0, c1);
-        const int inner_end = std::clamp(C - l, inner_first, c1);
-        for (int c = c0; c < inner_first; ++c)
-          edge(c);
-        // The cells whose ring lies wholly within the columns: no test.
-        for (int c = inner_first; c < inner_end; ++c) {
-          s[c] = (top[c + l + 1] - top[c - l]) + (bottom[c + l + 1] - bottom[c - l]) +
-                 (hi[c + l] - lo[c + l]) + (hi[c - l] - lo[c - l]);
-        }
-        for (int c = inner_end; c < c1; ++c)
-          edge(c);
-      }
-    }
-    return;
-  }
 
   // With barriers: right[q][c] = sum over d = 1 .. l of B(c, c + d) v(q, c + d),
   // left likewise; to_right[c] = B(c, c + l), to_left[c] = B(c, c - l).

@@ -47,6 +47,8 @@ class NeighbourRings {
  private:
   void ring_sums(const RowWindow& w, int a, int b, int c0, int c1, bool weighted, double* out,
                  std::vector<double>& work) const;
+  void plain_ring_sums(const RowWindow& w, int a, int b, int c0, int c1, double* out,
+                       std::vector<double>& work) const;
   void offset_sums(const RowWindow& w, int a, int b, int c0, int c1, bool weighted, double* out,
                    std::vector<double>& work) const;
   // f[c] = the barrier factor between column c and column c + dc (0-based), for

@@ -9,6 +9,7 @@ RowBlocks row_blocks(int rows, int columns, int halo) {
   RowBlocks b;
   b.rows = rows;
   b.block_rows = std::clamp(32768 / std::max(columns, 1), 1, std::max(rows, 1));
+  b.block_rows = std::min(b.block_rows, (rows + MIN_BLOCKS - 1) / MIN_BLOCKS);
   b.block_rows = std::min(std::max(b.block_rows, halo), std::max(rows, 1));
   b.count = (rows + b.block_rows - 1) / b.block_rows;
   return b;

@@ -19,9 +19,11 @@ struct RowBlocks {
 };
 
 // About 32768 cells a block (enough blocks for the threads on a large
-// lattice; the caches hold a tile of a block, see block_tiles), at least one
-// row and at least as many rows as the halo, so that the halo's share of the
-// work stays bounded.
+// lattice; the caches hold a tile of a block, see block_tiles), and at least
+// MIN_BLOCKS blocks where the rows allow, so that the threads share a small
+// lattice too; at least one row and at least as many rows as the halo, so
+// that the halo's share of the work stays bounded.
+constexpr int MIN_BLOCKS = 8;
 RowBlocks row_blocks(int rows, int columns, int halo);
 
 // The tiles of a block of `block_rows` rows and `columns` columns: near

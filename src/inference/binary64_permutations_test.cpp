@@ -402,9 +402,9 @@ TEST(EnginePermutations, AnyThreadCountGivesTheSameBits) {
   const LatticeSeries s = lattice(300, 250, 3, {{1, 5, 5}, {2, 150, 7}, {3, 299, 249}}, 5);
   const LatticeDesign d = design_of(s, ROOK, 2);
   ASSERT_EQ(
-      permutation_concurrency(EngineStatistics(s, d, 1, false, 1).blocks(), 7, 5, 2e6).at_once, 2);
+      permutation_concurrency(EngineStatistics(s, d, 1, false, 1).blocks(), 16, 5, 2e6).at_once, 2);
   std::vector<PermutationResult> results;
-  for (const int threads : {1, 2, 7}) {
+  for (const int threads : {1, 2, 16}) {
     const EngineStatistics statistics(s, d, 1, true, threads);
     EngineOptions options;
     options.permutations = 5;

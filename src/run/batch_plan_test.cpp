@@ -6,9 +6,10 @@ namespace varnock {
 namespace {
 
 // A 6 x 5 x 4 run, spatial lag 2, temporal lag 1, one thread: 120 values,
-// one block of all 6 rows (30 cells, its window the same 30 cells), so the
-// blocks in flight are 8 * ((K + 1) * (L + 1) * 30 + (3 * (L + 1) + 4) * 30)
-// = 8 * (2 * 3 * 30 + 13 * 30) = 4560 bytes.
+// blocks of 2 rows (as many rows as the halo; 10 cells, their window all 6
+// rows, 30 cells), so the block in flight is
+// 8 * ((K + 1) * (L + 1) * 10 + (3 * (L + 1) + 4) * 30)
+// = 8 * (2 * 3 * 10 + 13 * 30) = 3600 bytes.
 TEST(BatchPlan, Binary64RunMemoryCountsTheValueTypeAndEveryCopy) {
   struct Case {
     const char* name;
@@ -16,12 +17,12 @@ TEST(BatchPlan, Binary64RunMemoryCountsTheValueTypeAndEveryCopy) {
     double expected;
   };
   const Case cases[] = {
-      {"binary64 input alone", 8, 0, 0, 0, 120 * 8 + 4560},
-      {"binary32 input alone", 4, 0, 0, 0, 120 * 4 + 4560},
+      {"binary64 input alone", 8, 0, 0, 0, 120 * 8 + 3600},
+      {"binary32 input alone", 4, 0, 0, 0, 120 * 4 + 3600},
       // A transformed and a differenced binary64 copy beside the input.
-      {"binary64, transformed and differenced", 8, 2, 1, 0, 120 * (8 + 8 + 8) + 4560},
-      {"binary32, spatially differenced", 4, 0, 0, 1, 120 * (4 + 8) + 4560},
-      {"binary32, transformed", 4, 3, 0, 0, 120 * (4 + 8) + 4560},
+      {"binary64, transformed and differenced", 8, 2, 1, 0, 120 * (8 + 8 + 8) + 3600},
+      {"binary32, spatially differenced", 4, 0, 0, 1, 120 * (4 + 8) + 3600},
+      {"binary32, transformed", 4, 3, 0, 0, 120 * (4 + 8) + 3600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
