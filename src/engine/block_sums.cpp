@@ -21,6 +21,55 @@ void add_all(std::vector<double>& total, const std::vector<double>& block) {
 
 }  // namespace
 
+namespace {
+
+// The first pass's sums of one time over `count` values: value i into lane
+// i mod LANES, the lanes then added in pairs, then pairs of pairs, so that the
+// order of addition depends on the count alone and the loop runs in vector
+// registers. A value whose flag is 0 is missing and counts nowhere.
+constexpr int LANES = 8;
+
+struct Lanes {
+  double sum[LANES] = {}, squares[LANES] = {}, present[LANES] = {};
+  double smallest[LANES], largest[LANES];
+  Lanes() {
+    for (int k = 0; k < LANES; ++k) {
+      smallest[k] = std::numeric_limits<double>::infinity();
+      largest[k] = -std::numeric_limits<double>::infinity();
+    }
+  }
+};
+
+inline double lanes_total(double* v) {
+  for (int width = LANES; width > 1; width /= 2)
+    for (int k = 0; k < width / 2; ++k)
+      v[k] = v[2 * k] + v[2 * k + 1];
+  return v[0];
+}
+
+template <bool FLAGGED, typename V>
+inline void add_value(const V* x, const std::uint8_t* flags, std::size_t i, int k, Lanes& l) {
+  const double v = static_cast<double>(x[i]);
+  const bool here = !FLAGGED || flags[i] != 0;
+  l.sum[k] += here ? v : 0.0;
+  l.squares[k] += here ? v * v : 0.0;
+  l.present[k] += here ? 1.0 : 0.0;
+  l.smallest[k] = here ? std::min(l.smallest[k], v) : l.smallest[k];
+  l.largest[k] = here ? std::max(l.largest[k], v) : l.largest[k];
+}
+
+template <bool FLAGGED, typename V>
+void add_values(const V* x, const std::uint8_t* flags, std::size_t count, Lanes& l) {
+  const std::size_t whole = count - count % LANES;
+  for (std::size_t i = 0; i < whole; i += LANES)
+    for (int k = 0; k < LANES; ++k)
+      add_value<FLAGGED>(x, flags, i + k, k, l);
+  for (std::size_t i = whole; i < count; ++i)
+    add_value<FLAGGED>(x, flags, i, static_cast<int>(i - whole), l);
+}
+
+}  // namespace
+
 TimeSums time_sums_of_rows(const LatticeSeries& series, int a, int b) {
   const int T = series.times();
   TimeSums s;
@@ -30,27 +79,22 @@ TimeSums time_sums_of_rows(const LatticeSeries& series, int a, int b) {
   s.smallest.assign(T, std::numeric_limits<double>::infinity());
   s.largest.assign(T, -std::numeric_limits<double>::infinity());
   const std::size_t first = static_cast<std::size_t>(a) * series.columns();
-  const std::size_t end = static_cast<std::size_t>(b) * series.columns();
+  const std::size_t count = static_cast<std::size_t>(b) * series.columns() - first;
   for (int t = 1; t <= T; ++t) {
     const double* x64 = series.binary64_time(t);
     const float* x32 = series.binary32_time(t);
     const std::uint8_t* flags = series.present_time(t);
-    double s1 = 0.0, s2 = 0.0, n = 0.0;
-    double lo = s.smallest[t - 1], hi = s.largest[t - 1];
-    for (std::size_t i = first; i < end; ++i) {
-      if (flags && !flags[i]) continue;
-      const double x = x64 ? x64[i] : static_cast<double>(x32[i]);
-      s1 += x;
-      s2 += x * x;
-      n += 1.0;
-      lo = std::min(lo, x);
-      hi = std::max(hi, x);
-    }
-    s.sum[t - 1] = s1;
-    s.sum_squares[t - 1] = s2;
-    s.present[t - 1] = n;
-    s.smallest[t - 1] = lo;
-    s.largest[t - 1] = hi;
+    if (flags) flags += first;
+    Lanes l;
+    if (x64 && flags) add_values<true>(x64 + first, flags, count, l);
+    if (x64 && !flags) add_values<false>(x64 + first, flags, count, l);
+    if (!x64 && flags) add_values<true>(x32 + first, flags, count, l);
+    if (!x64 && !flags) add_values<false>(x32 + first, flags, count, l);
+    s.sum[t - 1] = lanes_total(l.sum);
+    s.sum_squares[t - 1] = lanes_total(l.squares);
+    s.present[t - 1] = lanes_total(l.present);
+    s.smallest[t - 1] = *std::min_element(l.smallest, l.smallest + LANES);
+    s.largest[t - 1] = *std::max_element(l.largest, l.largest + LANES);
   }
   return s;
 }

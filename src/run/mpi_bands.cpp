@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <system_error>
 
 namespace varnock {
 namespace {
@@ -103,6 +104,10 @@ void fill_window(const MpiWorld& world, const LatticeSeries* whole, RowRange win
 
 std::string cause_of(const std::exception& e) {
   if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return "out of memory";
+  // A thread refused its stack: the system's memory or its limit of threads.
+  const auto* system = dynamic_cast<const std::system_error*>(&e);
+  if (system != nullptr && system->code() == std::errc::resource_unavailable_try_again)
+    return "cannot start a thread (out of memory or at the limit of threads)";
   const std::string what = e.what();
   return what.empty() ? std::string("failed") : what;
 }
