@@ -99,12 +99,8 @@ void LagFields64::compute(const LatticeSeries& series, int t, int a, int b, int 
     }
   }
 
-  // The sums over the rings of the tile's own cells, in the places of the
-  // fields of lags 1 .. L, which they become below.
   const std::size_t ln = static_cast<std::size_t>(L_) * n;
   const int t0 = c0 - cf, t1 = c1 - cf;  // the tile's columns in the window
-  const RowWindow values{w.y.data(), first, end};
-  rings.sums(values, a, b, true, out + n, w.work, t0, t1);
   if (!all_present || w.kept_for != this || w.kept_first != a || w.kept_end != b ||
       w.kept_c0 != c0 || w.kept_c1 != c1) {
     if (all_present) w.present.assign(wn, 1.0);
@@ -169,6 +165,20 @@ void LagFields64::compute(const LatticeSeries& series, int t, int a, int b, int 
     w.kept_c1 = c1;
   }
 
+  // The sums over the rings of the tile's own cells, in the places of the
+  // fields of lags 1 .. L; where every lag takes one scale and one mass over
+  // the tile, the rings apply them as they form the sums.
+  const bool uniform = std::all_of(w.uniform.begin(), w.uniform.end(), [](char u) { return u; });
+  if (uniform) {
+    w.affine.resize(2 * static_cast<std::size_t>(L_));
+    for (int l = 1; l <= L_; ++l) {
+      w.affine[2 * (l - 1)] = w.uniform_scale[l - 1];
+      w.affine[2 * (l - 1) + 1] = centre * w.uniform_mass[l - 1];
+    }
+  }
+  const RowWindow values{w.y.data(), first, end};
+  rings.sums(values, a, b, true, out + n, w.work, t0, t1, uniform ? w.affine.data() : nullptr);
+
   // Lag 0, the centre's own value; then each lag.
   for (int r = a; r < b; ++r) {
     const double* own = w.y.data() + static_cast<std::size_t>(r - first) * wc + t0;
@@ -176,6 +186,7 @@ void LagFields64::compute(const LatticeSeries& series, int t, int a, int b, int 
     for (int c = 0; c < tc; ++c)
       o[c] = own[c];
   }
+  if (uniform) return;
   for (int l = 1; l <= L_; ++l) {
     double* o = out + l * n;  // the ring sums S
     if (w.uniform[l - 1]) {

@@ -27,6 +27,8 @@ struct FieldWork {
   // those values, so that the fields need not read them cell by cell.
   std::vector<char> uniform;
   std::vector<double> uniform_scale, uniform_mass;
+  // Per lag l - 1, the pair (scale, centre * mass) of a uniform tile.
+  std::vector<double> affine;
   // The counts and factor masses of the tile last computed, kept while every
   // cell is present (they depend on the tile's place alone).
   int kept_first = -1, kept_end = -1, kept_c0 = -1, kept_c1 = -1;

@@ -44,15 +44,27 @@ void NeighbourRings::factors(int dc, double* f) const {
 }
 
 void NeighbourRings::sums(const RowWindow& w, int a, int b, bool weighted, double* out,
-                          std::vector<double>& work, int c0, int c1) const {
+                          std::vector<double>& work, int c0, int c1, const double* affine) const {
   assert(w.first_row <= std::max(a - halo_, 0) && w.end_row >= std::min(b + halo_, rows_));
   if (c1 < 0) c1 = columns_;
   assert(0 <= c0 && c0 <= c1 && c1 <= columns_);
   if (L_ == 0) return;
+  if (ring_ && !(weighted && barrier_)) {
+    plain_ring_sums(w, a, b, c0, c1, out, work, affine);
+    return;
+  }
   if (ring_) {
-    ring_sums(w, a, b, c0, c1, weighted, out, work);
+    barrier_ring_sums(w, a, b, c0, c1, out, work);
   } else {
     offset_sums(w, a, b, c0, c1, weighted, out, work);
+  }
+  if (affine == nullptr) return;
+  const std::size_t n = static_cast<std::size_t>(b - a) * (c1 - c0);
+  for (int l = 1; l <= L_; ++l) {
+    const double scale = affine[2 * (l - 1)], shift = affine[2 * (l - 1) + 1];
+    double* o = out + (l - 1) * n;
+    for (std::size_t i = 0; i < n; ++i)
+      o[i] = scale * o[i] + shift;
   }
 }
 
@@ -98,7 +110,8 @@ void NeighbourRings::offset_sums(const RowWindow& w, int a, int b, int c0, int c
 // that one formula without tests serves every cell, the edges' too; a
 // column piece outside the lattice adds 0.
 void NeighbourRings::plain_ring_sums(const RowWindow& w, int a, int b, int c0, int c1,
-                                     double* out, std::vector<double>& work) const {
+                                     double* out, std::vector<double>& work,
+                                     const double* affine) const {
   const int C = columns_, R = rows_, m = c1 - c0, P = L_;
   const int wr = w.end_row - w.first_row;
   const std::size_t n = static_cast<std::size_t>(b - a) * m;
@@ -160,9 +173,18 @@ void NeighbourRings::plain_ring_sums(const RowWindow& w, int a, int b, int c0, i
       // The column pieces over rows r - l + 1 .. r + l - 1 (cut to the lattice).
       const double* lo = pc(std::max(r - l + 1, 0) - w.first_row);
       const double* hi = pc(std::min(r + l - 1, R - 1) - w.first_row + 1);
+      if (affine == nullptr) {
+        for (int c = c0; c < c1; ++c) {
+          s[c] = (top[c + l + 1] - top[c - l]) + (bottom[c + l + 1] - bottom[c - l]) +
+                 (hi[c + l] - lo[c + l]) + (hi[c - l] - lo[c - l]);
+        }
+        continue;
+      }
+      const double scale = affine[2 * (l - 1)], shift = affine[2 * (l - 1) + 1];
       for (int c = c0; c < c1; ++c) {
-        s[c] = (top[c + l + 1] - top[c - l]) + (bottom[c + l + 1] - bottom[c - l]) +
-               (hi[c + l] - lo[c + l]) + (hi[c - l] - lo[c - l]);
+        const double sum = (top[c + l + 1] - top[c - l]) + (bottom[c + l + 1] - bottom[c - l]) +
+                           (hi[c + l] - lo[c + l]) + (hi[c - l] - lo[c - l]);
+        s[c] = scale * sum + shift;
       }
     }
   }
@@ -172,16 +194,11 @@ void NeighbourRings::plain_ring_sums(const RowWindow& w, int a, int b, int c0, i
 // pieces from column prefix sums times the one factor of their column, the row
 // pieces from the sums to the left and to the right of the centre column, each
 // grown by one factored cell a lag. Unweighted sums take the plain rings.
-void NeighbourRings::ring_sums(const RowWindow& w, int a, int b, int c0, int c1, bool weighted,
-                               double* out, std::vector<double>& work) const {
+void NeighbourRings::barrier_ring_sums(const RowWindow& w, int a, int b, int c0, int c1,
+                                       double* out, std::vector<double>& work) const {
   const int C = columns_, R = rows_, m = c1 - c0;
   const int wr = w.end_row - w.first_row;
   const std::size_t n = static_cast<std::size_t>(b - a) * m;
-  const bool factored = weighted && barrier_;
-  if (!factored) {
-    plain_ring_sums(w, a, b, c0, c1, out, work);
-    return;
-  }
   const std::size_t wc = static_cast<std::size_t>(wr) * C;
   // Column prefix sums: Pc[(q + 1) * C + c] = sum of rows first_row .. q.
   const std::size_t pc_size = static_cast<std::size_t>(wr + 1) * C;

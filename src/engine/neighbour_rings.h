@@ -40,15 +40,17 @@ class NeighbourRings {
   // inside the lattice of f(c, q) * v(q), f the barrier factor when `weighted`
   // and 1 otherwise; for the centre rows [a, b), which the window must cover
   // with the halo, and the centre columns [c0, c1) (all when c1 < 0). `work`
-  // is the caller's (one per thread).
+  // is the caller's (one per thread). With `affine`, each sum s at lag l is
+  // written as affine[2 (l - 1)] * s + affine[2 (l - 1) + 1] instead.
   void sums(const RowWindow& w, int a, int b, bool weighted, double* out,
-            std::vector<double>& work, int c0 = 0, int c1 = -1) const;
+            std::vector<double>& work, int c0 = 0, int c1 = -1,
+            const double* affine = nullptr) const;
 
  private:
-  void ring_sums(const RowWindow& w, int a, int b, int c0, int c1, bool weighted, double* out,
-                 std::vector<double>& work) const;
+  void barrier_ring_sums(const RowWindow& w, int a, int b, int c0, int c1, double* out,
+                         std::vector<double>& work) const;
   void plain_ring_sums(const RowWindow& w, int a, int b, int c0, int c1, double* out,
-                       std::vector<double>& work) const;
+                       std::vector<double>& work, const double* affine) const;
   void offset_sums(const RowWindow& w, int a, int b, int c0, int c1, bool weighted, double* out,
                    std::vector<double>& work) const;
   // f[c] = the barrier factor between column c and column c + dc (0-based), for
