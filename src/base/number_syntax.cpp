@@ -48,9 +48,22 @@ bool parse_real(std::string_view token, long double& value) {
 }
 
 bool parse_real64(std::string_view token, double& value) {
-  if (!is_real_syntax(token)) return false;
   const char* first = token.data();
   const char* last = first + token.size();
+  // After its sign, std::from_chars takes just this syntax, but for the words
+  // inf and nan (which begin with a letter) and a second sign: a token it
+  // reads whole and in range needs no other look.
+  const char* lead = first;
+  if (lead != last && (*lead == '+' || *lead == '-')) ++lead;
+  if (lead != last && (is_digit(*lead) || *lead == '.')) {
+    double v = 0;
+    const auto [end, error] = std::from_chars(first + (*first == '+' ? 1 : 0), last, v);
+    if (error == std::errc{} && end == last) {
+      value = v;
+      return true;
+    }
+  }
+  if (!is_real_syntax(token)) return false;
   if (*first == '+') ++first;
   const auto [end, error] = std::from_chars(first, last, value);
   if (error == std::errc::result_out_of_range) {

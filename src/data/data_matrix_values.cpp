@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <atomic>
 #include <limits>
+#include <thread>
 
 #include "base/number_syntax.h"
 #include "base/profile.h"
@@ -12,47 +14,77 @@
 
 namespace varnock {
 
-DataMatrixValues read_data_matrix_values(std::string_view text, std::string_view missing) {
+namespace {
+
+using BadValue = DataMatrixScan::BadValue;
+
+// Whether a token that binary64 reads as 0 is 0 in any precision: every digit
+// of its mantissa is 0 (so "0.000e5" is, and "1e-400" is not).
+bool zero_mantissa(std::string_view token) {
+  for (const char c : token) {
+    if (c == 'e' || c == 'E') break;
+    if (c >= '1' && c <= '9') return false;
+  }
+  return true;
+}
+
+// Parses one value; false, with `read`'s fault set, when it is no number the
+// program's reals hold.
+bool take_value(std::string_view token, double& value, DataMatrixValues& read, int line,
+                int column) {
+  const bool too_long = token.size() > DataMatrixFile::TOKEN_LIMIT;
+  const bool number = !too_long && parse_real64(token, value);
+  long double magnitude = std::fabs(value);
+  if (number && std::isnormal(value)) {
+    if (magnitude <= REAL::MAX && magnitude >= REAL::MIN_MAGNITUDE) return true;
+  } else if (number && value == 0.0 && zero_mantissa(token)) {
+    return true;
+  } else if (number) {
+    // Beyond binary64's range or near its bottom: judged in extended
+    // precision, as the scan of a classic run judges it.
+    long double wide = 0;
+    parse_real(token, wide);
+    magnitude = std::fabs(wide);
+  }
+  const bool fits = number && std::isfinite(static_cast<double>(magnitude)) &&
+                    magnitude <= REAL::MAX &&
+                    (magnitude == 0.0L || magnitude >= REAL::MIN_MAGNITUDE);
+  if (fits) return true;
+  read.has_bad_value = true;
+  read.bad_value_out_of_range = number;
+  read.bad_kind = too_long                          ? BadValue::TOO_LONG
+                  : !number                         ? BadValue::NOT_A_NUMBER
+                  : magnitude < REAL::MIN_MAGNITUDE ? BadValue::TOO_SMALL
+                                                    : BadValue::OUT_OF_RANGE;
+  read.bad_place = {line, column};
+  read.bad_text = std::string(token.substr(0, 40));
+  return false;
+}
+
+// One piece of the text, read on its own: its line numbers count from 1 at
+// its start.
+struct Piece {
   DataMatrixValues read;
-  read.values.reserve(text.size() / 4);
+  TokenScanEnd end;
+};
+
+// Reads text[begin, end) into `piece`, stopping at its first bad value, or
+// early once a piece before it (`earliest_fault` < `index`) has found one,
+// since the reading then ends there.
+void read_piece(std::string_view text, std::size_t begin, std::size_t end,
+                std::string_view missing, std::size_t reserve, int index,
+                const std::atomic<int>& earliest_fault, Piece& piece) {
+  DataMatrixValues& read = piece.read;
+  read.values.reserve(reserve);
   int listed_line = 0;  // the last line entered in read.lines
-  for_each_data_token(text, [&](std::string_view token, int line, int column,
-                                std::size_t line_start) {
+  piece.end = scan_data_tokens(text, begin, end, [&](std::string_view token, int line,
+                                                     int column, std::size_t line_start) {
     const bool line_listed = listed_line == line;
+    if (!line_listed && earliest_fault.load(std::memory_order_relaxed) < index) return false;
+    double value = std::numeric_limits<double>::quiet_NaN();
     if (!missing.empty() && token == missing) {
-      if (!line_listed) {
-        read.lines.push_back({line, read.values.size(), 0, line_start});
-        listed_line = line;
-      }
-      ++read.lines.back().count;
-      read.values.push_back(std::numeric_limits<double>::quiet_NaN());
       ++read.missing;
-      return true;
-    }
-    double value = 0.0;
-    using BadValue = DataMatrixScan::BadValue;
-    const bool too_long = token.size() > DataMatrixFile::TOKEN_LIMIT;
-    bool number = !too_long && parse_real64(token, value);
-    long double magnitude = std::fabs(value);
-    if (number && (magnitude == 0.0L || !std::isfinite(value) || std::fabs(value) < DBL_MIN)) {
-      // Beyond binary64's range or near its bottom: judged in extended
-      // precision, as the scan of a classic run judges it.
-      long double wide = 0;
-      parse_real(token, wide);
-      magnitude = std::fabs(wide);
-    }
-    const bool fits = number && std::isfinite(static_cast<double>(magnitude)) &&
-                      magnitude <= REAL::MAX &&
-                      (magnitude == 0.0L || magnitude >= REAL::MIN_MAGNITUDE);
-    if (!fits) {
-      read.has_bad_value = true;
-      read.bad_value_out_of_range = number;
-      read.bad_kind = too_long                          ? BadValue::TOO_LONG
-                      : !number                         ? BadValue::NOT_A_NUMBER
-                      : magnitude < REAL::MIN_MAGNITUDE ? BadValue::TOO_SMALL
-                                                        : BadValue::OUT_OF_RANGE;
-      read.bad_place = {line, column};
-      read.bad_text = std::string(token.substr(0, 40));
+    } else if (!take_value(token, value, read, line, column)) {
       return false;
     }
     if (!line_listed) {
@@ -63,7 +95,91 @@ DataMatrixValues read_data_matrix_values(std::string_view text, std::string_view
     read.values.push_back(value);
     return true;
   });
-  return read;
+}
+
+}  // namespace
+
+std::vector<std::size_t> line_pieces(std::string_view text, int count) {
+  const std::size_t n = text.size();
+  std::vector<std::size_t> starts{0};
+  for (int k = 1; k < count; ++k) {
+    std::size_t p = std::max(starts.back(), n / static_cast<std::size_t>(count) * k);
+    // The first line start at or after p: a CR LF is one line end.
+    if (p > 0 && p < n && text[p - 1] == '\r' && text[p] == '\n') ++p;
+    if (p > 0 && text[p - 1] != '\n' && text[p - 1] != '\r') {
+      while (p < n && text[p] != '\n' && text[p] != '\r')
+        ++p;
+      if (p < n && text[p] == '\r' && p + 1 < n && text[p + 1] == '\n') ++p;
+      if (p < n) ++p;
+    }
+    if (p >= n) break;
+    if (p > starts.back()) starts.push_back(p);
+  }
+  starts.push_back(n);
+  return starts;
+}
+
+DataMatrixValues read_data_matrix_values(std::string_view text, std::string_view missing,
+                                         int pieces) {
+  const std::vector<std::size_t> starts = line_pieces(text, std::max(1, pieces));
+  const int count = static_cast<int>(starts.size()) - 1;
+  std::vector<Piece> part(static_cast<std::size_t>(count));
+  std::atomic<int> earliest_fault{count};
+  auto read = [&](int k) {
+    const std::size_t begin = starts[k], end = starts[k + 1];
+    // The first piece reserves for the whole text, so that it can take the
+    // others' values without moving its own.
+    const std::size_t reserve = (k == 0 ? text.size() : end - begin) / 4;
+    read_piece(text, begin, end, missing, reserve, k, earliest_fault, part[k]);
+    if (part[k].read.has_bad_value || part[k].end.ctrl_z) {
+      int earlier = earliest_fault.load();
+      while (k < earlier && !earliest_fault.compare_exchange_weak(earlier, k)) {
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (int k = 1; k < count; ++k)
+      helpers.emplace_back(read, k);
+    read(0);
+  }
+  // The pieces in file order up to the first that ends the reading (a bad
+  // value or a Ctrl-Z): their lines numbered on from the pieces before them.
+  const int last = std::min(earliest_fault.load(), count - 1);
+  std::vector<std::size_t> first_value(static_cast<std::size_t>(last) + 1, 0);
+  for (int k = 1; k <= last; ++k)
+    first_value[k] = first_value[k - 1] + part[k - 1].read.values.size();
+  DataMatrixValues all = std::move(part[0].read);
+  int lines_before = part[0].end.line_ends;
+  for (int k = 1; k <= last; ++k) {
+    DataMatrixValues& r = part[k].read;
+    for (DataMatrixValues::Line line : r.lines) {
+      line.number += lines_before;
+      line.first += first_value[k];
+      all.lines.push_back(line);
+    }
+    all.missing += r.missing;
+    if (r.has_bad_value) {
+      all.has_bad_value = true;
+      all.bad_value_out_of_range = r.bad_value_out_of_range;
+      all.bad_kind = r.bad_kind;
+      all.bad_place = {r.bad_place.line + lines_before, r.bad_place.column};
+      all.bad_text = std::move(r.bad_text);
+    }
+    lines_before += part[k].end.line_ends;
+  }
+  if (last > 0) {
+    const std::size_t total = first_value[last] + part[last].read.values.size();
+    all.values.resize(total);
+    std::vector<std::jthread> copies;
+    for (int k = 1; k <= last; ++k) {
+      copies.emplace_back([&, k] {
+        const std::vector<double>& v = part[k].read.values;
+        std::copy(v.begin(), v.end(), all.values.begin() + static_cast<std::ptrdiff_t>(first_value[k]));
+      });
+    }
+  }
+  return all;
 }
 
 TextPlace DataMatrixValues::place_of(std::size_t k, std::string_view text) const {

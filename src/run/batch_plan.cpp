@@ -560,7 +560,12 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   if (r[Param::MISSING].given() && missing.empty()) {
     refuse(r[Param::MISSING].where, "an empty token; give the text that marks a missing value");
   }
-  DataMatrixValues scan = read_data_matrix_values(text, missing);
+  // A long text is read in pieces on the run's threads, a short one (any
+  // classic lattice's) in one.
+  constexpr std::size_t PIECE_BYTES = std::size_t{1} << 20;
+  const int pieces =
+      static_cast<int>(std::min<std::size_t>(available_threads(plan), text.size() / PIECE_BYTES + 1));
+  DataMatrixValues scan = read_data_matrix_values(text, missing, pieces);
   if (scan.has_bad_value) {
     using BadValue = DataMatrixScan::BadValue;
     const std::string where = in_quotes(plan.data) + ", " + place_text(scan.bad_place);
