@@ -48,6 +48,25 @@ std::string short_row_data() {
     at = data.find('\n', at) + 1;
   return data.erase(at, data.find(' ', at) + 1 - at);
 }
+// 2000 lines of 400 values, some 4 MB, read in 4 pieces on 4 threads: line 700
+// (in the second piece) and line 1800 (in the fourth) hold a word, the third
+// value of line 700 at column 11.
+std::string two_faulty_pieces() {
+  std::string line;
+  for (int v = 0; v < 400; ++v)
+    line += "1.25 ";
+  line.back() = '\n';
+  std::string data;
+  for (int l = 1; l <= 2000; ++l) {
+    if (l == 700 || l == 1800) {
+      std::string faulty = line;
+      data += faulty.replace(10, 4, l == 700 ? "x1.5" : "y2.5");
+    } else {
+      data += line;
+    }
+  }
+  return data;
+}
 std::string spatial_limit() {
   return std::to_string(edition::SPACE_LAG_LIMIT);
 }
@@ -222,6 +241,10 @@ const BadInput CASES[] = {
      {"bad.txt"},
      "%P run: \"bad.txt\", line 2, column 3: \"x4\" is not a number",
      {{"bad.txt", "1 2\n3 x4\n"}}},
+    {"the first of two words in a file read in pieces",
+     {"pieces.txt", "--threads", "4"},
+     "%P run: \"pieces.txt\", line 700, column 11: \"x1.5\" is not a number",
+     {{"pieces.txt", two_faulty_pieces()}}},
     {"a value beyond the reals",
      {"big.txt"},
      "%P run: \"big.txt\", line 2, column 3: \"1e999\" is out of range; the magnitude is at most " +

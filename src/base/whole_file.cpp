@@ -1,7 +1,9 @@
 #include "base/whole_file.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace varnock {
 
@@ -30,6 +32,10 @@ BoundedRead read_bounded_file(const std::string& name, std::size_t limit, std::s
     error = errno;
     return BoundedRead::FAILED;
   }
+  // A regular file's length is known: its text grows into one allocation.
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    text.reserve(std::min(static_cast<std::size_t>(st.st_size), limit) + 1);
   char buffer[65536];
   BoundedRead outcome = BoundedRead::READ;
   for (;;) {

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <thread>
 
@@ -62,20 +65,57 @@ bool take_value(std::string_view token, double& value, DataMatrixValues& read, i
 }
 
 // One piece of the text, read on its own: its line numbers count from 1 at
-// its start.
+// its start, its values go to their place in the whole reading.
 struct Piece {
-  DataMatrixValues read;
+  DataMatrixValues read;  // its lines, missing count and fault; no values
+  std::size_t first = 0;  // the whole reading's index of its first value
+  std::size_t count = 0;  // the values it read
   TokenScanEnd end;
 };
 
-// Reads text[begin, end) into `piece`, stopping at its first bad value, or
-// early once a piece before it (`earliest_fault` < `index`) has found one,
-// since the reading then ends there.
+// The values of text[begin, end) before its first Ctrl-Z: the characters
+// above the blank that follow one at or below it.
+std::size_t count_values(std::string_view text, std::size_t begin, std::size_t end) {
+  constexpr char CTRL_Z = 26;
+  if (end == begin) return 0;
+  if (const void* z = std::memchr(text.data() + begin, CTRL_Z, end - begin))
+    end = static_cast<std::size_t>(static_cast<const char*>(z) - text.data());
+  // Eight characters at a time: a byte's top bit marks a character above the
+  // blank (adding 95 to its low seven bits carries into the top bit from 33
+  // on; a byte from 128 has it already), and a value starts where a marked
+  // byte follows an unmarked one.
+  constexpr std::uint64_t LOW7 = 0x7F7F7F7F7F7F7F7FULL, ADD = 0x5F5F5F5F5F5F5F5FULL;
+  constexpr std::uint64_t TOP = 0x8080808080808080ULL;
+  std::size_t n = 0;
+  std::uint64_t previous_top = 0;  // a piece starts a line: no value before it
+  std::size_t i = begin;
+  for (; std::endian::native == std::endian::little && i + 8 <= end; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const std::uint64_t above = (((word & LOW7) + ADD) | word) & TOP;
+    // In memory order (little-endian: each byte's neighbour before it is the
+    // next lower byte), the marks of the bytes before.
+    const std::uint64_t before = (above << 8) | previous_top;
+    n += static_cast<std::size_t>(std::popcount(above & ~before));
+    previous_top = above >> 56;
+  }
+  bool previous_above = previous_top != 0;
+  for (; i < end; ++i) {
+    const bool above = static_cast<unsigned char>(text[i]) > 32;
+    n += static_cast<std::size_t>(above && !previous_above);
+    previous_above = above;
+  }
+  return n;
+}
+
+// Reads text[begin, end) into `piece` and its values to `out`, stopping at
+// its first bad value, or early once a piece before it (`earliest_fault` <
+// `index`) has found one, since the reading then ends there.
 void read_piece(std::string_view text, std::size_t begin, std::size_t end,
-                std::string_view missing, std::size_t reserve, int index,
+                std::string_view missing, double* out, int index,
                 const std::atomic<int>& earliest_fault, Piece& piece) {
   DataMatrixValues& read = piece.read;
-  read.values.reserve(reserve);
+  std::size_t taken = 0;
   int listed_line = 0;  // the last line entered in read.lines
   piece.end = scan_data_tokens(text, begin, end, [&](std::string_view token, int line,
                                                      int column, std::size_t line_start) {
@@ -88,13 +128,14 @@ void read_piece(std::string_view text, std::size_t begin, std::size_t end,
       return false;
     }
     if (!line_listed) {
-      read.lines.push_back({line, read.values.size(), 0, line_start});
+      read.lines.push_back({line, piece.first + taken, 0, line_start});
       listed_line = line;
     }
     ++read.lines.back().count;
-    read.values.push_back(value);
+    out[taken++] = value;
     return true;
   });
+  piece.count = taken;
 }
 
 }  // namespace
@@ -124,39 +165,46 @@ DataMatrixValues read_data_matrix_values(std::string_view text, std::string_view
   const std::vector<std::size_t> starts = line_pieces(text, std::max(1, pieces));
   const int count = static_cast<int>(starts.size()) - 1;
   std::vector<Piece> part(static_cast<std::size_t>(count));
+  // Each piece's values are counted first, so that every piece reads into
+  // its place in the one vector of values.
+  auto on_threads = [count](auto&& work) {
+    std::vector<std::jthread> helpers;
+    for (int k = 1; k < count; ++k)
+      helpers.emplace_back(work, k);
+    work(0);
+  };
+  on_threads([&](int k) { part[k].count = count_values(text, starts[k], starts[k + 1]); });
+  std::size_t total = 0;
+  for (Piece& piece : part) {
+    piece.first = total;
+    total += piece.count;
+  }
+  DataMatrixValues all;
+  all.values.resize(total);
   std::atomic<int> earliest_fault{count};
-  auto read = [&](int k) {
-    const std::size_t begin = starts[k], end = starts[k + 1];
-    // The first piece reserves for the whole text, so that it can take the
-    // others' values without moving its own.
-    const std::size_t reserve = (k == 0 ? text.size() : end - begin) / 4;
-    read_piece(text, begin, end, missing, reserve, k, earliest_fault, part[k]);
+  on_threads([&](int k) {
+    read_piece(text, starts[k], starts[k + 1], missing, all.values.data() + part[k].first, k,
+               earliest_fault, part[k]);
     if (part[k].read.has_bad_value || part[k].end.ctrl_z) {
       int earlier = earliest_fault.load();
       while (k < earlier && !earliest_fault.compare_exchange_weak(earlier, k)) {
       }
     }
-  };
-  {
-    std::vector<std::jthread> helpers;
-    for (int k = 1; k < count; ++k)
-      helpers.emplace_back(read, k);
-    read(0);
-  }
+  });
   // The pieces in file order up to the first that ends the reading (a bad
   // value or a Ctrl-Z): their lines numbered on from the pieces before them.
   const int last = std::min(earliest_fault.load(), count - 1);
-  std::vector<std::size_t> first_value(static_cast<std::size_t>(last) + 1, 0);
-  for (int k = 1; k <= last; ++k)
-    first_value[k] = first_value[k - 1] + part[k - 1].read.values.size();
-  DataMatrixValues all = std::move(part[0].read);
-  int lines_before = part[0].end.line_ends;
-  for (int k = 1; k <= last; ++k) {
+  all.values.resize(count == 0 ? 0 : part[last].first + part[last].count);
+  int lines_before = 0;
+  for (int k = 0; k <= last; ++k) {
     DataMatrixValues& r = part[k].read;
-    for (DataMatrixValues::Line line : r.lines) {
-      line.number += lines_before;
-      line.first += first_value[k];
-      all.lines.push_back(line);
+    if (k == 0) {
+      all.lines = std::move(r.lines);
+    } else {
+      for (DataMatrixValues::Line line : r.lines) {
+        line.number += lines_before;
+        all.lines.push_back(line);
+      }
     }
     all.missing += r.missing;
     if (r.has_bad_value) {
@@ -167,17 +215,6 @@ DataMatrixValues read_data_matrix_values(std::string_view text, std::string_view
       all.bad_text = std::move(r.bad_text);
     }
     lines_before += part[k].end.line_ends;
-  }
-  if (last > 0) {
-    const std::size_t total = first_value[last] + part[last].read.values.size();
-    all.values.resize(total);
-    std::vector<std::jthread> copies;
-    for (int k = 1; k <= last; ++k) {
-      copies.emplace_back([&, k] {
-        const std::vector<double>& v = part[k].read.values;
-        std::copy(v.begin(), v.end(), all.values.begin() + static_cast<std::ptrdiff_t>(first_value[k]));
-      });
-    }
   }
   return all;
 }
