@@ -96,7 +96,8 @@ std::size_t count_values(std::string_view text, std::size_t begin, std::size_t e
     // In memory order (little-endian: each byte's neighbour before it is the
     // next lower byte), the marks of the bytes before.
     const std::uint64_t before = (above << 8) | previous_top;
-    n += static_cast<std::size_t>(std::popcount(above & ~before));
+    // The marks of the starts, one a byte, summed by a multiply into the top byte.
+    n += static_cast<std::size_t>((((above & ~before) >> 7) * 0x0101010101010101ULL) >> 56);
     previous_top = above >> 56;
   }
   bool previous_above = previous_top != 0;

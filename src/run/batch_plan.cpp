@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <sys/stat.h>
 
 #include "base/comma_list.h"
@@ -308,22 +309,40 @@ bool is_scratch_file(const BatchOutputs& o, const std::string& name) {
 // offset takes the digits), or so small that its square underflows (the time
 // is then taken as without variation).
 std::vector<std::string> offset_notes(const std::vector<double>& values, std::size_t cells,
-                                      int times) {
+                                      int times, int threads) {
   std::vector<std::string> notes;
   const long double smallest_normal =
       REAL::ROUNDING < 0x1p-45L ? 0x1p-1022L : REAL::MIN_MAGNITUDE;
   if (values.size() < cells * static_cast<std::size_t>(times)) return notes;
-  for (int t = 0; t < times; ++t) {
-    // The extremes in binary64, which holds them exactly; their spread in
-    // extended precision.
+  // The extremes of each time in binary64, which holds them exactly, the
+  // times shared out among the threads.
+  struct Extremes {
     double lowest = 0, highest = 0, largest = 0;
-    for (std::size_t c = 0; c < cells; ++c) {
-      const double v = values[static_cast<std::size_t>(t) * cells + c];
-      if (c == 0 || v < lowest) lowest = v;
-      if (c == 0 || v > highest) highest = v;
-      largest = std::max(largest, std::fabs(v));
-    }
-    const long double low = lowest, high = highest, magnitude = largest;
+  };
+  std::vector<Extremes> extremes(static_cast<std::size_t>(times));
+  const bool large = cells * static_cast<std::size_t>(times) >= (std::size_t{1} << 20);
+  const int parts = large ? std::max(1, std::min(threads, times)) : 1;
+  {
+    auto find = [&](int part) {
+      for (int t = part; t < times; t += parts) {
+        const double* v = values.data() + static_cast<std::size_t>(t) * cells;
+        Extremes& e = extremes[static_cast<std::size_t>(t)];
+        for (std::size_t c = 0; c < cells; ++c) {
+          if (c == 0 || v[c] < e.lowest) e.lowest = v[c];
+          if (c == 0 || v[c] > e.highest) e.highest = v[c];
+          e.largest = std::max(e.largest, std::fabs(v[c]));
+        }
+      }
+    };
+    std::vector<std::jthread> helpers;
+    for (int part = 1; part < parts; ++part)
+      helpers.emplace_back(find, part);
+    find(0);
+  }
+  for (int t = 0; t < times; ++t) {
+    // Their spread in extended precision.
+    const Extremes& e = extremes[static_cast<std::size_t>(t)];
+    const long double low = e.lowest, high = e.highest, magnitude = e.largest;
     const long double spread = high - low;
     if (!(spread > 0)) continue;
     char numbers[96];
@@ -632,7 +651,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   if (data_matrix) check_fit(scan, text, plan.data, p);
   if (data_matrix && r[Param::TRANSFORM].text == "none") {
     plan.precision_notes =
-        offset_notes(scan.values, static_cast<std::size_t>(p.ROWS) * p.COLUMNS, p.MAX_TIME);
+        offset_notes(scan.values, static_cast<std::size_t>(p.ROWS) * p.COLUMNS, p.MAX_TIME,
+                     available_threads(plan));
   }
   // Sizes given that read the values in another shape than the file shows.
   // A file without blank lines between times shows one time of many rows:
@@ -698,7 +718,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     if (plan.binary64) plan.series = plan.input.series;
     auto place = [&](std::size_t i) { return input_place(plan.input, i); };
     check_transformation_domain(*plan.input.series, p, place);
-    check_analysis_range(*plan.input.series, p, weight, plan.binary64, plan.data, place);
+    check_analysis_range(*plan.input.series, p, weight, plan.binary64, plan.data, place,
+                         available_threads(plan));
   } else {
     // The places come from the lines of the one reading: series_of takes its
     // values and leaves its lines.
@@ -709,7 +730,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
       plan.series = std::make_shared<LatticeSeries>(
           series_of(std::move(scan), p.ROWS, p.COLUMNS, p.MAX_TIME));
       check_transformation_domain(*plan.series, p, place);
-      check_analysis_range(*plan.series, p, weight, true, plan.data, place);
+      check_analysis_range(*plan.series, p, weight, true, plan.data, place,
+                           available_threads(plan));
     } else {
       const LatticeSeries values = series_of(std::move(scan), p.ROWS, p.COLUMNS, p.MAX_TIME);
       check_transformation_domain(values, p, place);
