@@ -12,6 +12,7 @@
 #include "helpers/batch_support.h"
 #include "helpers/run_binary.h"
 #include "helpers/scripted_console.h"
+#include "helpers/test_files.h"
 
 namespace varnock::testing {
 namespace {
@@ -483,6 +484,31 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefault) {
           << r.output.substr(at, next - at);
     }
     EXPECT_TRUE(snapshot(dir.path()).empty());
+  }
+}
+
+// The largest size the help names for rows, columns and times is the one
+// the run takes: one more is refused, naming the same range.
+TEST(CommandLine, HelpNamesTheSizesARunTakes) {
+  TempDir dir;
+  write_file(dir.path() + "/data.txt", "1\n");
+  const RunResult help = run_program_in(dir.path(), "", 20, VARNOCK_BINARY, {"run", "--help"});
+  for (const char* option : {"--rows", "--columns", "--times"}) {
+    SCOPED_TRACE(option);
+    const std::size_t at = help.output.find(std::string("  ") + option + " N");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t range = help.output.find(", 1 to ", at);
+    ASSERT_LT(range, help.output.find('\n', at));
+    const long largest = std::stol(help.output.substr(range + 7));
+    std::vector<std::string> args = {"run", "data.txt", "--rows", "1", "--columns", "1",
+                                     "--times", "1"};
+    for (std::size_t i = 2; i < args.size(); i += 2)
+      if (args[i] == option) args[i + 1] = std::to_string(largest + 1);
+    const RunResult r = run_program_in(dir.path(), "", 20, VARNOCK_BINARY, args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.errors.find("use a whole number from 1 to " + std::to_string(largest)),
+              std::string::npos)
+        << r.errors;
   }
 }
 
