@@ -29,7 +29,8 @@ struct Extremes {
 
 template <typename Value>
 void add_extremes(const Value* values, const std::uint8_t* present, std::size_t first,
-                  std::size_t from, std::size_t to, Extremes& e) {
+                  std::size_t from, std::size_t to, Extremes& sum) {
+  Extremes e = sum;  // a local, which the values cannot alias
   for (std::size_t c = from; c < to; ++c) {
     if (present != nullptr && present[c] == 0) continue;
     const double x = values[c];
@@ -42,6 +43,7 @@ void add_extremes(const Value* values, const std::uint8_t* present, std::size_t 
       e.high_value = x;
     }
   }
+  sum = e;
 }
 
 Extremes extremes_of(const LatticeSeries& s, std::size_t begin, std::size_t end) {

@@ -326,12 +326,13 @@ std::vector<std::string> offset_notes(const std::vector<double>& values, std::si
     auto find = [&](int part) {
       for (int t = part; t < times; t += parts) {
         const double* v = values.data() + static_cast<std::size_t>(t) * cells;
-        Extremes& e = extremes[static_cast<std::size_t>(t)];
+        Extremes e;
         for (std::size_t c = 0; c < cells; ++c) {
           if (c == 0 || v[c] < e.lowest) e.lowest = v[c];
           if (c == 0 || v[c] > e.highest) e.highest = v[c];
           e.largest = std::max(e.largest, std::fabs(v[c]));
         }
+        extremes[static_cast<std::size_t>(t)] = e;
       }
     };
     std::vector<std::jthread> helpers;
