@@ -10,6 +10,7 @@
 #include <limits>
 #include <thread>
 
+#include "base/memory.h"
 #include "base/number_syntax.h"
 #include "base/profile.h"
 #include "data/data_matrix_file.h"
@@ -181,6 +182,8 @@ DataMatrixValues read_data_matrix_values(std::string_view text, std::string_view
     total += piece.count;
   }
   DataMatrixValues all;
+  all.values.reserve(total);
+  populate_pages(all.values.data(), total * sizeof(double), count);
   all.values.resize(total);
   std::atomic<int> earliest_fault{count};
   on_threads([&](int k) {

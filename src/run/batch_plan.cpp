@@ -194,7 +194,7 @@ std::string in_megabytes(std::size_t bytes) {
 }
 
 // The data matrix file's bytes, or a refusal naming the system's error.
-std::string data_file_text(const std::string& name, std::size_t limit) {
+std::string data_file_text(const std::string& name, std::size_t limit, int threads) {
   // The check reads the file, and the run reads it again: a FIFO would give
   // its data once and then hold the run up for ever.
   struct stat st {};
@@ -204,7 +204,7 @@ std::string data_file_text(const std::string& name, std::size_t limit) {
   }
   std::string text;
   int error = 0;
-  switch (read_bounded_file(name, limit, text, error)) {
+  switch (read_bounded_file(name, limit, text, error, threads)) {
     case BoundedRead::READ:
       break;
     case BoundedRead::FAILED:
@@ -575,7 +575,7 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                                       plan.permutations.PERMUTATIONS == 0);
   plan.data = plan.input.files.front();
   const bool data_matrix = plan.input.kind == BatchInput::Kind::DATA_MATRIX;
-  const std::string text = data_matrix ? data_file_text(plan.data, data_file_limit(r)) : "";
+  const std::string text = data_matrix ? data_file_text(plan.data, data_file_limit(r), available_threads(plan)) : "";
   const std::string& missing = r[Param::MISSING].text;
   if (r[Param::MISSING].given() && missing.empty()) {
     refuse(r[Param::MISSING].where, "an empty token; give the text that marks a missing value");
