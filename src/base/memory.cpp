@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <thread>
 #include <vector>
-#include <cstdio>
 
 namespace varnock {
 namespace {

@@ -76,7 +76,8 @@ SumBound analysis_sum_bound(const LatticeSeries& s, const AnalysedValues& how, i
   std::vector<Extremes> part(parts);
   {
     auto find = [&](std::size_t k) {
-      part[k] = extremes_of(s, s.size() / parts * k, k + 1 == parts ? s.size() : s.size() / parts * (k + 1));
+      const std::size_t end = k + 1 == parts ? s.size() : s.size() / parts * (k + 1);
+      part[k] = extremes_of(s, s.size() / parts * k, end);
     };
     std::vector<std::jthread> helpers;
     for (std::size_t k = 1; k < parts; ++k)

@@ -1,12 +1,11 @@
 #include "data/data_matrix_values.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
-#include <cstring>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -198,7 +197,7 @@ DataMatrixValues read_data_matrix_values(std::string_view text, std::string_view
   // The pieces in file order up to the first that ends the reading (a bad
   // value or a Ctrl-Z): their lines numbered on from the pieces before them.
   const int last = std::min(earliest_fault.load(), count - 1);
-  all.values.resize(count == 0 ? 0 : part[last].first + part[last].count);
+  all.values.resize(part[last].first + part[last].count);
   int lines_before = 0;
   for (int k = 0; k <= last; ++k) {
     DataMatrixValues& r = part[k].read;
