@@ -54,7 +54,12 @@ const std::string NULL_HELP =
     "shuffle of the cells for every time: each cell keeps its series), toroidal (each time "
     "shifted by its own offset, wrapping round) (default: series for the space-time analysis, "
     "cells for the purely spatial one)";
+// The interactive program's threads serve its permutations alone; a run's
+// serve the binary64 analysis as well.
 const std::string THREADS_HELP =
+    "threads for the permutations, 1 to " + std::to_string(THREADS_MAX) +
+    "; the p-values do not depend on it (default: the cores this process may use)";
+const std::string RUN_THREADS_HELP =
     "threads of the binary64 analysis (which reads a large data file on them too) and of the "
     "permutations, 1 to " + std::to_string(THREADS_MAX) +
     "; without --permutations only for a binary64 run; the results do not depend on it "
@@ -231,7 +236,7 @@ void add_run_options(CLI::App& run, RunOptions& o, const ParameterSet& d) {
                  "and take its lock (default: a private temporary directory, removed at the end, "
                  "so that runs can share a working directory)")
       ->type_name("DIR");
-  o.threads_option = run.add_option("--threads", o.threads, THREADS_HELP)->type_name("T");
+  o.threads_option = run.add_option("--threads", o.threads, RUN_THREADS_HELP)->type_name("T");
 }
 
 GivenParameters given_of(const RunOptions& o) {
@@ -345,8 +350,9 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
   app.allow_extras();
   CLI::App* run = app.add_subcommand(
       "run",
-      "one analysis as one command: no dialogue, no pause; the results file is the "
-      "interactive program's for the same parameters and one run");
+      "one analysis as one command: no dialogue, no pause; within the classic limits the "
+      "results file is the interactive program's for the same parameters and one run, beyond "
+      "them that of the binary64 analysis");
   run->footer(EXIT_STATUSES);
   RunOptions options;
   add_run_options(*run, options, defaults);
