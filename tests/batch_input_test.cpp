@@ -12,6 +12,7 @@
 #include "helpers/batch_support.h"
 #include "helpers/run_binary.h"
 #include "helpers/scripted_console.h"
+#include "helpers/test_files.h"
 
 namespace varnock::testing {
 namespace {
@@ -47,6 +48,25 @@ std::string short_row_data() {
   for (int line = 1; line < 7; ++line)
     at = data.find('\n', at) + 1;
   return data.erase(at, data.find(' ', at) + 1 - at);
+}
+// 2000 lines of 400 values, some 4 MB, read in 4 pieces on 4 threads: line 700
+// (in the second piece) and line 1800 (in the fourth) hold a word, the third
+// value of line 700 at column 11.
+std::string two_faulty_pieces() {
+  std::string line;
+  for (int v = 0; v < 400; ++v)
+    line += "1.25 ";
+  line.back() = '\n';
+  std::string data;
+  for (int l = 1; l <= 2000; ++l) {
+    if (l == 700 || l == 1800) {
+      std::string faulty = line;
+      data += faulty.replace(10, 4, l == 700 ? "x1.5" : "y2.5");
+    } else {
+      data += line;
+    }
+  }
+  return data;
 }
 std::string spatial_limit() {
   return std::to_string(edition::SPACE_LAG_LIMIT);
@@ -222,6 +242,10 @@ const BadInput CASES[] = {
      {"bad.txt"},
      "%P run: \"bad.txt\", line 2, column 3: \"x4\" is not a number",
      {{"bad.txt", "1 2\n3 x4\n"}}},
+    {"the first of two words in a file read in pieces",
+     {"pieces.txt", "--threads", "4"},
+     "%P run: \"pieces.txt\", line 700, column 11: \"x1.5\" is not a number",
+     {{"pieces.txt", two_faulty_pieces()}}},
     {"a value beyond the reals",
      {"big.txt"},
      "%P run: \"big.txt\", line 2, column 3: \"1e999\" is out of range; the magnitude is at most " +
@@ -460,6 +484,31 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefault) {
           << r.output.substr(at, next - at);
     }
     EXPECT_TRUE(snapshot(dir.path()).empty());
+  }
+}
+
+// The largest size the help names for rows, columns and times is the one
+// the run takes: one more is refused, naming the same range.
+TEST(CommandLine, HelpNamesTheSizesARunTakes) {
+  TempDir dir;
+  write_file(dir.path() + "/data.txt", "1\n");
+  const RunResult help = run_program_in(dir.path(), "", 20, VARNOCK_BINARY, {"run", "--help"});
+  for (const char* option : {"--rows", "--columns", "--times"}) {
+    SCOPED_TRACE(option);
+    const std::size_t at = help.output.find(std::string("  ") + option + " N");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t range = help.output.find(", 1 to ", at);
+    ASSERT_LT(range, help.output.find('\n', at));
+    const long largest = std::stol(help.output.substr(range + 7));
+    std::vector<std::string> args = {"run", "data.txt", "--rows", "1", "--columns", "1",
+                                     "--times", "1"};
+    for (std::size_t i = 2; i < args.size(); i += 2)
+      if (args[i] == option) args[i + 1] = std::to_string(largest + 1);
+    const RunResult r = run_program_in(dir.path(), "", 20, VARNOCK_BINARY, args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.errors.find("use a whole number from 1 to " + std::to_string(largest)),
+              std::string::npos)
+        << r.errors;
   }
 }
 

@@ -1,10 +1,14 @@
 #include "base/memory.h"
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 namespace varnock {
 namespace {
@@ -31,6 +35,32 @@ double available_memory_bytes() {
     }
   }
   return std::max(have, 0.0);
+}
+
+void populate_pages(void* data, std::size_t bytes, int threads) {
+#ifdef MADV_POPULATE_WRITE
+  // Worth a thread from 1 MiB a part.
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t parts = std::clamp<std::size_t>(bytes >> 20, 1, std::max(threads, 1));
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(page - 1);
+  if (last <= first) return;
+  const std::uintptr_t pages = (last - first) / page;
+  auto populate = [&](std::size_t k) {
+    const std::uintptr_t from = first + pages * k / parts * page;
+    const std::uintptr_t to = first + pages * (k + 1) / parts * page;
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  };
+  std::vector<std::jthread> helpers;
+  for (std::size_t k = 1; k < parts; ++k)
+    helpers.emplace_back(populate, k);
+  populate(0);
+#else
+  (void)data;
+  (void)bytes;
+  (void)threads;
+#endif
 }
 
 }  // namespace varnock

@@ -1,7 +1,12 @@
 #include "base/whole_file.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+
+#include "base/memory.h"
 
 namespace varnock {
 
@@ -23,12 +28,23 @@ bool read_whole_file(const std::string& name, std::string& text, int& error) {
 }
 
 BoundedRead read_bounded_file(const std::string& name, std::size_t limit, std::string& text,
-                              int& error) {
+                              int& error, int threads) {
   text.clear();
   std::FILE* f = std::fopen(name.c_str(), "rbe");
   if (f == nullptr) {
     error = errno;
     return BoundedRead::FAILED;
+  }
+  // A regular file's length is known: its bytes are read straight into one
+  // allocation, its pages mapped on `threads` threads first; the loop below
+  // then finds its end (or the bytes it has grown by since).
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    const std::size_t size = std::min(static_cast<std::size_t>(st.st_size), limit);
+    text.reserve(size + 1);
+    populate_pages(text.data(), size + 1, threads);
+    text.resize(size);
+    text.resize(std::fread(text.data(), 1, size, f));
   }
   char buffer[65536];
   BoundedRead outcome = BoundedRead::READ;

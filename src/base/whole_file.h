@@ -26,8 +26,9 @@ enum class BoundedRead {
   FAILED,    // the system's number in `error`
   TOO_LONG,  // the file holds more than `limit` bytes; `text` holds the first
 };
+// A large regular file's memory is made ready on up to `threads` threads.
 BoundedRead read_bounded_file(const std::string& name, std::size_t limit, std::string& text,
-                              int& error);
+                              int& error, int threads = 1);
 
 // The number (from 1) of the first line of `text` longer than `limit`
 // characters (UTF-8 code points; a CR before the LF not counted); 0 when

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace varnock {
 namespace {
@@ -15,16 +18,86 @@ long double analysed(const LatticeSeries& s, const AnalysedValues& how, std::siz
 
 }  // namespace
 
-SumBound analysis_sum_bound(const LatticeSeries& s, const AnalysedValues& how) {
+namespace {
+
+// The present values of series indexes [begin, end): how many, and the first
+// index of the smallest and of the largest.
+struct Extremes {
+  std::size_t present = 0, low = 0, high = 0;
+  double low_value = 0, high_value = 0;
+};
+
+template <typename Value>
+void add_extremes(const Value* values, const std::uint8_t* present, std::size_t first,
+                  std::size_t from, std::size_t to, Extremes& sum) {
+  Extremes e = sum;  // a local, which the values cannot alias
+  for (std::size_t c = from; c < to; ++c) {
+    if (present != nullptr && present[c] == 0) continue;
+    const double x = values[c];
+    if (e.present++ == 0 || x < e.low_value) {
+      e.low = first + c;
+      e.low_value = x;
+    }
+    if (x > e.high_value || e.present == 1) {
+      e.high = first + c;
+      e.high_value = x;
+    }
+  }
+  sum = e;
+}
+
+Extremes extremes_of(const LatticeSeries& s, std::size_t begin, std::size_t end) {
+  Extremes e;
+  const std::size_t cells = s.cells_per_time();
+  while (begin < end) {
+    const std::size_t t = begin / cells, first = t * cells;
+    const std::size_t to = std::min(end, first + cells) - first;
+    const int time = static_cast<int>(t) + 1;
+    if (const double* values = s.binary64_time(time)) {
+      add_extremes(values, s.present_time(time), first, begin - first, to, e);
+    } else {
+      add_extremes(s.binary32_time(time), s.present_time(time), first, begin - first, to, e);
+    }
+    begin = first + to;
+  }
+  return e;
+}
+
+}  // namespace
+
+SumBound analysis_sum_bound(const LatticeSeries& s, const AnalysedValues& how, int threads) {
   // Every transformation is monotone in the value over its domain (the
   // square in its magnitude), so the largest transformed magnitude is that
-  // of the smallest or the largest value: one pass without a transformation.
-  std::size_t present = 0, low = 0, high = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (!s.present_at(i)) continue;
-    if (present++ == 0 || s.value_at(i) < s.value_at(low)) low = i;
-    if (s.value_at(i) > s.value_at(high) || present == 1) high = i;
+  // of the smallest or the largest value: one pass without a transformation,
+  // in parts on threads, each part's first extremes taken in order.
+  constexpr std::size_t PART = std::size_t{1} << 20;
+  const std::size_t parts =
+      std::max<std::size_t>(1, std::min<std::size_t>(std::max(threads, 1), s.size() / PART));
+  std::vector<Extremes> part(parts);
+  {
+    auto find = [&](std::size_t k) {
+      const std::size_t end = k + 1 == parts ? s.size() : s.size() / parts * (k + 1);
+      part[k] = extremes_of(s, s.size() / parts * k, end);
+    };
+    std::vector<std::jthread> helpers;
+    for (std::size_t k = 1; k < parts; ++k)
+      helpers.emplace_back(find, k);
+    find(0);
   }
+  Extremes all;
+  for (const Extremes& e : part) {
+    if (e.present == 0) continue;
+    if (all.present == 0 || e.low_value < all.low_value) {
+      all.low = e.low;
+      all.low_value = e.low_value;
+    }
+    if (all.present == 0 || e.high_value > all.high_value) {
+      all.high = e.high;
+      all.high_value = e.high_value;
+    }
+    all.present += e.present;
+  }
+  const std::size_t present = all.present, low = all.low, high = all.high;
   SumBound result;
   if (present == 0) return result;
   const long double at_low = std::fabs(analysed(s, how, low));

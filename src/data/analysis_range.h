@@ -37,8 +37,10 @@ struct SumBound {
   std::size_t largest = 0;  // index of a present cell of the largest transformed magnitude
 };
 
-// Reads the present values only; the transformation's domain has been checked.
-SumBound analysis_sum_bound(const LatticeSeries& series, const AnalysedValues& how);
+// Reads the present values only, on up to `threads` threads; the
+// transformation's domain has been checked.
+SumBound analysis_sum_bound(const LatticeSeries& series, const AnalysedValues& how,
+                            int threads = 1);
 
 // Whether the analysed values cannot vary: every present value is the same
 // after the transformation or, with temporal differencing, every difference

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace varnock {
@@ -46,6 +48,57 @@ TEST(AnalysisRange, TheBoundGrowsWithEachDifferencingAndTheWeights) {
   const SumBound b = analysis_sum_bound(holed, AnalysedValues{});
   EXPECT_EQ(b.bound, 3 * 4.0L * 4);
   EXPECT_EQ(b.largest, 2u);
+}
+
+TEST(AnalysisRange, TheBoundOnThreadsNamesTheFirstExtremeCell) {
+  // 1024 x 1024 x 3 values in [0, 1): on 3 threads a part of a time each.
+  // The smallest value stands in times 2 and 3, the largest in times 1 and 3.
+  const int side = 1024, times = 3;
+  const std::size_t cells = std::size_t{side} * side;
+  std::vector<double> values(cells * times);
+  std::uint64_t state = 7;
+  for (double& v : values) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    v = static_cast<double>(state >> 40) / (1 << 24);
+  }
+  const std::size_t low_first = cells + 17, low_again = 2 * cells + 5;
+  const std::size_t high_first = 40, high_again = 2 * cells + 900;
+  struct Case {
+    const char* name;
+    double low, high;
+    bool binary32;
+    std::size_t hole;  // a missing cell, or values.size() for none
+    std::size_t largest;
+  };
+  const std::size_t none = values.size();
+  const Case cases[] = {
+      {"the smallest of larger magnitude", -3, 2, false, none, low_first},
+      {"the largest of larger magnitude", -3, 5, false, none, high_first},
+      {"binary32", -3, 2, true, none, low_first},
+      {"the first smallest missing", -3, 2, false, low_first, low_again},
+      {"the first largest missing", -3, 5, false, high_first, high_again},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LatticeSeries s(side, side, times,
+                    c.binary32 ? LatticeSeries::ValueType::BINARY32 : LatticeSeries::ValueType::BINARY64);
+    for (std::size_t i = 0; i < values.size(); ++i)
+      s.set_value_at(i, values[i]);
+    for (std::size_t i : {low_first, low_again})
+      s.set_value_at(i, c.low);
+    for (std::size_t i : {high_first, high_again})
+      s.set_value_at(i, c.high);
+    if (c.hole != none) s.set_missing_at(c.hole);
+    // n present values, M the larger magnitude, the deviation 2 M.
+    const long double n = static_cast<long double>(values.size() - (c.hole != none ? 1 : 0));
+    const long double deviation = 2 * std::max(-c.low, c.high);
+    for (int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(threads);
+      const SumBound b = analysis_sum_bound(s, AnalysedValues{}, threads);
+      EXPECT_EQ(b.largest, c.largest);
+      EXPECT_EQ(b.bound, n * deviation * deviation);
+    }
+  }
 }
 
 TEST(AnalysisRange, ConstantValuesOrConstantDifferences) {

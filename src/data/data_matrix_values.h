@@ -39,7 +39,16 @@ struct DataMatrixValues {
 
 // Stops reading at the first bad value. A value that is `missing` (when not
 // empty) is a missing cell: a quiet NaN in `values`, counted in `missing`.
-DataMatrixValues read_data_matrix_values(std::string_view text, std::string_view missing = {});
+// The text is cut at line starts into up to `pieces` pieces (line_pieces),
+// read on as many threads; the result is that of one reading from the start,
+// its first bad value the first in the file's order.
+DataMatrixValues read_data_matrix_values(std::string_view text, std::string_view missing = {},
+                                         int pieces = 1);
+
+// The starts of up to `count` pieces of about equal length, each the start of
+// a line (a CR LF is never cut), then text.size(): fewer pieces where the
+// text has fewer lines.
+std::vector<std::size_t> line_pieces(std::string_view text, int count);
 
 // The layout the file shows without doubt: one lattice row per line, every
 // line with the same number of values, the times as blocks of equally many

@@ -349,9 +349,9 @@ std::string analysis_range_problem(double value, long double bound, bool binary6
 
 void check_analysis_range(const LatticeSeries& s, const ParameterSet& p, long double weight,
                           bool binary64, const std::string& data,
-                          const std::function<std::string(std::size_t)>& place) {
+                          const std::function<std::string(std::size_t)>& place, int threads) {
   const AnalysedValues how = analysed_values_of(p, weight);
-  const SumBound sums = analysis_sum_bound(s, how);
+  const SumBound sums = analysis_sum_bound(s, how, threads);
   const std::string problem = analysis_range_problem(s.value_at(sums.largest), sums.bound, binary64);
   if (!problem.empty()) refuse(place(sums.largest), problem);
   const int analysed_times = p.MAX_TIME - (how.temporal_diff ? 1 : 0);

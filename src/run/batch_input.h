@@ -79,8 +79,9 @@ std::string analysis_range_problem(double value, long double bound, bool binary6
 // What check_analysis_range takes of the run's parameters.
 AnalysedValues analysed_values_of(const ParameterSet& p, long double weight);
 
+// The values are looked through on up to `threads` threads.
 void check_analysis_range(const LatticeSeries& series, const ParameterSet& p, long double weight,
                           bool binary64, const std::string& data,
-                          const std::function<std::string(std::size_t)>& place);
+                          const std::function<std::string(std::size_t)>& place, int threads = 1);
 
 }  // namespace varnock

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <sys/stat.h>
 
 #include "base/comma_list.h"
@@ -193,7 +194,7 @@ std::string in_megabytes(std::size_t bytes) {
 }
 
 // The data matrix file's bytes, or a refusal naming the system's error.
-std::string data_file_text(const std::string& name, std::size_t limit) {
+std::string data_file_text(const std::string& name, std::size_t limit, int threads) {
   // The check reads the file, and the run reads it again: a FIFO would give
   // its data once and then hold the run up for ever.
   struct stat st {};
@@ -203,7 +204,7 @@ std::string data_file_text(const std::string& name, std::size_t limit) {
   }
   std::string text;
   int error = 0;
-  switch (read_bounded_file(name, limit, text, error)) {
+  switch (read_bounded_file(name, limit, text, error, threads)) {
     case BoundedRead::READ:
       break;
     case BoundedRead::FAILED:
@@ -308,22 +309,41 @@ bool is_scratch_file(const BatchOutputs& o, const std::string& name) {
 // offset takes the digits), or so small that its square underflows (the time
 // is then taken as without variation).
 std::vector<std::string> offset_notes(const std::vector<double>& values, std::size_t cells,
-                                      int times) {
+                                      int times, int threads) {
   std::vector<std::string> notes;
   const long double smallest_normal =
       REAL::ROUNDING < 0x1p-45L ? 0x1p-1022L : REAL::MIN_MAGNITUDE;
   if (values.size() < cells * static_cast<std::size_t>(times)) return notes;
-  for (int t = 0; t < times; ++t) {
-    // The extremes in binary64, which holds them exactly; their spread in
-    // extended precision.
+  // The extremes of each time in binary64, which holds them exactly, the
+  // times shared out among the threads.
+  struct Extremes {
     double lowest = 0, highest = 0, largest = 0;
-    for (std::size_t c = 0; c < cells; ++c) {
-      const double v = values[static_cast<std::size_t>(t) * cells + c];
-      if (c == 0 || v < lowest) lowest = v;
-      if (c == 0 || v > highest) highest = v;
-      largest = std::max(largest, std::fabs(v));
-    }
-    const long double low = lowest, high = highest, magnitude = largest;
+  };
+  std::vector<Extremes> extremes(static_cast<std::size_t>(times));
+  const bool large = cells * static_cast<std::size_t>(times) >= (std::size_t{1} << 20);
+  const int parts = large ? std::max(1, std::min(threads, times)) : 1;
+  {
+    auto find = [&](int part) {
+      for (int t = part; t < times; t += parts) {
+        const double* v = values.data() + static_cast<std::size_t>(t) * cells;
+        Extremes e;
+        for (std::size_t c = 0; c < cells; ++c) {
+          if (c == 0 || v[c] < e.lowest) e.lowest = v[c];
+          if (c == 0 || v[c] > e.highest) e.highest = v[c];
+          e.largest = std::max(e.largest, std::fabs(v[c]));
+        }
+        extremes[static_cast<std::size_t>(t)] = e;
+      }
+    };
+    std::vector<std::jthread> helpers;
+    for (int part = 1; part < parts; ++part)
+      helpers.emplace_back(find, part);
+    find(0);
+  }
+  for (int t = 0; t < times; ++t) {
+    // Their spread in extended precision.
+    const Extremes& e = extremes[static_cast<std::size_t>(t)];
+    const long double low = e.lowest, high = e.highest, magnitude = e.largest;
     const long double spread = high - low;
     if (!(spread > 0)) continue;
     char numbers[96];
@@ -555,12 +575,17 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
                                       plan.permutations.PERMUTATIONS == 0);
   plan.data = plan.input.files.front();
   const bool data_matrix = plan.input.kind == BatchInput::Kind::DATA_MATRIX;
-  const std::string text = data_matrix ? data_file_text(plan.data, data_file_limit(r)) : "";
+  const std::string text = data_matrix ? data_file_text(plan.data, data_file_limit(r), available_threads(plan)) : "";
   const std::string& missing = r[Param::MISSING].text;
   if (r[Param::MISSING].given() && missing.empty()) {
     refuse(r[Param::MISSING].where, "an empty token; give the text that marks a missing value");
   }
-  DataMatrixValues scan = read_data_matrix_values(text, missing);
+  // A long text is read in pieces on the run's threads, a short one (any
+  // classic lattice's) in one.
+  constexpr std::size_t PIECE_BYTES = std::size_t{1} << 20;
+  const int pieces =
+      static_cast<int>(std::min<std::size_t>(available_threads(plan), text.size() / PIECE_BYTES + 1));
+  DataMatrixValues scan = read_data_matrix_values(text, missing, pieces);
   if (scan.has_bad_value) {
     using BadValue = DataMatrixScan::BadValue;
     const std::string where = in_quotes(plan.data) + ", " + place_text(scan.bad_place);
@@ -627,7 +652,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
   if (data_matrix) check_fit(scan, text, plan.data, p);
   if (data_matrix && r[Param::TRANSFORM].text == "none") {
     plan.precision_notes =
-        offset_notes(scan.values, static_cast<std::size_t>(p.ROWS) * p.COLUMNS, p.MAX_TIME);
+        offset_notes(scan.values, static_cast<std::size_t>(p.ROWS) * p.COLUMNS, p.MAX_TIME,
+                     available_threads(plan));
   }
   // Sizes given that read the values in another shape than the file shows.
   // A file without blank lines between times shows one time of many rows:
@@ -693,7 +719,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
     if (plan.binary64) plan.series = plan.input.series;
     auto place = [&](std::size_t i) { return input_place(plan.input, i); };
     check_transformation_domain(*plan.input.series, p, place);
-    check_analysis_range(*plan.input.series, p, weight, plan.binary64, plan.data, place);
+    check_analysis_range(*plan.input.series, p, weight, plan.binary64, plan.data, place,
+                         available_threads(plan));
   } else {
     // The places come from the lines of the one reading: series_of takes its
     // values and leaves its lines.
@@ -704,7 +731,8 @@ BatchPlan plan_batch_run(const GivenParameters& given, const BatchOutputs& outpu
       plan.series = std::make_shared<LatticeSeries>(
           series_of(std::move(scan), p.ROWS, p.COLUMNS, p.MAX_TIME));
       check_transformation_domain(*plan.series, p, place);
-      check_analysis_range(*plan.series, p, weight, true, plan.data, place);
+      check_analysis_range(*plan.series, p, weight, true, plan.data, place,
+                           available_threads(plan));
     } else {
       const LatticeSeries values = series_of(std::move(scan), p.ROWS, p.COLUMNS, p.MAX_TIME);
       check_transformation_domain(values, p, place);

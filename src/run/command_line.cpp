@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "base/notation.h"
+#include "base/parameters.h"
 #include "base/profile.h"
 #include "base/suggestion.h"
 #include "inference/random_stream.h"
@@ -53,9 +54,16 @@ const std::string NULL_HELP =
     "shuffle of the cells for every time: each cell keeps its series), toroidal (each time "
     "shifted by its own offset, wrapping round) (default: series for the space-time analysis, "
     "cells for the purely spatial one)";
+// The interactive program's threads serve its permutations alone; a run's
+// serve the binary64 analysis as well.
 const std::string THREADS_HELP =
     "threads for the permutations, 1 to " + std::to_string(THREADS_MAX) +
     "; the p-values do not depend on it (default: the cores this process may use)";
+const std::string RUN_THREADS_HELP =
+    "threads of the binary64 analysis (which reads a large data file on them too) and of the "
+    "permutations, 1 to " + std::to_string(THREADS_MAX) +
+    "; without --permutations only for a binary64 run; the results do not depend on it "
+    "(default: the cores this process may use)";
 
 const std::string RUN_ID_HELP =
     "the id of this program start in the CSV's run column: run n is ID-n; letters, digits and "
@@ -79,11 +87,22 @@ std::vector<ParameterOption> parameter_options(const ParameterSet& d) {
   const std::string from_data =
       "from the data file when it shows one lattice row per line and "
       "a blank line between times";
-  const std::string limit = std::to_string(edition::SPACE_LAG_LIMIT);
+  const std::string beyond = ", 1 to 32767; beyond 20 rows, columns or times the run uses the "
+                             "binary64 analysis";
+  // An edition whose limit lies below half a classic lattice's side takes
+  // the larger orders of such lattices to the binary64 analysis.
+  const int limit = edition::SPACE_LAG_LIMIT;
+  const int classic_half = std::max(RMAX, CMAX) / 2;
+  const std::string lag_beyond =
+      limit < classic_half ? "; an order above " + std::to_string(limit) +
+                                 " on a lattice whose larger side is above " +
+                                 std::to_string(2 * limit + 1) +
+                                 " runs the binary64 analysis (but for besag)"
+                           : "";
   return {
-      {Param::ROWS, "N", with_default("lattice rows, 1 to 20", from_data)},
-      {Param::COLUMNS, "N", with_default("lattice columns, 1 to 20", from_data)},
-      {Param::TIMES, "N", with_default("sample times, 1 to 20", from_data)},
+      {Param::ROWS, "N", with_default("lattice rows" + beyond, from_data)},
+      {Param::COLUMNS, "N", with_default("lattice columns" + beyond, from_data)},
+      {Param::TIMES, "N", with_default("sample times" + beyond, from_data)},
       {Param::TITLE, "TEXT",
        with_default("description of the problem, at most 80 characters",
                     "\"" + d.PROBLEM.str() + "\"")},
@@ -91,14 +110,18 @@ std::vector<ParameterOption> parameter_options(const ParameterSet& d) {
        with_default("proximity pattern: " + word_list(PATTERN_WORDS),
                     word_of(PATTERN_WORDS, d.CHPROX))},
       {Param::SPATIAL_LAG, "N",
-       with_default("spatial lag order, 0 or more; an order above what the lattice or the "
-                    "edition (" +
-                        limit + ") allows is lowered, with a note",
+       with_default("spatial lag order, 0 or more; an order above what the run allows is "
+                    "lowered, with a note (a classic run: half the lattice's larger side, at "
+                    "most " +
+                        std::to_string(limit) +
+                        "; the binary64 analysis: the largest order at which a cell has a "
+                        "neighbour)" +
+                        lag_beyond,
                     std::to_string(d.MAX_SPACE_LAG))},
       {Param::TEMPORAL_LAG, "N",
        with_default("temporal lag order, 0 for the purely spatial analysis of each time; "
-                    "an order not below the number of times, or above 5, is lowered, with a "
-                    "note",
+                    "an order not below the number of times analysed, or above 5 in a classic "
+                    "run, is lowered, with a note",
                     std::to_string(d.MAX_TEMP_LAG))},
       {Param::ASYMPTOTE, "X",
        with_default("asymptotic limit of the data, for the logistic, monomolecular and "
@@ -213,7 +236,7 @@ void add_run_options(CLI::App& run, RunOptions& o, const ParameterSet& d) {
                  "and take its lock (default: a private temporary directory, removed at the end, "
                  "so that runs can share a working directory)")
       ->type_name("DIR");
-  o.threads_option = run.add_option("--threads", o.threads, THREADS_HELP)->type_name("T");
+  o.threads_option = run.add_option("--threads", o.threads, RUN_THREADS_HELP)->type_name("T");
 }
 
 GivenParameters given_of(const RunOptions& o) {
@@ -327,8 +350,9 @@ CommandLine parse_command_line(int argc, char** argv, const ParameterSet& defaul
   app.allow_extras();
   CLI::App* run = app.add_subcommand(
       "run",
-      "one analysis as one command: no dialogue, no pause; the results file is the "
-      "interactive program's for the same parameters and one run");
+      "one analysis as one command: no dialogue, no pause; within the classic limits the "
+      "results file is the interactive program's for the same parameters and one run, beyond "
+      "them that of the binary64 analysis");
   run->footer(EXIT_STATUSES);
   RunOptions options;
   add_run_options(*run, options, defaults);
