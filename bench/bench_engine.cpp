@@ -68,6 +68,9 @@ void BM_Scaling(benchmark::State& state) {
 }
 BENCHMARK(BM_Scaling)->Arg(100)->Arg(316)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// The same at 4000 x 4000 (1.3 GB of binary64 values), only when asked for.
+void BM_Scaling_Large(benchmark::State& state) { BM_Scaling(state); }
+BENCHMARK(BM_Scaling_Large)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_Million_Cells_10_Times(benchmark::State& state) {
   analyse(state, 1000, 1000, 10, 10, 5, LatticeSeries::ValueType::BINARY64);
@@ -79,6 +82,8 @@ void BM_Coefficients_Spatial_1000(benchmark::State& state) {
 }
 BENCHMARK(BM_Coefficients_Spatial_1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A tenth of the large case (its rows of 4000 columns, its tiles), for a
+// quick measure of it: 320 MB of binary32 values.
 void BM_Band_400_4000_50(benchmark::State& state) {
   analyse(state, 400, 4000, 50, 10, 5, LatticeSeries::ValueType::BINARY32);
 }

@@ -33,12 +33,13 @@ constexpr long CHUNK = 1024;
 
 // acc[i * kb + j] += a_i(c) * b_j(c), i < I, j < J, over the cells [c0, c1)
 // (a multiple of W apart), every sum in its lanes in cell order.
+// The sums start at 0 in the first chunk (c0 == 0), from acc in the others.
 template <int I, int J>
 void block(const double* a, const double* const* b, long n, long c0, long c1, vec* acc, int kb) {
   vec s[I][J];
   for (int i = 0; i < I; ++i)
     for (int j = 0; j < J; ++j)
-      s[i][j] = acc[i * kb + j];
+      s[i][j] = c0 == 0 ? vec{} : acc[i * kb + j];
   for (long c = c0; c < c1; c += W) {
     vec x[I];
     for (int i = 0; i < I; ++i)
@@ -87,8 +88,11 @@ inline double lanes_sum(const vec& s) {
 
 void cross_product(const double* a, int ka, const double* const* b, int kb, long n, double* out,
                    bool upper) {
-  std::vector<vec> acc(static_cast<std::size_t>(ka) * kb, vec{});
+  // The running sums, kept by each thread from call to call.
+  thread_local std::vector<vec> acc;
+  acc.resize(static_cast<std::size_t>(ka) * kb);
   const long nw = n - n % W;
+  if (nw == 0) std::fill(acc.begin(), acc.end(), vec{});
   for (long c0 = 0; c0 < nw; c0 += CHUNK) {
     const long c1 = std::min(c0 + CHUNK, nw);
     // A block of b's fields in turn, with every block of a's.
