@@ -4,11 +4,14 @@
 // consumers). Beside the times:
 //   cell_lags/s      cells x times x (spatial lags + temporal lags) a second
 //   bytes/s          the input's bytes (in its own type) a second
-//   multiply_adds/s  the products of the cross-products (every lag field of a
-//                    time with every lag field of the K times before it)
+//   multiply_adds/s  the products the partials need a second (each lag field
+//                    of a time with those of the K times before it that some
+//                    pair of lag variables takes; the kernel forms a few
+//                    more, in whole blocks of sums)
 //   ns_per_cell_lag  time per cell x time x spatial lag, the scaling figure
-// The 4000 x 4000 x 50 case (3.2 GB of binary32 values) runs only when asked
-// for: --benchmark_filter=Large.
+// The 4000 x 4000 cases (3.2 GB of binary32 values; 1.3 GB of binary64 for
+// the scaling) run only when asked for: --benchmark_filter=Large. The tile
+// benchmarks time the lag fields and the products of one tile on one thread.
 //   taskset -c 0,1 build/bench_engine --threads=2 [--benchmark_repetitions=5]
 #include <benchmark/benchmark.h>
 
@@ -47,14 +50,19 @@ void analyse(benchmark::State& state, int rows, int columns, int times, int L, i
   for (auto _ : state)
     binary64_analysis(s, run, none);
   const double cells = static_cast<double>(rows) * columns * times;
-  const double lags = (L + 1) * (K + 1);
+  // The products a time's fields take part in: with the K times before it,
+  // all pairs of fields but at the same time (each pair once) and at K
+  // times back (the lag-0 field of the later time alone); purely spatial,
+  // every pair of the time's own fields.
+  const double f = L + 1;
+  const double products = K > 0 ? f * (f + 1) / 2 + (K - 1) * f * f + f : f * f;
   state.counters["cell_lags/s"] =
       benchmark::Counter(cells * (L + K), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["bytes/s"] = benchmark::Counter(
       cells * (type == LatticeSeries::ValueType::BINARY64 ? 8 : 4),
       benchmark::Counter::kIsIterationInvariantRate);
   state.counters["multiply_adds/s"] = benchmark::Counter(
-      cells * (L + 1) * lags, benchmark::Counter::kIsIterationInvariantRate);
+      cells * products, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["ns_per_cell_lag"] = benchmark::Counter(
       cells * (L + 1) * 1e-9,
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
