@@ -16,7 +16,6 @@ namespace {
 void check_value(DataMatrixScan& scan, std::string_view text, TextPlace place) {
   scan.values.push_back(place);
   if (scan.has_bad_value) return;
-  using BadValue = DataMatrixScan::BadValue;
   long double value = 0;
   const bool too_long = text.size() > DataMatrixFile::TOKEN_LIMIT;
   const bool number = !too_long && parse_real(text, value);
@@ -27,15 +26,19 @@ void check_value(DataMatrixScan& scan, std::string_view text, TextPlace place) {
   }
   scan.has_bad_value = true;
   scan.bad_value_out_of_range = number;
-  scan.bad_kind = too_long                                ? BadValue::TOO_LONG
-                  : !number                               ? BadValue::NOT_A_NUMBER
-                  : magnitude < REAL::MIN_MAGNITUDE ? BadValue::TOO_SMALL
-                                                          : BadValue::OUT_OF_RANGE;
+  scan.bad_kind = bad_value_kind(too_long, number, magnitude);
   scan.bad_place = place;
   scan.bad_text = std::string(text.substr(0, 40));
 }
 
 }  // namespace
+
+DataMatrixScan::BadValue bad_value_kind(bool too_long, bool number, long double magnitude) {
+  using BadValue = DataMatrixScan::BadValue;
+  if (too_long) return BadValue::TOO_LONG;
+  if (!number) return BadValue::NOT_A_NUMBER;
+  return magnitude < REAL::MIN_MAGNITUDE ? BadValue::TOO_SMALL : BadValue::OUT_OF_RANGE;
+}
 
 DataMatrixScan scan_data_matrix(std::string_view text) {
   DataMatrixScan scan;

@@ -36,6 +36,10 @@ struct DataMatrixScan {
 
 DataMatrixScan scan_data_matrix(std::string_view text);
 
+// What is wrong with a value's text that no REAL holds: too long, no number,
+// or a number of `magnitude` below the REALs' smallest or above their largest.
+DataMatrixScan::BadValue bad_value_kind(bool too_long, bool number, long double magnitude);
+
 struct LatticeLayout {
   int rows = 0;
   int columns = 0;

@@ -19,8 +19,6 @@ namespace varnock {
 
 namespace {
 
-using BadValue = DataMatrixScan::BadValue;
-
 // Whether a token that binary64 reads as 0 is 0 in any precision: every digit
 // of its mantissa is 0 (so "0.000e5" is, and "1e-400" is not).
 bool zero_mantissa(std::string_view token) {
@@ -55,10 +53,7 @@ bool take_value(std::string_view token, double& value, DataMatrixValues& read, i
   if (fits) return true;
   read.has_bad_value = true;
   read.bad_value_out_of_range = number;
-  read.bad_kind = too_long                          ? BadValue::TOO_LONG
-                  : !number                         ? BadValue::NOT_A_NUMBER
-                  : magnitude < REAL::MIN_MAGNITUDE ? BadValue::TOO_SMALL
-                                                    : BadValue::OUT_OF_RANGE;
+  read.bad_kind = bad_value_kind(too_long, number, magnitude);
   read.bad_place = {line, column};
   read.bad_text = std::string(token.substr(0, 40));
   return false;

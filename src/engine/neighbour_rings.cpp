@@ -102,7 +102,8 @@ void NeighbourRings::offset_sums(const RowWindow& w, int a, int b, int c0, int c
   }
 }
 
-// The ring at lag l without barriers: the rows r - l and r + l over the
+// The ring at lag l of plain sums (no barrier factors: no barriers, or the
+// unweighted sums that count neighbours): the rows r - l and r + l over the
 // columns c - l .. c + l, and the columns c - l and c + l over the rows
 // r - l + 1 .. r + l - 1, cut to the lattice, from row and column prefix sums.
 // The prefix sums run L columns beyond the lattice on each side (row sums 0 to
