@@ -15,6 +15,10 @@ inline constexpr int EXIT_INPUT_REFUSED = 2;
 // An output file cannot be written (its directory is missing or not writable,
 // a disk is full, a figure could not be drawn); the system's reason is named.
 inline constexpr int EXIT_CANNOT_WRITE = 73;
+// The system could not give a run the memory it needed as it ran (beyond
+// the estimate a run checks before it starts: a limit of the shell, or memory
+// other programs took meanwhile); the outputs are left as they were.
+inline constexpr int EXIT_OUT_OF_MEMORY = 71;
 // The scratch files or an output file are in use by another run.
 inline constexpr int EXIT_IN_USE = 75;
 

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/parallel.h"
+
 namespace varnock {
 namespace {
 
@@ -52,10 +54,7 @@ void populate_pages(void* data, std::size_t bytes, int threads) {
     const std::uintptr_t to = first + pages * (k + 1) / parts * page;
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
   };
-  std::vector<std::jthread> helpers;
-  for (std::size_t k = 1; k < parts; ++k)
-    helpers.emplace_back(populate, k);
-  populate(0);
+  on_threads(static_cast<int>(parts), [&](int k) { populate(static_cast<std::size_t>(k)); });
 #else
   (void)data;
   (void)bytes;

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/parallel.h"
+
 namespace varnock {
 namespace {
 
@@ -79,10 +81,7 @@ SumBound analysis_sum_bound(const LatticeSeries& s, const AnalysedValues& how, i
       const std::size_t end = k + 1 == parts ? s.size() : s.size() / parts * (k + 1);
       part[k] = extremes_of(s, s.size() / parts * k, end);
     };
-    std::vector<std::jthread> helpers;
-    for (std::size_t k = 1; k < parts; ++k)
-      helpers.emplace_back(find, k);
-    find(0);
+    on_threads(static_cast<int>(parts), [&](int k) { find(static_cast<std::size_t>(k)); });
   }
   Extremes all;
   for (const Extremes& e : part) {

@@ -11,6 +11,7 @@
 
 #include "base/memory.h"
 #include "base/number_syntax.h"
+#include "base/parallel.h"
 #include "base/profile.h"
 #include "data/data_matrix_file.h"
 #include "data/data_matrix_tokens.h"
@@ -163,13 +164,7 @@ DataMatrixValues read_data_matrix_values(std::string_view text, std::string_view
   std::vector<Piece> part(static_cast<std::size_t>(count));
   // Each piece's values are counted first, so that every piece reads into
   // its place in the one vector of values.
-  auto on_threads = [count](auto&& work) {
-    std::vector<std::jthread> helpers;
-    for (int k = 1; k < count; ++k)
-      helpers.emplace_back(work, k);
-    work(0);
-  };
-  on_threads([&](int k) { part[k].count = count_values(text, starts[k], starts[k + 1]); });
+  on_threads(count, [&](int k) { part[k].count = count_values(text, starts[k], starts[k + 1]); });
   std::size_t total = 0;
   for (Piece& piece : part) {
     piece.first = total;
@@ -180,7 +175,7 @@ DataMatrixValues read_data_matrix_values(std::string_view text, std::string_view
   populate_pages(all.values.data(), total * sizeof(double), count);
   all.values.resize(total);
   std::atomic<int> earliest_fault{count};
-  on_threads([&](int k) {
+  on_threads(count, [&](int k) {
     read_piece(text, starts[k], starts[k + 1], missing, all.values.data() + part[k].first, k,
                earliest_fault, part[k]);
     if (part[k].read.has_bad_value || part[k].end.ctrl_z) {

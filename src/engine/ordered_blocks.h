@@ -11,14 +11,18 @@
 #include <thread>
 #include <vector>
 
+#include "base/parallel.h"
+
 namespace varnock {
 
 // form(b, result, work) fills the result of block b (0 .. count - 1) from an
-// empty Result, with a Work of its thread's own (made once per thread); add(result) is called for block 0, 1, 2, ... in turn, one call at a
-// time. `form` runs on up to `threads` threads at once and must be safe to
+// empty Result, with a Work of its thread's own (made once per thread);
+// add(result) is called for block 0, 1, 2, ... in turn, one call at a time. `form` runs on up to `threads` threads at once and must be safe to
 // call so; a thread is never more than 2 x threads blocks ahead of the block
-// being added, which bounds the results held. An exception from a block is
-// passed on after every thread has stopped.
+// being added, which bounds the results held. An exception from a block, or
+// from adding one, stops the other threads at their next block and is passed
+// on after every thread has stopped; a thread that cannot start leaves its
+// share to the others.
 template <typename Result, typename Work, typename Form, typename Add>
 void for_blocks_in_order(int count, int threads, Form&& form, Add&& add) {
   threads = std::max(1, std::min(threads, count));
@@ -37,43 +41,43 @@ void for_blocks_in_order(int count, int threads, Form&& form, Add&& add) {
   int next_block = 0, next_added = 0;
   std::exception_ptr failure;
   const int ahead = 2 * threads;
-  auto worker = [&] {
-    Work work{};
-    for (;;) {
-      int b;
-      {
-        std::unique_lock lock(m);
-        moved.wait(lock, [&] { return failure || next_block < next_added + ahead; });
-        if (failure || next_block >= count) return;
-        b = next_block++;
-      }
-      Result r{};
-      try {
+  // The first failure stops every thread at its next block.
+  auto fail = [&](std::exception_ptr e) {
+    if (!failure) failure = e;
+    moved.notify_all();
+  };
+  auto worker = [&](int) {
+    try {
+      Work work{};
+      for (;;) {
+        int b;
+        {
+          std::unique_lock lock(m);
+          moved.wait(lock, [&] { return failure || next_block < next_added + ahead; });
+          if (failure || next_block >= count) return;
+          b = next_block++;
+        }
+        Result r{};
         form(b, r, work);
-      } catch (...) {
         std::lock_guard lock(m);
-        if (!failure) failure = std::current_exception();
+        pending.emplace(b, std::move(r));
+        // The thread that completes the next block in order adds every block
+        // ready after it.
+        for (auto it = pending.find(next_added); it != pending.end();
+             it = pending.find(next_added)) {
+          add(static_cast<const Result&>(it->second));
+          pending.erase(it);
+          ++next_added;
+        }
         moved.notify_all();
-        return;
       }
+    } catch (...) {
+      // Any lock this thread held is released by now.
       std::lock_guard lock(m);
-      pending.emplace(b, std::move(r));
-      // The thread that completes the next block in order adds every block
-      // ready after it.
-      for (auto it = pending.find(next_added); it != pending.end();
-           it = pending.find(next_added)) {
-        add(static_cast<const Result&>(it->second));
-        pending.erase(it);
-        ++next_added;
-      }
-      moved.notify_all();
+      fail(std::current_exception());
     }
   };
-  std::vector<std::thread> pool;
-  for (int i = 0; i < threads; ++i)
-    pool.emplace_back(worker);
-  for (std::thread& t : pool)
-    t.join();
+  on_threads(threads, worker);
   if (failure) std::rethrow_exception(failure);
 }
 

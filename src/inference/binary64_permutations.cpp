@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "base/parallel.h"
 #include "engine/analysis_sums.h"
 #include "engine/correlation_matrix.h"
 #include "engine/lag_fields64.h"
@@ -130,12 +131,7 @@ PermutationResult run_engine_permutations(const EngineStatistics& statistics,
       if (reports_progress) report();
     }
   };
-  {
-    std::vector<std::jthread> helpers;
-    for (int h = 1; h < c.at_once; ++h)
-      helpers.emplace_back([&work] { work(false); });
-    work(true);
-  }
+  on_threads(c.at_once, [&work](int k) { work(k == 0); });
   report();
   if (options.progress != nullptr) options.progress->finish();
   summarise_permutations(result, observed, defined.get(), options.threads);

@@ -10,6 +10,7 @@
 #include <span>
 #include <thread>
 
+#include "base/parallel.h"
 #include "inference/random_stream.h"
 
 namespace varnock {
@@ -111,10 +112,7 @@ class Work {
 // and returns when all have ended.
 template <typename Job>
 void in_parallel(int threads, Job job) {
-  std::vector<std::jthread> helpers;
-  for (int t = 1; t < threads; ++t)
-    helpers.emplace_back([&job] { job(false); });
-  job(true);
+  on_threads(threads, [&job](int k) { job(k == 0); });
 }
 
 }  // namespace

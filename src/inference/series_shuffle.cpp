@@ -7,6 +7,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "base/parallel.h"
 #include "inference/random_stream.h"
 
 namespace varnock {
@@ -114,11 +115,7 @@ void SeriesShuffle::permute(std::uint64_t i, LatticeSeries& out, int threads) co
       }
     }
   };
-  const int helpers = std::min(threads, in_.times()) - 1;
-  std::vector<std::jthread> pool;
-  for (int h = 0; h < helpers; ++h)
-    pool.emplace_back(work);
-  work();
+  on_threads(std::max(1, std::min(threads, in_.times())), [&](int) { work(); });
 }
 
 }  // namespace varnock

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/notation.h"
+#include "base/parallel.h"
 #include "data/transformations.h"
 #include "report/lattice_map_images.h"
 #include "report/lattice_map_layout.h"
@@ -76,12 +77,7 @@ void FigureCollector::add_lattices(const LatticeSeries& series, int times,
       model_.lattices[static_cast<std::size_t>(t - 1)] =
           series_map_image(series, t, grid.rows, grid.columns);
   };
-  std::vector<std::thread> helpers;
-  for (int k = 1; k < std::min(threads, times); ++k)
-    helpers.emplace_back(work);
-  work();
-  for (std::thread& helper : helpers)
-    helper.join();
+  on_threads(std::max(1, std::min(threads, times)), [&](int) { work(); });
   model_.barriers = std::move(barriers);
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/comma_list.h"
 #include "base/file_system.h"
+#include "base/parallel.h"
 #include "base/whole_file.h"
 #include "base/notation.h"
 #include "base/number_syntax.h"
@@ -335,10 +336,7 @@ std::vector<std::string> offset_notes(const std::vector<double>& values, std::si
         extremes[static_cast<std::size_t>(t)] = e;
       }
     };
-    std::vector<std::jthread> helpers;
-    for (int part = 1; part < parts; ++part)
-      helpers.emplace_back(find, part);
-    find(0);
+    on_threads(parts, find);
   }
   for (int t = 0; t < times; ++t) {
     // Their spread in extended precision.

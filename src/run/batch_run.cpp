@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "base/exit_status.h"
@@ -159,11 +160,17 @@ void run_batch(const CommandLine& command, const SeriesDistribution* distributio
 
   // The screen report goes to standard output with --echo, nowhere without.
   Console& screen = plan.outputs.echo ? static_cast<Console&>(standard_output) : console;
-  if (plan.binary64) {
-    perform_binary64_run(p, screen, plan);
-  } else {
-    GivenLists lists(plan.weights, plan.barrier_strengths);
-    perform_run(p, screen, lists);
+  try {
+    if (plan.binary64) {
+      perform_binary64_run(p, screen, plan);
+    } else {
+      GivenLists lists(plan.weights, plan.barrier_strengths);
+      perform_run(p, screen, lists);
+    }
+  } catch (const std::bad_alloc&) {
+    stop_program(prefix() + "out of memory: the system did not give the run the memory it "
+                            "needed; the outputs are left as they were",
+                 EXIT_OUT_OF_MEMORY);
   }
   p.OUT.close();
   // Figures that could not be written were named on standard error.
