@@ -285,7 +285,9 @@ TEST(MpiAnalysis, PurelySpatialHasTheSameBitsForAnyNumberOfRanks) {
 TEST(MpiAnalysis, ARankOutOfMemoryEndsTheRunWithOneLine) {
   SKIP_WITHOUT_MPI();
   TempDir dir;
-  std::vector<std::string> words = case_words(analysis_case(300, 200, 6, SQUARE, 10, 2));
+  // Rank 1's band alone (200 rows of 2000 columns, 6 times: 19 MB) is beyond
+  // the 8 MiB its limit leaves it.
+  std::vector<std::string> words = case_words(analysis_case(600, 2000, 6, SQUARE, 10, 2));
   words.insert(words.end(), {"--memory-rank", "1"});
   const RunResult r = mpirun(dir.path(), 3, ANALYSIS_PROBE, words);
   EXPECT_EQ(r.status, 1);
