@@ -38,7 +38,7 @@ void refuse_line(const std::string& prefix, const std::string& message) {
 // The exit statuses, below every help (base/exit_status.h).
 const std::string EXIT_STATUSES =
     "Exit status: 0 done; 1 the input ended where an answer was awaited; 2 input refused, "
-    "nothing touched; 71 out of memory as the run ran, the outputs left as they were; 73 an "
+    "nothing touched; 71 out of memory as a batch run ran, the outputs left as they were; 73 an "
     "output cannot be written (the reason on standard error); 75 the scratch files or an "
     "output in use by another run; otherwise a run-time error's number "
     "(106 invalid number, 200, 205, 207 arithmetic, or the system's number of a file that "
