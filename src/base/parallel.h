@@ -1,4 +1,4 @@
-// Work shared among threads: part 0 on the calling thread, each other part on
+// Work shared among threads: piece 0 on the calling thread, each other piece on
 // a thread of its own.
 #pragma once
 
@@ -9,16 +9,16 @@
 
 namespace varnock {
 
-// Runs work(k) for k = 0 .. parts - 1: part 0 on the calling thread, each
-// other on a thread of its own, and returns when every part has ended. A part
+// Runs work(k) for k = 0 .. pieces - 1: piece 0 on the calling thread, each
+// other on a thread of its own, and returns when every piece has ended. A piece
 // whose thread cannot start (the system has no memory or no thread left for
-// it) runs on the calling thread after part 0, so the work is done all the
-// same. An exception from a part is passed on once every part has ended: the
-// one of the lowest part.
+// it) runs on the calling thread after piece 0, so the work is done all the
+// same. An exception from a piece is passed on once every piece has ended: the
+// one of the lowest piece.
 template <typename Work>
-void on_threads(int parts, Work&& work) {
-  std::vector<std::exception_ptr> failure(static_cast<std::size_t>(parts > 0 ? parts : 0));
-  auto part = [&](int k) {
+void on_threads(int pieces, Work&& work) {
+  std::vector<std::exception_ptr> failure(static_cast<std::size_t>(pieces > 0 ? pieces : 0));
+  auto piece = [&](int k) {
     try {
       work(k);
     } catch (...) {
@@ -26,18 +26,20 @@ void on_threads(int parts, Work&& work) {
     }
   };
   std::vector<int> not_started;
+  not_started.reserve(failure.size());
   {
     std::vector<std::jthread> helpers;
-    for (int k = 1; k < parts; ++k) {
+    helpers.reserve(failure.size());
+    for (int k = 1; k < pieces; ++k) {
       try {
-        helpers.emplace_back(part, k);
+        helpers.emplace_back(piece, k);
       } catch (const std::system_error&) {
         not_started.push_back(k);
       }
     }
-    if (parts > 0) part(0);
+    if (pieces > 0) piece(0);
     for (const int k : not_started)
-      part(k);
+      piece(k);
   }
   for (const std::exception_ptr& e : failure)
     if (e) std::rethrow_exception(e);

@@ -1,5 +1,5 @@
-// Work shared among threads: every part runs once, and a part's exception
-// reaches the caller (the lowest part's) only after every part has ended.
+// Work shared among threads: every piece runs once, and a piece's exception
+// reaches the caller (the lowest piece's) only after every piece has ended.
 #include "base/parallel.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +11,11 @@
 namespace varnock {
 namespace {
 
-TEST(OnThreads, EveryPartRunsOnceAndTheLowestFailureIsPassedOn) {
-  for (const int parts : {1, 2, 5}) {
-    SCOPED_TRACE(parts);
-    std::vector<std::atomic<int>> runs(static_cast<std::size_t>(parts));
-    on_threads(parts, [&](int k) { ++runs[static_cast<std::size_t>(k)]; });
+TEST(OnThreads, EveryPieceRunsOnceAndTheLowestFailureIsPassedOn) {
+  for (const int pieces : {1, 2, 5}) {
+    SCOPED_TRACE(pieces);
+    std::vector<std::atomic<int>> runs(static_cast<std::size_t>(pieces));
+    on_threads(pieces, [&](int k) { ++runs[static_cast<std::size_t>(k)]; });
     for (const std::atomic<int>& r : runs)
       EXPECT_EQ(r.load(), 1);
   }
@@ -23,7 +23,7 @@ TEST(OnThreads, EveryPartRunsOnceAndTheLowestFailureIsPassedOn) {
   try {
     on_threads(5, [&](int k) {
       ++ended;
-      if (k == 3) throw std::runtime_error("part 3");
+      if (k == 3) throw std::runtime_error("piece 3");
       if (k == 1) throw std::bad_alloc();
     });
     FAIL() << "no exception passed on";
