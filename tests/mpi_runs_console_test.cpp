@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <algorithm>
 #include <map>
 #include <string>
@@ -312,6 +313,22 @@ std::string differing_files(const std::map<std::string, std::string>& got,
 }
 
 // A fresh directory holding the example data.
+// varnock-mpi under 1 to 4 ranks, each in the fresh directory
+// directory(ranks) holding the run's inputs, ends as `alone` (varnock run)
+// ended and leaves the files `expected` it left.
+void expect_the_files_of_varnock_run(const std::function<std::string(int)>& directory,
+                                     const std::vector<std::string>& arguments,
+                                     const RunResult& alone,
+                                     const std::map<std::string, std::string>& expected) {
+  for (int ranks = 1; ranks <= 4; ++ranks) {
+    const std::string d = directory(ranks);
+    const RunResult r = mpirun(d, ranks, MPI_PROGRAM, arguments);
+    ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.errors;
+    EXPECT_EQ(r.errors, alone.errors) << ranks << " ranks";
+    EXPECT_EQ(differing_files(snapshot(d), expected), "") << ranks << " ranks";
+  }
+}
+
 std::string example_directory(const TempDir& dir, const std::string& name) {
   const std::string d = dir.path() + "/" + name;
   std::filesystem::create_directory(d);
@@ -341,14 +358,11 @@ TEST(MpiRuns, SameFilesAsVarnockRun) {
     ASSERT_EQ(alone.status, 0) << alone.errors;
     const auto expected = snapshot(single);
     ASSERT_EQ(expected.count("res.csv"), 1u);
-    for (int ranks = 1; ranks <= 4; ++ranks) {
-      const std::string d =
-          example_directory(dir, "mpi" + std::to_string(n) + "-" + std::to_string(ranks));
-      const RunResult r = mpirun(d, ranks, MPI_PROGRAM, arguments);
-      ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.errors;
-      EXPECT_EQ(r.errors, alone.errors) << ranks << " ranks";
-      EXPECT_EQ(differing_files(snapshot(d), expected), "") << ranks << " ranks";
-    }
+    expect_the_files_of_varnock_run(
+        [&](int ranks) {
+          return example_directory(dir, "mpi" + std::to_string(n) + "-" + std::to_string(ranks));
+        },
+        arguments, alone, expected);
   }
 }
 
@@ -422,13 +436,9 @@ TEST(MpiRuns, BinaryRunsWriteTheFilesOfVarnockRun) {
     if (std::find(c.options.begin(), c.options.end(), "--plot") != c.options.end()) {
       ASSERT_EQ(expected.count("run1_lattice_maps.png"), 1u);
     }
-    for (int ranks = 1; ranks <= 4; ++ranks) {
-      const std::string d = directory("mpi" + std::to_string(ranks) + "-");
-      const RunResult r = mpirun(d, ranks, MPI_PROGRAM, arguments);
-      ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.errors;
-      EXPECT_EQ(r.errors, alone.errors) << ranks << " ranks";
-      EXPECT_EQ(differing_files(snapshot(d), expected), "") << ranks << " ranks";
-    }
+    expect_the_files_of_varnock_run(
+        [&](int ranks) { return directory("mpi" + std::to_string(ranks) + "-"); }, arguments,
+        alone, expected);
   }
 }
 
@@ -499,14 +509,14 @@ TEST(MpiRuns, RastersReadInWindowsWriteTheFilesOfVarnockRun) {
     ASSERT_EQ(alone.status, 0) << alone.errors;
     const auto expected = snapshot(single);
     ASSERT_NE(expected.at("res.txt").find("missing cells"), std::string::npos);
-    for (int ranks = 1; ranks <= 4; ++ranks) {
-      const std::string d = dir.path() + "/mpi" + std::to_string(n) + "-" + std::to_string(ranks);
-      std::filesystem::create_directory(d);
-      const RunResult r = mpirun(d, ranks, MPI_PROGRAM, arguments);
-      ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.errors;
-      EXPECT_EQ(r.errors, alone.errors) << ranks << " ranks";
-      EXPECT_EQ(differing_files(snapshot(d), expected), "") << ranks << " ranks";
-    }
+    expect_the_files_of_varnock_run(
+        [&](int ranks) {
+          const std::string d =
+              dir.path() + "/mpi" + std::to_string(n) + "-" + std::to_string(ranks);
+          std::filesystem::create_directory(d);
+          return d;
+        },
+        arguments, alone, expected);
   }
 }
 
